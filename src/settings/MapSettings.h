@@ -1,0 +1,53 @@
+#pragma once
+// A map's section of the settings file: saving it from the window's controls, rewriting its list
+// after a deletion, and reading it back. Each operation reads the file once and writes it at most
+// once; nothing is cached between operations. A refused write throws
+// std::runtime_error("Unable to write to <path>") and leaves the file as it was.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/LocationList.h"
+
+// What a save reads from the window: the saved state of the scale points lives in the texts of
+// the two scale-point boxes and the captions of the two pixel labels.
+struct MapSettingsInputs {
+    const std::string& ScaleLoc1Text;
+    const std::string& ScaleLoc2Text;
+    const std::string& Scale1PixelCaption;
+    const std::string& Scale2PixelCaption;
+    int ScaleClicks;  // scale points recorded since scaling began
+    const LocationList& List;
+};
+
+// Writes the scale points and the list into `section` of the file at `iniPath`. An invalid
+// scale-point text shows its message (ShowMessage) and no pixel or list key is written; surplus
+// list keys are deleted either way. `decimalSeparator` is the one floats are written with.
+void SaveMapSettings(const std::string& iniPath, const std::string& section,
+                     const MapSettingsInputs& inputs, char decimalSeparator);
+
+// The list rewrite after Delete: `removedIndex` is the 0-based line that was selected when the
+// key was released (-1 for none); `list` holds the lines after the removal.
+void RewriteListAfterDelete(const std::string& iniPath, const std::string& section,
+                            int removedIndex, const LocationList& list);
+
+struct StoredScalePoint {
+    std::string LocName;  // "Unknown" when the key is missing
+    long double Latitude = 0;
+    long double Longitude = 0;
+    std::int32_t PixelX = 0;
+    std::int32_t PixelY = 0;
+};
+
+struct StoredMapSection {
+    std::vector<std::string> ListLines;       // ListItem01.. up to the first missing or empty one
+    std::array<StoredScalePoint, 2> Points;  // scale point 1 and 2
+};
+
+// Reads `section`; nullopt when the file is missing or the section holds no key.
+// `decimalSeparator` is the one floats are read with; a value that does not parse reads as 0.
+std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
+                                               const std::string& section, char decimalSeparator);

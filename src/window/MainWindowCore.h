@@ -1,0 +1,82 @@
+#pragma once
+// The main window's state and operations, without any widget: the calibration, the scale
+// points, the location list, the texts that live in controls, and the map paths. The Qt window
+// owns one, forwards its events to it and shows what it holds; tests drive it through a fake
+// ScreenPort.
+//
+// Errors the toolkit would raise (a bitmap that cannot be loaded, a settings file that cannot be
+// written) are thrown as std::runtime_error and end the operation where they happen; validation
+// messages go through ShowMessage.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model/LocationList.h"
+#include "model/TDefinedloc.h"
+#include "window/ScreenPort.h"
+
+inline constexpr int DeleteKeyCode = 46;
+
+class MainWindowCore {
+public:
+    // FormCreate's part: `programFolder` ends with the path separator.
+    MainWindowCore(ScreenPort& screen, std::string programFolder);
+
+    // --- Calibration state (all zero, false or empty at creation).
+    bool Scaling = false;
+    std::int32_t ScaleClicks = 0;
+    std::array<TDefinedloc, 2> ScaleLocs;
+    long double XScale = 0;
+    long double YScale = 0;
+    std::int32_t MarkX = 0;
+    std::int32_t MarkY = 0;
+    // --- Map state.
+    std::string ProgramFolder;
+    std::string MapPath;
+    std::string MapName;
+    std::string IniPath;
+    long double RefProjX = 0;
+    long double RefProjY = 0;
+    std::int32_t RefPixelX = 0;
+    std::int32_t RefPixelY = 0;
+
+    // --- Texts that live in controls (CP1252). The screen shows them; the user's edits of the
+    // two boxes are written back into ScaleLoc1Text/ScaleLoc2Text as they happen.
+    std::string ScaleLoc1Text = "Cape Alava, WA; 48 10 N; 124 44 W";
+    std::string ScaleLoc2Text = "Ballast Key, FL; 24 31 15 N; 81 57 49 W";
+    std::string Scale1PixelCaption;
+    std::string Scale2PixelCaption;
+    std::string SetScaleCaption = "Click 1st scale point:";
+    std::string MapPageCaption = "View Map";
+    LocationList List;  // the five default lines at creation
+
+    // The decimal separator of the user's locale, asked at each save and load.
+    std::function<char()> DecimalSeparator;
+
+    // --- Operations.
+    bool ParseLocation(const std::string& line, TDefinedloc& record) const;
+    void ParseAllLocations();
+    void RecordScalePoint(std::int32_t x, std::int32_t y);
+    void AddLocation(const std::string& name, long double latitude, long double longitude,
+                     std::int32_t y, std::int32_t x);
+    void HighlightPoint(std::int32_t x, std::int32_t y);
+    void SaveMapSettings(const std::string& section);
+    bool LoadMapSettings(const std::string& section);
+    void LoadMap(const std::string& path);
+    bool EditScaleLoc(int n);
+
+    // --- Event handlers (the Qt window reads the event and calls one of these).
+    void FormActivate();
+    void Image1Click(std::int32_t x, std::int32_t y);  // bitmap pixel under the cursor
+    void AddlocBtnClick();
+    void LocationListClick();
+    void RescaleBtnClick();
+    void ChangeScaleBtnClick();
+    void ScaleChange();
+    void LocationListKeyUp(int key);
+
+private:
+    ScreenPort& screen_;
+};
