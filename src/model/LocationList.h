@@ -17,7 +17,7 @@ struct LocationLine {
 // Told of every change to the lines, before and after it, so that a view adapter can keep its
 // rows in step (a Qt model calls beginInsertRows/endInsertRows from these).
 class LocationListObserver {
-public:
+  public:
     virtual ~LocationListObserver() = default;
     virtual void BeforeInsert(std::size_t index) = 0;
     virtual void AfterInsert() = 0;
@@ -30,7 +30,7 @@ public:
 };
 
 class LocationList {
-public:
+  public:
     // At most one observer; nullptr detaches it. The observer must outlive the list or detach.
     void SetObserver(LocationListObserver* observer) { observer_ = observer; }
 
@@ -54,7 +54,7 @@ public:
     // Selects `index` (-1 or out of range selects nothing).
     void Select(int index);
 
-private:
+  private:
     std::vector<LocationLine> lines_;
     int selected_ = -1;
     LocationListObserver* observer_ = nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 
 class TDefinedloc {
-public:
+  public:
     long double Longitude = 0;  // degrees, east positive
     long double Latitude = 0;   // degrees, north positive
     long double ProjX = 0;      // MercatorX(Longitude), degrees

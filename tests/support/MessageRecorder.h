@@ -8,17 +8,16 @@
 #include "platform/Messages.h"
 
 class MessageRecorder {
-public:
+  public:
     MessageRecorder()
-        : previous_(SetMessageHandler([this](const std::string& text) {
-              messages.push_back(text);
-          })) {}
+        : previous_(
+              SetMessageHandler([this](const std::string& text) { messages.push_back(text); })) {}
     ~MessageRecorder() { SetMessageHandler(std::move(previous_)); }
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
 
     std::vector<std::string> messages;
 
-private:
+  private:
     MessageHandler previous_;
 };

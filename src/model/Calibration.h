@@ -1,0 +1,45 @@
+#pragma once
+// The linear mappings between projected coordinates (degrees) and bitmap pixels that two scale
+// points define. All arithmetic is long double; pixel differences are integers widened before
+// any division. Converting to a pixel truncates toward zero and clamps to the 32-bit range.
+
+#include <cstdint>
+#include <string>
+
+#include "model/TDefinedloc.h"
+
+struct PixelPosition {
+    std::int32_t X = 0;  // column
+    std::int32_t Y = 0;  // row
+};
+
+// Truncates toward zero into the 32-bit range: beyond it the nearest end, NaN gives 0.
+std::int32_t TruncateToPixel(long double value);
+
+// The reference values of a completed calibration: scale point 2 at completion, and the scale
+// factors in pixels per projected degree (YScale is negative for a map with north up).
+struct ScaleReference {
+    long double XScale = 0;
+    long double YScale = 0;
+    long double RefProjX = 0;
+    long double RefProjY = 0;
+    std::int32_t RefPixelX = 0;
+    std::int32_t RefPixelY = 0;
+};
+
+// Scale factors from point 1 (projection and pixel already set) and the reference point 2.
+// Returns the empty text when they are usable, otherwise a message that names the problem
+// (same longitude, same latitude, same column, same row, or no finite scale).
+std::string ComputeScale(const TDefinedloc& point1, ScaleReference& reference);
+
+// A list entry's pixel at completion: the x offset is truncated before the reference column is
+// added; in y the reference row is added before truncating.
+PixelPosition ReprojectPixel(long double projX, long double projY, const ScaleReference& ref);
+
+// A typed place, relative to scale point 2 (`anchor`): both axes truncate the offset first.
+PixelPosition PlaceTypedLocation(long double projX, long double projY, const TDefinedloc& anchor,
+                                 long double xScale, long double yScale);
+
+// A clicked pixel back to projected coordinates (degrees).
+void PixelToProjected(std::int32_t x, std::int32_t y, const ScaleReference& ref, long double& projX,
+                      long double& projY);

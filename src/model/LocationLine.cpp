@@ -1,0 +1,39 @@
+#include "model/LocationLine.h"
+
+#include "angles/UAngles.h"
+
+std::string LocationLineText(const std::string& name, long double latitude, long double longitude) {
+    return name + "; " + AngleToStr(latitude) + "; " + AngleToStr(longitude);
+}
+
+bool ParseLocation(const std::string& line, TDefinedloc& record, bool scaling) {
+    std::string rest = line;
+    for (char& c : rest) {
+        if (IsAngleDelimiter(c)) {
+            c = ' ';
+        }
+    }
+    std::string::size_type semicolon = rest.find(';');
+    if (semicolon == std::string::npos) {
+        return true;
+    }
+    record.LocName = rest.substr(0, semicolon);
+    rest.erase(0, semicolon + 1);
+
+    semicolon = rest.find(';');
+    if (semicolon == std::string::npos) {
+        return false;
+    }
+    if (!StrToAngle(rest.substr(0, semicolon), record.Latitude)) {
+        return false;
+    }
+    rest.erase(0, semicolon + 1);
+    const bool valid = StrToAngle(rest, record.Longitude);
+    // A record being recalibrated loses its old pixel once its name and latitude are read, even
+    // when the longitude then fails.
+    if (scaling) {
+        record.PixelX = 0;
+        record.PixelY = 0;
+    }
+    return valid;
+}
