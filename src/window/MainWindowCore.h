@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "model/Calibration.h"
 #include "model/LocationList.h"
 #include "model/TDefinedloc.h"
 #include "window/ScreenPort.h"
@@ -20,7 +21,7 @@
 inline constexpr int DeleteKeyCode = 46;
 
 class MainWindowCore {
-public:
+  public:
     // FormCreate's part: `programFolder` ends with the path separator.
     MainWindowCore(ScreenPort& screen, std::string programFolder);
 
@@ -77,6 +78,14 @@ public:
     void ScaleChange();
     void LocationListKeyUp(int key);
 
-private:
+  private:
+    char Separator() const;
+    ScaleReference Reference() const;
+    void ParseListLines();
+    void WaitForFirstScalePoint(const std::string& prefix);
+    void CompleteCalibration(bool changed);
+    void ReprojectList();
+    void ReplayStoredClicks();
+
     ScreenPort& screen_;
 };

@@ -14,7 +14,7 @@ struct LocationEntry {
 };
 
 class ScreenPort {
-public:
+  public:
     virtual ~ScreenPort() = default;
 
     // Loads the bitmap at `path` into the map image, replacing the picture (and erasing every

@@ -1,0 +1,228 @@
+// The window's calibration, clicks, highlights and list commands, driven through a fake screen.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/FakeScreen.h"
+#include "support/MessageRecorder.h"
+#include "support/TempFolder.h"
+#include "window/MainWindowCore.h"
+
+namespace {
+
+double D(long double v) {
+    return static_cast<double>(v);
+}
+
+class CalibrationFlow : public ::testing::Test {
+  protected:
+    TempFolder folder;
+    FakeScreen screen;
+    MainWindowCore core{screen, folder.Folder()};
+    MessageRecorder messages;
+
+    void SetUp() override {
+        core.DecimalSeparator = [] { return '.'; };
+    }
+
+    // The default texts parsed, waiting for scale point 1, as after start-up on a map without
+    // settings but with the five default lines still in the list.
+    void StartScaling() {
+        core.ParseAllLocations();
+        core.Scaling = true;
+        core.ScaleClicks = 0;
+        core.MarkX = -1;
+    }
+    void Calibrate() {
+        StartScaling();
+        core.Image1Click(40, 60);
+        core.Image1Click(600, 580);
+    }
+    std::string Ini() const { return folder.Read("Mercator.ini"); }
+};
+
+TEST_F(CalibrationFlow, WorkedCalibration) {
+    Calibrate();
+    EXPECT_EQ(core.Scale1PixelCaption, "Pixel location Y=60, X=40");
+    EXPECT_EQ(core.Scale2PixelCaption, "Pixel location Y=580, X=600");
+    EXPECT_EQ(core.SetScaleCaption,
+              "Scaling complete. Click a point to see its Lat Long or a  list location to see it "
+              "on the map.");
+    EXPECT_FALSE(core.Scaling);
+    EXPECT_NEAR(D(core.ScaleLocs[0].ProjX), -124.733333, 1e-6);
+    EXPECT_NEAR(D(core.ScaleLocs[1].ProjX), -81.963611, 1e-6);
+    EXPECT_NEAR(D(core.ScaleLocs[0].ProjY), 55.108293, 1e-6);
+    EXPECT_NEAR(D(core.ScaleLocs[1].ProjY), 25.305574, 1e-6);
+    EXPECT_NEAR(D(core.XScale), 13.093375, 1e-6);
+    EXPECT_NEAR(D(core.YScale), -17.448072, 1e-6);
+    EXPECT_EQ(screen.dots,
+              (std::vector<Dot>{{40, 60, DotColour::Black}, {600, 580, DotColour::Black}}));
+
+    // Four Corners, the third default line, by re-projection.
+    const TDefinedloc* fourCorners = core.List.Record(2);
+    ASSERT_NE(fourCorners, nullptr);
+    EXPECT_NEAR(D(fourCorners->ProjY), 39.875783, 1e-6);
+    EXPECT_EQ(fourCorners->PixelX, 246);
+    EXPECT_EQ(fourCorners->PixelY, 325);
+
+    // A click on the calibrated map.
+    core.Image1Click(300, 300);
+    ASSERT_EQ(core.List.Count(), 6u);
+    EXPECT_EQ(core.List.Text(5), "Clicked point;   38 10 11 ;  -104 52 33 ");
+    const TDefinedloc* clicked = core.List.Record(5);
+    ASSERT_NE(clicked, nullptr);
+    EXPECT_EQ(clicked->LocName, "Clicked point");
+    EXPECT_NEAR(D(clicked->Latitude), 38.169627, 1e-6);
+    EXPECT_NEAR(D(clicked->Longitude), -104.875962, 1e-6);
+    EXPECT_EQ(clicked->PixelX, 300);
+    EXPECT_EQ(clicked->PixelY, 300);
+    EXPECT_EQ(core.List.Selected(), 5);
+    EXPECT_EQ(screen.dots.back(), (Dot{300, 300, DotColour::Red}));
+    EXPECT_NE(Ini().find("ListItem06=Clicked point;   38 10 11 ;  -104 52 33 \r\n"),
+              std::string::npos);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(CalibrationFlow, TypedLocationIsPlacedRelativeToScalePoint2) {
+    Calibrate();
+    screen.dialogAnswers.push_back(Confirm("Four Corners", 36.998889L, -109.045L));
+    core.AddlocBtnClick();
+    EXPECT_EQ(screen.dialogCaptions.back(), "Enter information for new Location List entry");
+    ASSERT_EQ(core.List.Count(), 6u);
+    EXPECT_EQ(core.List.Text(5), "Four Corners;   36 59 56 ;  -109  2 42 ");
+    EXPECT_EQ(core.List.Record(5)->PixelX, 246);
+    EXPECT_EQ(core.List.Record(5)->PixelY, 326);  // one below the re-projection's row
+}
+
+TEST_F(CalibrationFlow, AddButtonRefusesUntilCalibratedAndCancelAddsNothing) {
+    StartScaling();
+    core.AddlocBtnClick();
+    EXPECT_EQ(messages.messages, std::vector<std::string>{"Click scaling points first"});
+    EXPECT_TRUE(screen.dialogCaptions.empty());
+
+    core.Image1Click(40, 60);
+    core.Image1Click(600, 580);
+    screen.dialogAnswers.push_back(Cancel);
+    core.AddlocBtnClick();
+    EXPECT_EQ(core.List.Count(), 5u);
+}
+
+TEST_F(CalibrationFlow, CompletionTestFailsForAPairInColumnOrRowZero) {
+    struct Row {
+        int x1, y1, x2, y2;
+    };
+    for (const Row row : {Row{0, 60, 0, 580}, Row{40, 0, 600, 0}}) {
+        StartScaling();
+        core.Image1Click(row.x1, row.y1);
+        core.Image1Click(row.x2, row.y2);
+        EXPECT_TRUE(core.Scaling);
+        EXPECT_EQ(core.ScaleClicks, 2);
+        EXPECT_EQ(core.SetScaleCaption, "Click 2nd scale point:Ballast Key  FL");
+        EXPECT_EQ(core.Scale2PixelCaption,
+                  "Pixel location Y=" + std::to_string(row.y2) + ", X=" + std::to_string(row.x2));
+        EXPECT_TRUE(messages.messages.empty());
+
+        // There is no third scale point: the next click starts over and records nothing.
+        const std::size_t dots = screen.dots.size();
+        core.Image1Click(300, 300);
+        EXPECT_EQ(core.ScaleClicks, 0);
+        EXPECT_TRUE(core.Scaling);
+        EXPECT_EQ(core.SetScaleCaption, "Scaling restarted. Click 1st scale point:Cape Alava  WA");
+        EXPECT_EQ(screen.dots.size(), dots);
+        EXPECT_EQ(core.List.Count(), 5u);
+    }
+}
+
+TEST_F(CalibrationFlow, DegenerateScalePointsAreRefused) {
+    StartScaling();
+    core.ScaleLocs[1].Longitude = core.ScaleLocs[0].Longitude;
+    core.Image1Click(40, 60);
+    core.Image1Click(600, 580);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].find("same longitude"), std::string::npos);
+    EXPECT_TRUE(core.Scaling);
+    EXPECT_EQ(core.ScaleClicks, 0);
+    EXPECT_EQ(core.SetScaleCaption, "Click 1st scale point:Cape Alava  WA");
+    EXPECT_TRUE(std::isfinite(core.XScale));
+
+    // Clicked in one pixel column: the scale would be zero and the inverse would divide by it.
+    messages.messages.clear();
+    StartScaling();
+    core.Image1Click(40, 60);
+    core.Image1Click(40, 580);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].find("same pixel column"), std::string::npos);
+    EXPECT_TRUE(core.Scaling);
+}
+
+TEST_F(CalibrationFlow, NoSaveWhenAScalePointIsClickedOnItsStoredPixel) {
+    StartScaling();
+    core.ScaleLocs[0].PixelX = 40;
+    core.ScaleLocs[0].PixelY = 60;
+    core.Image1Click(40, 60);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Mercator.ini")));
+    core.Image1Click(600, 580);  // a new position for point 2: saved
+    EXPECT_NE(Ini().find("X2=600"), std::string::npos);
+}
+
+TEST_F(CalibrationFlow, HighlightTurnsThePreviousRedDotBlack) {
+    Calibrate();
+    screen.dots.clear();
+    core.List.Select(2);
+    core.LocationListClick();
+    core.List.Select(3);
+    core.LocationListClick();
+    const TDefinedloc& a = *core.List.Record(2);
+    const TDefinedloc& b = *core.List.Record(3);
+    EXPECT_EQ(screen.dots, (std::vector<Dot>{{a.PixelX, a.PixelY, DotColour::Red},
+                                             {a.PixelX, a.PixelY, DotColour::Black},
+                                             {b.PixelX, b.PixelY, DotColour::Red}}));
+    EXPECT_EQ(core.MarkX, b.PixelX);
+    EXPECT_EQ(core.MarkY, b.PixelY);
+}
+
+TEST_F(CalibrationFlow, SelectingALineWithoutARecordOrWithEmptyTextDoesNothing) {
+    core.List.Append("not; a; place");
+    core.List.Append("");
+    Calibrate();  // the bad line gets no record, and the re-projection skips it
+    ASSERT_EQ(core.List.Record(5), nullptr);
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Invalid character in degrees field in string  a",
+                                        "Location 6(not; a; place) is invalid"}));
+    screen.dots.clear();
+    for (const int line : {5, 6}) {
+        core.List.Select(line);
+        core.LocationListClick();
+    }
+    EXPECT_TRUE(screen.dots.empty());
+    // The single-space default line does carry a record and is highlighted.
+    core.List.Select(4);
+    core.LocationListClick();
+    EXPECT_EQ(screen.dots.size(), 1u);
+}
+
+TEST_F(CalibrationFlow, ParseAllLocationsStopsAtABadScalePoint) {
+    core.ScaleLoc2Text = "Each point requires: Placename; latitude; Longitude";
+    core.ParseAllLocations();
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Invalid character in degrees field in string  latitude",
+                                        "Scalelocation 2 is invalid format"}));
+    EXPECT_EQ(core.ScaleLocs[1].LocName, "Each point requires  Placename");
+    for (std::size_t k = 0; k < core.List.Count(); ++k) {
+        EXPECT_EQ(core.List.Record(k), nullptr) << k;
+    }
+}
+
+TEST_F(CalibrationFlow, SeveralBadLinesGiveMessagesInListOrder) {
+    core.List.Append("B; x; 1");
+    core.List.Append("C; 1");
+    core.ParseAllLocations();
+    EXPECT_EQ(messages.messages,
+              (std::vector<std::string>{"Invalid character in degrees field in string  x",
+                                        "Location 6(B; x; 1) is invalid",
+                                        "Location 7(C; 1) is invalid"}));
+    EXPECT_NE(core.List.Record(4), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// Start-up, map loading with the replay of stored clicks, Rescale, Change Name or Lat/Long and
+// the Delete key, driven through a fake screen on real settings files.
+
+#include <gtest/gtest.h>
+
+#include "support/FakeScreen.h"
+#include "support/MessageRecorder.h"
+#include "support/TempFolder.h"
+#include "window/MainWindowCore.h"
+
+namespace {
+
+// A calibrated section: both points clicked, two list lines.
+const char* const kCalibratedSection =
+    "[USA.bmp]\r\n"
+    "Sname1=Cape Alava, WA\r\n"
+    "Latitude1=48.1666666666667\r\n"
+    "Longitude1=-124.733333333333\r\n"
+    "Y1=60\r\n"
+    "X1=40\r\n"
+    "Y2=580\r\n"
+    "X2=600\r\n"
+    "Sname2=Ballast Key, FL\r\n"
+    "Latitude2=24.5208333333333\r\n"
+    "Longitude2=-81.9636111111111\r\n"
+    "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 \r\n"
+    "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 \r\n";
+
+class Commands : public ::testing::Test {
+  protected:
+    TempFolder folder;
+    FakeScreen screen;
+    MainWindowCore core{screen, folder.Folder()};
+    MessageRecorder messages;
+
+    void SetUp() override {
+        core.DecimalSeparator = [] { return '.'; };
+    }
+    std::string Ini() const { return folder.Read("Mercator.ini"); }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (std::size_t k = 0; k < core.List.Count(); ++k) {
+            lines.push_back(core.List.Text(k));
+        }
+        return lines;
+    }
+};
+
+TEST_F(Commands, CreationSetsThePathsAndTheDefaultTexts) {
+    EXPECT_EQ(core.MapPath, folder.Folder() + "USA.bmp");
+    EXPECT_EQ(core.MapName, "USA.bmp");
+    EXPECT_EQ(core.IniPath, folder.Folder() + "Mercator.ini");
+    EXPECT_EQ(core.MapPageCaption, "View Map");
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Cape Alava, WA; 48 10 N; 124 44 W",
+                                        "Ballast key, FL; 24 31 15 N; 81 57 49 W",
+                                        "Four Corners; 36 59 56 N; 109 2 42 W",
+                                        "Estcourt Station, ME; 47 27 58 N; 69 13 47 W", " "}));
+    EXPECT_FALSE(core.Scaling);
+    EXPECT_EQ(core.MarkX, 0);
+}
+
+TEST_F(Commands, StartUpWithoutSettingsShowsTheNewMapPrompts) {
+    core.FormActivate();
+    EXPECT_EQ(screen.loads, std::vector<std::string>{"USA.bmp"});
+    EXPECT_EQ(core.MapPath, "USA.bmp");
+    EXPECT_EQ(core.MapPageCaption, "View map USA.bmp");
+    EXPECT_EQ(core.ScaleLoc1Text, "Click \"Change\" button to add 2 scaling points");
+    EXPECT_EQ(core.ScaleLoc2Text, "Each point requires: Placename; latitude; Longitude");
+    EXPECT_EQ(core.Scale1PixelCaption, "Pixel  location: Y=0, X=0");
+    EXPECT_EQ(core.Scale2PixelCaption, "Pixel  location: Y=0, X=0");
+    EXPECT_EQ(core.SetScaleCaption, "New map: Define 2 scaling points below to establish scale");
+    EXPECT_TRUE(core.List.Empty());
+    EXPECT_TRUE(core.Scaling);
+    EXPECT_EQ(core.MarkX, -1);
+    // The records keep the default texts' values for the clicks to come.
+    EXPECT_EQ(core.ScaleLocs[0].LocName, "Cape Alava  WA");
+    EXPECT_EQ(core.ScaleLocs[1].LocName, "Ballast Key  FL");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(Commands, StartUpWithoutTheBitmapThrowsAndKeepsTheDefaults) {
+    screen.loadable.clear();
+    EXPECT_THROW(core.FormActivate(), std::runtime_error);
+    EXPECT_EQ(core.MapPath, "USA.bmp");
+    EXPECT_EQ(core.List.Count(), 5u);
+    EXPECT_NE(core.List.Record(0), nullptr);
+    EXPECT_EQ(core.SetScaleCaption, "Click 1st scale point:Cape Alava  WA");
+    EXPECT_EQ(core.MapPageCaption, "View Map");
+}
+
+TEST_F(Commands, AStoredCalibrationIsReplayedWithoutASave) {
+    folder.Write("Mercator.ini", kCalibratedSection);
+    core.FormActivate();
+    EXPECT_FALSE(core.Scaling);
+    EXPECT_EQ(core.ScaleClicks, 2);
+    EXPECT_EQ(core.ScaleLoc1Text, "Cape Alava, WA;   48 10  0 ;  -124 44  0 ");
+    EXPECT_EQ(core.Scale1PixelCaption, "Pixel location Y=60, X=40");
+    EXPECT_EQ(core.Scale2PixelCaption, "Pixel location Y=580, X=600");
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"Four Corners;   36 59 56 ;  -109  2 42 ",
+                                        "Estcourt Station, ME;   47 27 58 ;  -69 13 47 "}));
+    EXPECT_EQ(core.List.Record(0)->PixelX, 246);
+    EXPECT_EQ(core.List.Record(0)->PixelY, 325);
+    EXPECT_EQ(screen.dots,
+              (std::vector<Dot>{{40, 60, DotColour::Black}, {600, 580, DotColour::Black}}));
+    EXPECT_EQ(Ini(), kCalibratedSection);  // nothing was written
+    EXPECT_EQ(core.MarkX, -1);
+}
+
+TEST_F(Commands, Point2AloneIsNotReplayedAsPoint1) {
+    std::string section = kCalibratedSection;
+    section.replace(section.find("X1=40"), 5, "X1=0");
+    folder.Write("Mercator.ini", section);
+    core.FormActivate();
+    EXPECT_TRUE(core.Scaling);
+    EXPECT_EQ(core.ScaleClicks, 0);
+    EXPECT_TRUE(screen.dots.empty());
+    EXPECT_EQ(core.ScaleLocs[1].PixelX, 600);
+    EXPECT_EQ(core.SetScaleCaption, "Click 1st scale point:Cape Alava, WA");
+    // The labels show this map's stored positions, so a save writes back what was stored.
+    EXPECT_EQ(core.Scale1PixelCaption, "Pixel location Y=60, X=0");
+    EXPECT_EQ(core.Scale2PixelCaption, "Pixel location Y=580, X=600");
+    core.ScaleChange();
+    EXPECT_NE(Ini().find("X1=0\r\n"), std::string::npos);
+    EXPECT_NE(Ini().find("X2=600\r\n"), std::string::npos);
+}
+
+TEST_F(Commands, OnlyPoint1ReplayedAsksForPoint2) {
+    std::string section = kCalibratedSection;
+    section.replace(section.find("Y2=580"), 6, "Y2=0");
+    folder.Write("Mercator.ini", section);
+    core.FormActivate();
+    EXPECT_TRUE(core.Scaling);
+    EXPECT_EQ(core.ScaleClicks, 1);
+    EXPECT_EQ(core.SetScaleCaption, "Click 2nd scale point:Ballast Key, FL");
+}
+
+TEST_F(Commands, AFailedLoadChangesNothingButThePath) {
+    folder.Write("Mercator.ini", kCalibratedSection);
+    core.FormActivate();
+    const std::vector<std::string> lines = Lines();
+    EXPECT_THROW(core.LoadMap("/nowhere/Broken.bmp"), std::runtime_error);
+    EXPECT_EQ(core.MapPath, "/nowhere/Broken.bmp");
+    EXPECT_EQ(core.MapName, "USA.bmp");
+    EXPECT_EQ(core.MapPageCaption, "View map USA.bmp");
+    EXPECT_EQ(Lines(), lines);
+    EXPECT_FALSE(core.Scaling);
+    EXPECT_NE(core.List.Record(0), nullptr);
+    // Rescale reloads from the rejected path and fails the same way, changing nothing.
+    EXPECT_THROW(core.RescaleBtnClick(), std::runtime_error);
+    EXPECT_FALSE(core.Scaling);
+    EXPECT_NE(core.List.Record(0), nullptr);
+    EXPECT_EQ(core.Scale1PixelCaption, "Pixel location Y=60, X=40");
+}
+
+TEST_F(Commands, LoadingAnotherMapClearsTheMarkAndReadsItsSection) {
+    folder.Write("Mercator.ini", kCalibratedSection);
+    screen.loadable.insert("/maps/Other.bmp");
+    core.FormActivate();
+    core.List.Select(0);
+    core.LocationListClick();
+    core.LoadMap("/maps/Other.bmp");
+    EXPECT_EQ(core.MapName, "Other.bmp");
+    EXPECT_EQ(core.MapPageCaption, "View map Other.bmp");
+    EXPECT_EQ(core.MarkX, -1);
+    EXPECT_TRUE(core.List.Empty());
+    EXPECT_EQ(core.SetScaleCaption, "New map: Define 2 scaling points below to establish scale");
+}
+
+TEST_F(Commands, RescaleKeepsTheLinesWithFreshRecords) {
+    folder.Write("Mercator.ini", kCalibratedSection);
+    core.FormActivate();
+    core.List.Select(1);
+    core.LocationListClick();
+    const TDefinedloc* before = core.List.Record(0);
+    core.RescaleBtnClick();
+    EXPECT_EQ(screen.loads.size(), 2u);
+    EXPECT_TRUE(screen.dots.empty());
+    EXPECT_EQ(core.List.Count(), 2u);
+    ASSERT_NE(core.List.Record(0), nullptr);
+    EXPECT_NE(core.List.Record(0), before);
+    EXPECT_TRUE(core.Scaling);
+    EXPECT_EQ(core.ScaleClicks, 0);
+    EXPECT_EQ(core.MarkX, -1);
+    EXPECT_EQ(core.SetScaleCaption, "Click 1st scale point:Cape Alava  WA");
+    EXPECT_EQ(core.Scale1PixelCaption, "");
+    EXPECT_EQ(core.Scale2PixelCaption, "");
+    // Parsed after a completed calibration, the points keep their pixels.
+    EXPECT_EQ(core.ScaleLocs[0].PixelX, 40);
+    EXPECT_EQ(Ini(), kCalibratedSection);
+}
+
+TEST_F(Commands, ChangeNameOrLatLong) {
+    core.FormActivate();
+    const std::size_t loads = screen.loads.size();
+
+    // Cancel in the first dialog: nothing changes.
+    screen.dialogAnswers = {Cancel};
+    core.ChangeScaleBtnClick();
+    EXPECT_EQ(screen.dialogCaptions, std::vector<std::string>{"Enter Scaling point 1 information"});
+    EXPECT_EQ(core.ScaleLocs[0].LocName, "Cape Alava  WA");
+
+    // OK then Cancel: point 1 keeps its new values and line, no rescale, no save.
+    screen.dialogAnswers = {Confirm("San Diego", 32.715833L, -117.1625L), Cancel};
+    core.ChangeScaleBtnClick();
+    EXPECT_EQ(screen.dialogCaptions.back(), "Enter Scaling point 2 information");
+    EXPECT_EQ(core.ScaleLocs[0].LocName, "San Diego");
+    EXPECT_EQ(core.ScaleLoc1Text, "San Diego;   32 42 57 ;  -117  9 45 ");
+    EXPECT_EQ(screen.loads.size(), loads);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Mercator.ini")));
+
+    // The dialog shows the point it edits; OK in both rescales.
+    screen.dialogAnswers = {[](LocationEntry& e) { return e.LocName == "San Diego"; },
+                            [](LocationEntry& e) {
+                                EXPECT_EQ(e.LocName, "Ballast Key  FL");
+                                e = LocationEntry{"Estcourt", 47.466111L, -69.229722L};
+                                return true;
+                            }};
+    core.ChangeScaleBtnClick();
+    EXPECT_EQ(core.ScaleLoc2Text, "Estcourt;   47 27 58 ;  -69 13 47 ");
+    EXPECT_EQ(screen.loads.size(), loads + 1);
+    EXPECT_EQ(core.SetScaleCaption, "Click 1st scale point:San Diego");
+    EXPECT_EQ(core.Scale1PixelCaption, "");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(Commands, DeleteKey) {
+    struct Row {
+        const char* name;
+        int selected;
+        std::vector<std::string> after;
+        int selectedAfter;
+    };
+    const Row rows[] = {
+        {"middle line", 1, {"A; 1; 1", "C; 3; 3"}, 1},
+        {"last line", 2, {"A; 1; 1", "B; 2; 2"}, 1},
+        {"no selection", -1, {"A; 1; 1", "B; 2; 2", "C; 3; 3"}, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        core.List.Clear();
+        for (const char* line : {"A; 1; 1", "B; 2; 2", "C; 3; 3"}) {
+            core.List.Append(line);
+        }
+        core.List.Select(row.selected);
+        core.LocationListKeyUp(DeleteKeyCode);
+        EXPECT_EQ(Lines(), row.after);
+        EXPECT_EQ(core.List.Selected(), row.selectedAfter);
+    }
+    // Any other key does nothing; the only line leaves an empty list with nothing selected.
+    core.List.Clear();
+    core.List.Append("only; 1; 1");
+    core.List.Select(0);
+    core.LocationListKeyUp(45);
+    EXPECT_EQ(core.List.Count(), 1u);
+    core.LocationListKeyUp(DeleteKeyCode);
+    EXPECT_TRUE(core.List.Empty());
+    EXPECT_EQ(core.List.Selected(), -1);
+    EXPECT_EQ(Ini().find("ListItem01"), std::string::npos);
+}
+
+}  // namespace
