@@ -127,11 +127,28 @@ bool IsTooLarge(const NumberParts& parts) {
     return order - static_cast<long>(firstFraction) > 0;
 }
 
+// True for a field of at most 19 digits before the point, only zeros after it and no exponent.
+bool IsShortWholeNumber(const NumberParts& parts) {
+    constexpr std::size_t exactDigits = 19;
+    return parts.whole.size() <= exactDigits && parts.exponent.empty() &&
+           parts.fraction.find_first_not_of('0') == std::string_view::npos;
+}
+
 // Converts the digits of a grammatical field. std::from_chars reads the canonical form built
 // here; it is exact to the last bit, which is within the required unit in the last place.
 bool ConvertNumber(const NumberParts& parts, long double& value) {
     if (parts.whole.empty() && parts.fraction.empty()) {
         value = 0.0L;  // "." and "-." read as zero, whatever exponent follows
+        return true;
+    }
+    if (IsShortWholeNumber(parts)) {
+        // Whole numbers below 10^19 are exact in the 64-bit mantissa: no library call needed
+        // for the usual "47" or "0" fields.
+        unsigned long long digits = 0;
+        for (const char c : parts.whole) {
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+        }
+        value = parts.negative ? -static_cast<long double>(digits) : digits;
         return true;
     }
     std::string canonical = parts.negative ? "-" : "";
@@ -303,6 +320,11 @@ long double MercatorY(long double latitude) {
     const long double cosine = std::cos(DegToRad(latitude));
     // The absolute value reflects latitudes beyond a pole back into -90..90.
     const long double sum = std::fabs(tangent + 1.0L / cosine);
+    if (sum == 0.0L) {
+        // At the south pole the huge tangent and secant cancel exactly and the logarithm would
+        // be -infinity, which no pixel mapping survives; mirror the north pole's finite value.
+        return -RadToDeg(std::log(std::fabs(1.0L / cosine - tangent)));
+    }
     return RadToDeg(std::log(sum));
 }
 

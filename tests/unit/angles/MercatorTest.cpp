@@ -68,6 +68,16 @@ TEST(MercatorYReflection, MatchesTheFormulaAcrossBothRanges) {
     }
 }
 
+TEST(MercatorYPoles, BothPolesGiveFiniteMirroredOrdinates) {
+    const long double north = MercatorY(90.0L);
+    EXPECT_TRUE(std::isfinite(north));
+    EXPECT_GT(north, 2600.0L);
+    // At -90 the tangent and secant cancel exactly; the ordinate must not be -infinity.
+    EXPECT_EQ(MercatorY(-90.0L), -north);
+    EXPECT_GE(InvMercatorY(north), 89.99L);
+    EXPECT_LE(InvMercatorY(-north), -89.99L);
+}
+
 class InvMercatorYReference : public ::testing::TestWithParam<ProjectionCase> {};
 
 TEST_P(InvMercatorYReference, TenSignificantDigits) {

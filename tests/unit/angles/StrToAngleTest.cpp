@@ -123,6 +123,13 @@ TEST(StrToAngleExactness, FormulaIsEvaluatedInExtendedPrecisionInItsOrder) {
     long double value = 0.0L;
     ASSERT_TRUE(StrToAngle("117 9 26 W", value));
     EXPECT_EQ(value, ((9.0L / 60.0L + 117.0L) + 26.0L / 3600.0L) * -1.0L);
+    // Whole numbers up to 19 digits are exact; longer ones are the nearest extended value.
+    ASSERT_TRUE(StrToAngle("9999999999999999999", value));
+    EXPECT_EQ(value, 9999999999999999999.0L);
+    ASSERT_TRUE(StrToAngle("99999999999999999999.000", value));
+    EXPECT_EQ(value, 99999999999999999999.0L);
+    ASSERT_TRUE(StrToAngle("-0012.000", value));
+    EXPECT_EQ(value, -12.0L);
     // Long digit strings convert to the nearest extended value.
     ASSERT_TRUE(StrToAngle("0.1000000000000000000000000000001", value));
     EXPECT_EQ(value, 0.1L);
