@@ -140,6 +140,9 @@ void TAddLocDlg::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         CentreOnScreen();
         FormActivate();
+        // Without a window manager nothing hands a new window the keyboard; ask for it, so that
+        // typing goes into the dialog and not into the blocked main window.
+        activateWindow();
     }
 }
 
