@@ -1,0 +1,35 @@
+#pragma once
+// The number texts of the settings file, written and read without the C locale (Qt sets it from
+// the environment at start-up): the floating-point text with a caller-given decimal separator,
+// and the integer text. Readers never fail loudly: a text that is not a number gives 0.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// `value` rounded to 15 significant decimal digits, a sixteenth digit of 5 or more rounding the
+// magnitude up (decided on the double's exact decimal expansion), trailing zeros dropped.
+// Plain form for 1e-4 <= |rounded| < 1e15 ("-124.733333333333", "0.0001"), exponent form
+// otherwise ("2.5E-5", "1E15", "-1.5E-7"); +0 and -0 give "0". Infinities and NaN give "INF",
+// "-INF" and "NAN", which FloatFromText reads as 0.
+std::string FloatToText(double value, char decimalSeparator);
+
+// Reads: optional blanks, optional "+" or "-", decimal digits, optionally `decimalSeparator`
+// followed by digits, optionally "E" or "e" with an optional sign and at least one digit,
+// optional blanks, nothing else; after the sign there must be a digit or the separator.
+// The number is rounded to a double, then widened. Any other text, or a magnitude that
+// overflows or underflows the double range (subnormals are kept), gives 0. Blanks are spaces
+// and tabs.
+long double FloatFromText(std::string_view text, char decimalSeparator);
+
+// `value` in decimal with "-" before a negative number.
+std::string IntegerToText(std::int32_t value);
+
+// Reads, between optional leading and trailing blanks: a decimal number with an optional "+"
+// or "-" inside the signed 32-bit range, or 1 to 8 hexadecimal digits after "$", "x", "X",
+// "0x" or "0X", taken as a 32-bit pattern ("$FFFFFFFF" is -1). Anything else gives 0.
+std::int32_t IntegerFromText(std::string_view text);
+
+// The decimal separator of the current LC_NUMERIC locale; "." when it names none or names a
+// separator longer than one byte.
+char UserDecimalSeparator();

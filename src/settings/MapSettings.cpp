@@ -1,0 +1,153 @@
+#include "settings/MapSettings.h"
+
+#include <utility>
+
+#include "angles/UAngles.h"
+#include "platform/IniFile.h"
+#include "platform/Messages.h"
+#include "platform/ValueText.h"
+
+namespace {
+
+// "ListItem" and the line number with at least two digits ("ListItem01", "ListItem100"). The
+// saved files also spell it "Listitem" when reading, testing and deleting; names match without
+// regard to case, so one spelling serves every use.
+std::string ListKey(std::size_t k) {
+    return (k < 10 ? "ListItem0" : "ListItem") + std::to_string(k);
+}
+
+// The keys a save writes, in order. They are gathered before the file is locked, because
+// validating the scale points can show messages, and a message box must not hold up another
+// program waiting for the file.
+using PendingWrites = std::vector<std::pair<std::string, std::string>>;
+
+// Validates scale point N's text "name; latitude; longitude" and queues its name and angles.
+// Returns the empty text, or the first error found (nothing of the point is queued then).
+std::string SaveScaleLoc(const std::string& n, const std::string& text, PendingWrites& writes,
+                         char decimalSeparator) {
+    const auto first = text.find(';');
+    if (first == std::string::npos) {
+        return "Sname" + n + ": Name and Lat must be separated by a semicolon";
+    }
+    const std::string rest = text.substr(first + 1);
+    const auto second = rest.find(';');
+    if (second == std::string::npos) {
+        return "Sname" + n + ": Lat and Long must be separated by a semicolon";
+    }
+    long double latitude = 0;
+    if (!StrToAngle(rest.substr(0, second), latitude)) {
+        return "Latitude is not a valid angle";
+    }
+    long double longitude = 0;
+    if (!StrToAngle(rest.substr(second + 1), longitude)) {
+        return "Longitude is not a valid angle";
+    }
+    writes.emplace_back("Sname" + n, text.substr(0, first));
+    writes.emplace_back("Latitude" + n,
+                        FloatToText(static_cast<double>(latitude), decimalSeparator));
+    writes.emplace_back("Longitude" + n,
+                        FloatToText(static_cast<double>(longitude), decimalSeparator));
+    return "";
+}
+
+// Queues Y N and X N from a pixel caption "Pixel location Y=<row>, X=<column>". A part that is
+// missing or not a number gives 0; a caption with "Y=" and no "," after it gives its whole rest
+// to Y and 0 to X.
+void SaveScalePixel(const std::string& n, const std::string& text, PendingWrites& writes) {
+    std::string remaining = text;
+    std::int32_t y = 0;
+    if (const auto yAt = text.find("Y="); yAt != std::string::npos) {
+        const std::string afterY = text.substr(yAt + 2);
+        const auto comma = afterY.find(',');
+        y = IntegerFromText(afterY.substr(0, comma));
+        remaining = comma == std::string::npos ? "" : afterY.substr(comma + 1);
+    }
+    writes.emplace_back("Y" + n, IntegerToText(y));
+    std::int32_t x = 0;
+    if (const auto xAt = remaining.find("X="); xAt != std::string::npos) {
+        x = IntegerFromText(remaining.substr(xAt + 2));
+    }
+    writes.emplace_back("X" + n, IntegerToText(x));
+}
+
+// Deletes the list keys from line `first` on, as long as they are consecutive.
+void DeleteSurplusListKeys(IniDocument& document, const std::string& section, std::size_t first) {
+    for (std::size_t k = first; document.ValueExists(section, ListKey(k)); ++k) {
+        document.DeleteKey(section, ListKey(k));
+    }
+}
+
+void WriteList(IniDocument& document, const std::string& section, const LocationList& list) {
+    for (std::size_t k = 1; k <= list.Count(); ++k) {
+        document.WriteString(section, ListKey(k), list.Text(k - 1));
+    }
+}
+
+StoredScalePoint ReadScalePoint(const IniDocument& document, const std::string& section,
+                                const std::string& n, char decimalSeparator) {
+    StoredScalePoint point;
+    point.LocName = document.ReadString(section, "Sname" + n, "Unknown");
+    point.Latitude = document.ReadFloat(section, "Latitude" + n, 0, decimalSeparator);
+    point.Longitude = document.ReadFloat(section, "Longitude" + n, 0, decimalSeparator);
+    point.PixelX = document.ReadInteger(section, "X" + n, 0);
+    point.PixelY = document.ReadInteger(section, "Y" + n, 0);
+    return point;
+}
+
+}  // namespace
+
+void SaveMapSettings(const std::string& iniPath, const std::string& section,
+                     const MapSettingsInputs& inputs, char decimalSeparator) {
+    PendingWrites writes;
+    std::string error = SaveScaleLoc("1", inputs.ScaleLoc1Text, writes, decimalSeparator);
+    if (error.empty() && inputs.ScaleClicks > 1) {
+        error = SaveScaleLoc("2", inputs.ScaleLoc2Text, writes, decimalSeparator);
+    }
+    if (error.empty()) {
+        SaveScalePixel("1", inputs.Scale1PixelCaption, writes);
+        SaveScalePixel("2", inputs.Scale2PixelCaption, writes);
+    } else {
+        ShowMessage(error);
+    }
+    IniFile(iniPath).Update([&](IniDocument& document) {
+        for (const auto& [key, value] : writes) {
+            document.WriteString(section, key, value);
+        }
+        if (error.empty()) {
+            WriteList(document, section, inputs.List);
+        }
+        DeleteSurplusListKeys(document, section, inputs.List.Count() + 1);
+    });
+}
+
+void RewriteListAfterDelete(const std::string& iniPath, const std::string& section,
+                            int removedIndex, const LocationList& list) {
+    IniFile(iniPath).Update([&](IniDocument& document) {
+        if (removedIndex >= 0 && static_cast<std::size_t>(removedIndex) >= list.Count()) {
+            // The last line went: only its key changes.
+            document.DeleteKey(section, ListKey(static_cast<std::size_t>(removedIndex) + 1));
+            return;
+        }
+        WriteList(document, section, list);
+        document.DeleteKey(section, ListKey(list.Count() + 1));
+    });
+}
+
+std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
+                                               const std::string& section, char decimalSeparator) {
+    const IniDocument document = IniFile(iniPath).Read();
+    if (!document.SectionExists(section)) {
+        return std::nullopt;
+    }
+    StoredMapSection stored;
+    for (std::size_t k = 1;; ++k) {
+        std::string line = document.ReadString(section, ListKey(k), "");
+        if (line.empty()) {
+            break;
+        }
+        stored.ListLines.push_back(std::move(line));
+    }
+    stored.Points[0] = ReadScalePoint(document, section, "1", decimalSeparator);
+    stored.Points[1] = ReadScalePoint(document, section, "2", decimalSeparator);
+    return stored;
+}
