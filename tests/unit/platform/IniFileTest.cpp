@@ -1,0 +1,286 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder per test holding "Mercator.ini"; restores write permission before removal.
+class IniFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "inifile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        path_ = (folder_ / "Mercator.ini").string();
+    }
+    void TearDown() override {
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(folder_);
+    }
+
+    void Put(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
+    std::string Get() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    fs::path folder_;
+    std::string path_;
+};
+
+// A file written by hand: a comment before the first header, odd spacing, an empty value, a
+// key in another case, a duplicate section, CP1252 letters in a section name.
+const std::string kHandWritten =
+    "; settings\r\n"
+    "[Other]\r\n"
+    "Sname1=foreign\r\n"
+    "\r\n"
+    "[USA.bmp]\r\n"
+    "  SNAME1 = x\r\n"
+    "listitem01=Four Corners;   36 59 56 ;  -109  2 42 \r\n"
+    "Empty=\r\n"
+    "Y1=$1F\r\n"
+    "Latitude1=48.5\r\n"
+    "[usa.BMP]\r\n"
+    "Sname1=second section of the same name is never read\r\n"
+    "[\xC4rger.bmp]\r\n"
+    "k=umlaut\r\n"
+    "[Bare]\r\n"
+    "; only a comment\r\n";
+
+TEST_F(IniFileTest, ReadsTextsAsStoredWithNamesInAnyCase) {
+    Put(kHandWritten);
+    const IniDocument doc = IniFile(path_).Read();
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"usa.bmp", "Sname1", " x"},  // the blanks after "=" are part of the value
+        {"USA.BMP", "ListItem01", "Four Corners;   36 59 56 ;  -109  2 42 "},
+        {"USA.bmp", "Empty", ""},  // empty value: the empty text, not the default
+        {"USA.bmp", "Missing", "default"},
+        {"Other", "SNAME1", "foreign"},
+        {"Nowhere", "Sname1", "default"},
+        {"\xE4RGER.BMP", "K", "umlaut"},
+        {"Bare", "; only a comment", "default"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(doc.ReadString(row.section, row.key, "default"), row.expected)
+            << "[" << row.section << "] " << row.key;
+    }
+    EXPECT_EQ(doc.ReadInteger("USA.bmp", "y1", 0), 31);
+    EXPECT_EQ(doc.ReadInteger("USA.bmp", "Empty", 7), 7);
+    EXPECT_EQ(doc.ReadInteger("USA.bmp", "Sname1", 7), 0);  // not a number
+    EXPECT_EQ(doc.ReadFloat("USA.bmp", "LATITUDE1", 0, '.'), 48.5L);
+    EXPECT_EQ(doc.ReadFloat("USA.bmp", "Latitude1", 0, ','), 0.0L);
+    EXPECT_TRUE(doc.SectionExists("usa.bmp"));
+    EXPECT_FALSE(doc.SectionExists("Bare"));  // a header and a comment hold no key
+    EXPECT_FALSE(doc.SectionExists("Nowhere"));
+    EXPECT_FALSE(doc.ValueExists("USA.bmp", "Missing"));
+    EXPECT_TRUE(doc.ValueExists("USA.bmp", "empty"));
+}
+
+TEST_F(IniFileTest, LongValuesAreCutAt2047Characters) {
+    Put("[S]\r\nk=" + std::string(3000, 'a') + "\r\n");
+    EXPECT_EQ(IniFile(path_).ReadString("S", "k", ""), std::string(2047, 'a'));
+}
+
+TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreatedByReads) {
+    const IniFile ini(path_);
+    EXPECT_FALSE(ini.SectionExists("USA.bmp"));
+    EXPECT_EQ(ini.ReadString("USA.bmp", "Sname1", "Unknown"), "Unknown");
+    ini.DeleteKey("USA.bmp", "Sname1");  // changes nothing, so writes nothing
+    EXPECT_FALSE(fs::exists(path_));
+}
+
+struct EditRow {
+    const char* name;
+    std::string before;
+    std::function<void(IniDocument&)> edit;
+    std::string after;
+};
+
+// Every byte that an edit does not concern stays, including line ends of either kind.
+const EditRow kEdits[] = {
+    {"new file gets CR LF", "", [](IniDocument& d) { d.WriteString("S", "K", "V"); },
+     "[S]\r\nK=V\r\n"},
+    {"LF file stays LF", "[A]\nx=1\n", [](IniDocument& d) { d.WriteString("A", "y", "2"); },
+     "[A]\nx=1\ny=2\n"},
+    {"replace keeps the key's spelling, drops its spacing", "; c\r\n[A]\r\n  X = 1 \r\nz=3\r\n",
+     [](IniDocument& d) { d.WriteInteger("a", "x", 5); }, "; c\r\n[A]\r\nX=5\r\nz=3\r\n"},
+    {"new key after the section's last key", "[A]\r\nx=1\r\n\r\n; about B\r\n[B]\r\ny=2\r\n",
+     [](IniDocument& d) { d.WriteString("a", "k", "v"); },
+     "[A]\r\nx=1\r\nk=v\r\n\r\n; about B\r\n[B]\r\ny=2\r\n"},
+    {"bare header gets the key right under it", "[A]\r\n; note\r\n",
+     [](IniDocument& d) { d.WriteString("A", "x", "1"); }, "[A]\r\nx=1\r\n; note\r\n"},
+    {"no final line end: new section", "[A]\r\nx=1",
+     [](IniDocument& d) { d.WriteString("B", "y", "2"); }, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
+    {"no final line end: new key", "[A]\r\nx=1",
+     [](IniDocument& d) { d.WriteString("A", "y", "2"); }, "[A]\r\nx=1\r\ny=2\r\n"},
+    {"delete only in its own section", "[A]\r\nx=1\r\ny=2\r\n[B]\r\nx=3\r\n",
+     [](IniDocument& d) { d.DeleteKey("a", "X"); }, "[A]\r\ny=2\r\n[B]\r\nx=3\r\n"},
+    {"delete of a missing key or section", "[A]\r\nx=1\r\n",
+     [](IniDocument& d) {
+         d.DeleteKey("A", "nope");
+         d.DeleteKey("Nope", "x");
+     },
+     "[A]\r\nx=1\r\n"},
+    {"delete then write again", "[A]\r\nx=1\r\n; end\r\n",
+     [](IniDocument& d) {
+         d.DeleteKey("A", "x");
+         d.WriteString("A", "x", "2");
+     },
+     "[A]\r\nx=2\r\n; end\r\n"},
+    {"float with the given separator", "",
+     [](IniDocument& d) { d.WriteFloat("S", "Latitude1", -2.5e-5, ','); },
+     "[S]\r\nLatitude1=-2,5E-5\r\n"},
+    {"line breaks in a value become blanks", "[A]\r\n",
+     [](IniDocument& d) { d.WriteString("A", "v", "a\r\n[B]\nb=c"); }, "[A]\r\nv=a  [B] b=c\r\n"},
+    {"line breaks in a section name become blanks", "",
+     [](IniDocument& d) { d.WriteString("map\r\n[x].bmp", "k", "v"); },
+     "[map  [x].bmp]\r\nk=v\r\n"},
+};
+
+TEST_F(IniFileTest, EditsKeepEveryOtherByte) {
+    for (const EditRow& row : kEdits) {
+        IniDocument doc(row.before);
+        EXPECT_EQ(doc.Bytes(), row.before) << row.name << ": parse and write back";
+        row.edit(doc);
+        EXPECT_EQ(doc.Bytes(), row.after) << row.name;
+    }
+}
+
+// Names from file names can hold "]" and line breaks; neither may make or hide a key.
+TEST_F(IniFileTest, AwkwardNamesAndValuesReadBackWithoutChangingStructure) {
+    const IniFile ini(path_);
+    ini.WriteString("a]b].bmp", "Sname1", "first");
+    ini.WriteString("line\nbreak.bmp", "Sname1", "x\r\nSname2=injected");
+    ini.WriteString("USA.bmp", "Sname1", "untouched");
+    const IniDocument doc = ini.Read();
+    EXPECT_EQ(doc.ReadString("A]B].BMP", "Sname1", ""), "first");
+    EXPECT_EQ(doc.ReadString("line break.bmp", "Sname1", ""), "x  Sname2=injected");
+    EXPECT_FALSE(doc.ValueExists("line break.bmp", "Sname2"));
+    EXPECT_EQ(doc.ReadString("USA.bmp", "Sname1", ""), "untouched");
+    EXPECT_THROW(ini.WriteString("S", "a=b", "v"), std::invalid_argument);
+    EXPECT_THROW(ini.WriteString("S", "[k", "v"), std::invalid_argument);
+    EXPECT_THROW(ini.WriteString("S", " ", "v"), std::invalid_argument);
+}
+
+TEST_F(IniFileTest, WriteKeepsPermissionsAndFollowsSymbolicLink) {
+    const fs::path real = folder_ / "real.ini";
+    std::ofstream(real, std::ios::binary) << "[A]\r\nx=1\r\n";
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(real, path_);
+    IniFile(path_).WriteString("A", "y", "2");
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(Get(), "[A]\r\nx=1\r\ny=2\r\n");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(IniFileTest, RefusedWritesThrowAndLeaveTheFileAlone) {
+    const std::string before = "; mine\r\n[A]\r\nx=1\r\n";
+    struct Row {
+        const char* name;
+        bool protectFile;
+        bool protectFolder;
+        bool fileExists;
+    };
+    const Row rows[] = {
+        {"read-only file", true, false, true},
+        {"read-only folder", false, true, true},
+        {"read-only folder, no file yet", false, true, false},
+    };
+    for (const Row& row : rows) {
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove(path_);
+        if (row.fileExists) {
+            Put(before);
+        }
+        const auto entriesBefore = std::distance(fs::directory_iterator(folder_), {});
+        if (row.protectFile) {
+            fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read);
+        }
+        if (row.protectFolder) {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        try {
+            IniFile(path_).WriteString("A", "x", "2");
+            ADD_FAILURE() << row.name << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_) << row.name;
+        }
+        EXPECT_EQ(fs::exists(path_), row.fileExists) << row.name;
+        if (row.fileExists) {
+            EXPECT_EQ(Get(), before) << row.name;
+        }
+        // No temporary file was left, and nothing at all in a protected folder.
+        EXPECT_FALSE(fs::exists(path_ + ".tmp")) << row.name;
+        if (row.protectFolder) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), entriesBefore)
+                << row.name;
+        }
+        // A write that changes nothing is no write, so it is not refused.
+        if (row.fileExists) {
+            EXPECT_NO_THROW(IniFile(path_).WriteString("A", "x", "1")) << row.name;
+        }
+    }
+}
+
+TEST_F(IniFileTest, RelativePathIsReportedInFull) {
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder_);
+    const IniFile ini("Mercator.ini");
+    fs::current_path(previous);
+    EXPECT_EQ(ini.FileName(), fs::canonical(folder_).string() + "/Mercator.ini");
+}
+
+// Two processes add to one counter under Update many times: with a lost update the total
+// would fall short.
+TEST_F(IniFileTest, ConcurrentUpdatesLoseNothing) {
+    constexpr int kRounds = 200;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            const IniFile ini(path_);
+            const std::string own = c == 0 ? "MapA.bmp" : "MapB.bmp";
+            for (int i = 0; i < kRounds; ++i) {
+                ini.Update([&](IniDocument& d) {
+                    d.WriteInteger("Shared", "total", d.ReadInteger("Shared", "total", 0) + 1);
+                    d.WriteInteger(own, "count", d.ReadInteger(own, "count", 0) + 1);
+                });
+            }
+            _exit(0);
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const IniDocument doc = IniFile(path_).Read();
+    EXPECT_EQ(doc.ReadInteger("Shared", "total", 0), 2 * kRounds);
+    EXPECT_EQ(doc.ReadInteger("MapA.bmp", "count", 0), kRounds);
+    EXPECT_EQ(doc.ReadInteger("MapB.bmp", "count", 0), kRounds);
+}
+
+}  // namespace
