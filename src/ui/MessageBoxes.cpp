@@ -1,0 +1,27 @@
+#include "ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/Messages.h"
+#include "ui/AnsiText.h"
+
+namespace {
+
+void ShowModalBox(QMessageBox::Icon icon, const std::string& text) {
+    // Parented to the active window so that the box is centred over it and blocks it; with no
+    // active window (during start-up) it stands on its own.
+    QMessageBox box(icon, QString::fromLatin1(ApplicationTitle), FromAnsi(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+
+}  // namespace
+
+void InstallMessageBoxHandler() {
+    SetMessageHandler([](const std::string& text) { ShowModalBox(QMessageBox::NoIcon, text); });
+}
+
+void ShowErrorBox(const std::string& text) {
+    ShowModalBox(QMessageBox::Critical, text);
+}

@@ -1,0 +1,439 @@
+#include "ui/U_Quillmap.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <algorithm>
+#include <exception>
+
+#include "ui/AnsiText.h"
+#include "ui/KestrinUtils.h"
+#include "ui/LocationListModel.h"
+#include "ui/LocationListView.h"
+#include "ui/MapCanvas.h"
+#include "ui/MessageBoxes.h"
+#include "ui/UGetLocDlg.h"
+
+// The resources live in this static library; naming their initialiser here makes the linker
+// keep them in every program that uses the window.
+static void InitialiseResources() {
+    Q_INIT_RESOURCE(QuillmapResources);
+}
+
+namespace {
+
+constexpr QSize ClientSize(1056, 710);
+constexpr QSize OuterSize(1072, 746);
+const char* const CreditText =
+    "Quillmap - learn how the Mercator projection maps the globe. Click here to read more about "
+    "the projection.";
+const char* const CreditAddress = "https://en.wikipedia.org/wiki/Mercator_projection";
+
+QFont ArialFont(int pixelSize) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// Creates a child control with its name (also its object name) and its place in the parent.
+template <typename Control>
+Control* Place(QWidget* parent, const char* name, QRect geometry) {
+    auto* control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
+QLabel* PlaceLabel(QWidget* parent, const char* name, QRect geometry, const QString& text) {
+    QLabel* label = Place<QLabel>(parent, name, geometry);
+    label->setText(text);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// A label that takes the size of its text, from its top-left corner.
+QLabel* PlaceAutoSizedLabel(QWidget* parent, const char* name, QPoint topLeft,
+                            const QString& text) {
+    QLabel* label = PlaceLabel(parent, name, QRect(topLeft, QSize(1, 1)), text);
+    label->adjustSize();
+    return label;
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* name, QRect geometry, const QString& text) {
+    QPushButton* button = Place<QPushButton>(parent, name, geometry);
+    button->setText(text);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
+
+void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
+    // Rewriting an unchanged text would move the user's cursor and clear the undo history.
+    const QString shown = FromAnsi(text);
+    if (edit->text() != shown) {
+        edit->setText(shown);
+    }
+}
+
+// The pixel captions are a little wider than their designed 158 pixels at this font; the
+// label grows to its text rather than cut the column number off.
+void SetPixelCaption(QLabel* label, const std::string& caption) {
+    constexpr int DesignedWidth = 158;
+    label->setText(FromAnsi(caption));
+    label->resize(std::max(DesignedWidth, label->sizeHint().width()), label->height());
+}
+
+}  // namespace
+
+TForm1::TForm1(const std::string& programFolder, QWidget* parent)
+    : QWidget(parent), Core(*this, programFolder) {
+    InitialiseResources();
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(ApplicationTitle));
+    setFont(ArialFont(13));
+    SetColour(this, QPalette::Window, palette().color(QPalette::Button));
+    resize(ClientSize);
+    listModel_ = std::make_unique<LocationListModel>(Core.List);
+    CreatePages();
+    CreateCreditLine();
+    CreateLoadMapDialog();
+    SetTabOrder();
+    ConnectHandlers();
+    FormCreate();
+    CentreOnScreen();
+}
+
+TForm1::~TForm1() {
+    // Destroying the controls moves the focus out of a scale-point box; that is no user
+    // leaving the box, and the core must not see it.
+    closing_ = true;
+    ScaleLoc1Edt->removeEventFilter(this);
+    ScaleLoc2Edt->removeEventFilter(this);
+    delete PageControl1;
+}
+
+std::string TForm1::ExecutableFolder() {
+    return ToAnsi(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+void TForm1::RunHandler(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+    } catch (...) {
+        ShowErrorBox("Unexpected error");
+    }
+    TextsChanged();
+}
+
+// ---------------------------------------------------------------- controls
+
+void TForm1::CreatePages() {
+    PageControl1 = Place<QTabWidget>(this, "PageControl1", QRect(0, 0, 1056, 690));
+    // A click on a page tab takes the focus, as it does in a native page control, so that
+    // leaving a scale-point box for a tab counts as leaving it.
+    PageControl1->tabBar()->setFocusPolicy(Qt::StrongFocus);
+    CreateIntroductionPage();
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    PageControl1->addTab(TabSheet2, FromAnsi(Core.MapPageCaption));
+    CreateMapPanel();
+}
+
+void TForm1::CreateIntroductionPage() {
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Introduction"));
+    Memo1 = Place<TMemo>(TabSheet1, "Memo1", QRect(24, 24, 985, 609));
+    Memo1->setFont(ArialFont(16));
+    Memo1->setAcceptRichText(false);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QTextEdit::WidgetWidth);
+    // The margins around the text area show the memo's colour too.
+    const QColor paleYellow(255, 255, 225);
+    SetColour(Memo1, QPalette::Base, paleYellow);
+    SetColour(Memo1, QPalette::Window, paleYellow);
+    Memo1->setAutoFillBackground(true);
+    QFile help(QStringLiteral(":/Introduction.txt"));
+    if (help.open(QIODevice::ReadOnly)) {
+        SetMemoText(*Memo1, help.readAll().toStdString());
+    }
+}
+
+void TForm1::CreateMapPanel() {
+    Panel1 = Place<QFrame>(TabSheet2, "Panel1", QRect(0, 0, 1048, 659));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setAutoFillBackground(true);
+    SetColour(Panel1, QPalette::Window, QColor(180, 180, 180));
+    SetScaleLbl = PlaceLabel(Panel1, "SetScaleLbl", QRect(16, 8, 329, 57), {});
+    SetScaleLbl->setWordWrap(true);
+    QFont status = ArialFont(16);
+    status.setBold(true);
+    SetScaleLbl->setFont(status);
+    SetColour(SetScaleLbl, QPalette::WindowText, Qt::red);
+    QFont bold = font();
+    bold.setBold(true);
+    Label2 = PlaceLabel(Panel1, "Label2", QRect(24, 88, 1, 1), QStringLiteral("Defined locations"));
+    Label2->setFont(bold);
+    Label2->adjustSize();
+    Image1 = Place<MapCanvas>(Panel1, "Image1", QRect(391, 8, 638, 649));
+    LocationList = Place<LocationListView>(Panel1, "LocationList", QRect(16, 104, 289, 209));
+    LocationList->setModel(listModel_.get());
+    AddlocBtn = PlaceButton(Panel1, "AddlocBtn", QRect(24, 336, 145, 25), "Add a location");
+    RescaleBtn = PlaceButton(Panel1, "RescaleBtn", QRect(24, 368, 145, 25), "Rescale");
+    GroupBox1 = Place<QGroupBox>(Panel1, "GroupBox1", QRect(0, 464, 385, 185));
+    GroupBox1->setTitle(QStringLiteral("Current Map Scaling Points"));
+    Button1 = PlaceButton(Panel1, "Button1", QRect(24, 408, 145, 25), "Load Map");
+    CreateScalingGroup();
+}
+
+void TForm1::CreateScalingGroup() {
+    ChangeScaleBtn = PlaceButton(GroupBox1, "ChangeScaleBtn", QRect(192, 16, 177, 25),
+                                 QStringLiteral("Change Name or  Lat/Long"));
+    QFont italic = font();
+    italic.setItalic(true);
+    ChangeScaleBtn->setFont(italic);
+    SetColour(ChangeScaleBtn, QPalette::ButtonText, Qt::red);
+    Label3 = PlaceAutoSizedLabel(GroupBox1, "Label3", {32, 32}, QStringLiteral("Scale Loc 1"));
+    ScaleLoc1Edt = Place<QLineEdit>(GroupBox1, "ScaleLoc1Edt", QRect(32, 48, 337, 24));
+    Scale1PixelLbl = PlaceLabel(GroupBox1, "Scale1PixelLbl", QRect(32, 70, 158, 17), {});
+    Scale1PixelLbl->setFont(ArialFont(15));
+    Label4 = PlaceAutoSizedLabel(GroupBox1, "Label4", {32, 104}, QStringLiteral("Scale Loc 2"));
+    ScaleLoc2Edt = Place<QLineEdit>(GroupBox1, "ScaleLoc2Edt", QRect(32, 128, 337, 24));
+    QFont fixedPitch = ArialFont(13);
+    fixedPitch.setFixedPitch(true);
+    ScaleLoc2Edt->setFont(fixedPitch);
+    Scale2PixelLbl = PlaceLabel(GroupBox1, "Scale2PixelLbl", QRect(32, 150, 158, 17), {});
+    Scale2PixelLbl->setFont(ArialFont(15));
+}
+
+void TForm1::CreateCreditLine() {
+    StaticText1 =
+        PlaceLabel(this, "StaticText1", QRect(0, 690, 1056, 20), QString::fromLatin1(CreditText));
+    StaticText1->setAlignment(Qt::AlignCenter);
+    QFont credit = font();
+    credit.setBold(true);
+    credit.setUnderline(true);
+    StaticText1->setFont(credit);
+    SetColour(StaticText1, QPalette::WindowText, Qt::blue);
+    StaticText1->setCursor(Qt::PointingHandCursor);
+    StaticText1->setFocusPolicy(Qt::NoFocus);
+}
+
+void TForm1::CreateLoadMapDialog() {
+    // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and
+    // can be driven by tests. It keeps the folder and file from one showing to the next.
+    LoadMapDlg = new QFileDialog(this);
+    LoadMapDlg->setObjectName(QStringLiteral("LoadMapDlg"));
+    LoadMapDlg->setOption(QFileDialog::DontUseNativeDialog);
+    LoadMapDlg->setAcceptMode(QFileDialog::AcceptOpen);
+    LoadMapDlg->setFileMode(QFileDialog::ExistingFile);
+    LoadMapDlg->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
+    LoadMapDlg->setDefaultSuffix(QStringLiteral("bmp"));
+    LoadMapDlg->setSizeGripEnabled(true);
+}
+
+void TForm1::SetTabOrder() {
+    // Within the panel: the list, the three buttons above the group, the group's controls,
+    // then Load Map.
+    QWidget* const order[] = {PageControl1, Memo1,        LocationList,   AddlocBtn, RescaleBtn,
+                              ScaleLoc1Edt, ScaleLoc2Edt, ChangeScaleBtn, Button1};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+void TForm1::CentreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(OuterSize.width() / 2, OuterSize.height() / 2));
+}
+
+// ---------------------------------------------------------------- events
+
+void TForm1::ConnectHandlers() {
+    connect(Image1, &MapCanvas::clicked, this, &TForm1::Image1Click);
+    connect(AddlocBtn, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { Core.AddlocBtnClick(); }); });
+    connect(RescaleBtn, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { Core.RescaleBtnClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, &TForm1::LoadmapBtnClick);
+    connect(ChangeScaleBtn, &QPushButton::clicked, this,
+            [this] { RunHandler([this] { Core.ChangeScaleBtnClick(); }); });
+    // The core always reads what the boxes show: each edit is handed over as it happens.
+    connect(ScaleLoc1Edt, &QLineEdit::textEdited, this,
+            [this](const QString& text) { Core.ScaleLoc1Text = ToAnsi(text); });
+    connect(ScaleLoc2Edt, &QLineEdit::textEdited, this,
+            [this](const QString& text) { Core.ScaleLoc2Text = ToAnsi(text); });
+    ScaleLoc1Edt->installEventFilter(this);
+    ScaleLoc2Edt->installEventFilter(this);
+    StaticText1->installEventFilter(this);
+    connect(LocationList, &LocationListView::userSelected, this, &TForm1::OnUserSelection);
+    connect(LocationList, &LocationListView::keyReleased, this,
+            [this](int key) { RunHandler([this, key] { Core.LocationListKeyUp(key); }); });
+    connect(listModel_.get(), &LocationListModel::programSelectionChanged, this,
+            &TForm1::OnProgramSelection);
+}
+
+void TForm1::FormCreate() {
+    PageControl1->setCurrentWidget(TabSheet1);
+    SetMemoMargins(*Memo1, 20, 20, 20, 20);
+    ReformatMemo(*Memo1);
+    LoadMapDlg->setDirectory(FromAnsi(Core.ProgramFolder));
+    TextsChanged();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The first activation, with or without a window manager, starts the program proper.
+    // Later activations (after a dialog, or back from another application) do not repeat it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
+        activated_ = true;
+        // Queued, so that the activation has finished before the map load may open a box.
+        QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::FormActivate() {
+    RunHandler([this] { Core.FormActivate(); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == ScaleLoc1Edt || watched == ScaleLoc2Edt) && event->type() == QEvent::FocusOut &&
+        FocusLeftForControlOfWindow(event)) {
+        ScaleChange();
+    } else if (watched == StaticText1 && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            StaticText1->rect().contains(mouse->position().toPoint())) {
+            StaticText1Click();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TForm1::FocusLeftForControlOfWindow(const QEvent* event) const {
+    // The box is left only when another control of this window takes the focus. The whole
+    // window losing activation (another application, a modal box or dialog) and a popup menu
+    // keep the box as this window's focus; at destruction nothing is being left.
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    if (closing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+        reason == Qt::MenuBarFocusReason) {
+        return false;
+    }
+    // Qt has already made the new control the focus widget when it tells the old one.
+    const QWidget* next = QApplication::focusWidget();
+    return next != nullptr && next->window() == this;
+}
+
+void TForm1::ScaleChange() {
+    RunHandler([this] { Core.ScaleChange(); });
+}
+
+void TForm1::Image1Click() {
+    // Where the cursor is now, in the map's own coordinates, which are bitmap pixels.
+    const QPoint position = Image1->mapFromGlobal(QCursor::pos());
+    RunHandler([this, position] { Core.Image1Click(position.x(), position.y()); });
+}
+
+void TForm1::StaticText1Click() {
+    // The desktop opens the page; whether it manages to is its business.
+    QDesktopServices::openUrl(QUrl(QString::fromLatin1(CreditAddress)));
+}
+
+void TForm1::LoadmapBtnClick() {
+    RunHandler([this] {
+        if (!lastMapFile_.isEmpty()) {
+            LoadMapDlg->selectFile(lastMapFile_);
+        }
+        if (LoadMapDlg->exec() != QDialog::Accepted || LoadMapDlg->selectedFiles().isEmpty()) {
+            return;
+        }
+        lastMapFile_ = LoadMapDlg->selectedFiles().first();
+        // The dialog leaves the process in the folder of the file it returned.
+        const QFileInfo chosen(lastMapFile_);
+        QDir::setCurrent(chosen.absolutePath());
+        Core.LoadMap(ToAnsi(chosen.absoluteFilePath()));
+    });
+}
+
+void TForm1::OnUserSelection(int row) {
+    // The core learns the new selection first, without the notice coming back to the view,
+    // then handles the user's click.
+    userSelecting_ = true;
+    Core.List.Select(row);
+    userSelecting_ = false;
+    RunHandler([this] { Core.LocationListClick(); });
+}
+
+void TForm1::OnProgramSelection() {
+    if (!userSelecting_) {
+        LocationList->ShowSelection(Core.List.Selected());
+    }
+}
+
+// ---------------------------------------------------------------- screen
+
+void TForm1::LoadBitmap(const std::string& path) {
+    Image1->LoadBitmap(path);
+}
+
+void TForm1::DrawDot(int x, int y, DotColour colour) {
+    Image1->DrawDot(x, y, colour);
+}
+
+LocationEntry TForm1::DialogFields() const {
+    if (!AddLocDlg) {
+        return {};
+    }
+    return LocationEntry{AddLocDlg->LocName, AddLocDlg->Latitude, AddLocDlg->Longitude};
+}
+
+void TForm1::SetDialogFields(const LocationEntry& fields) {
+    if (AddLocDlg) {
+        AddLocDlg->LocName = fields.LocName;
+        AddLocDlg->Latitude = fields.Latitude;
+        AddLocDlg->Longitude = fields.Longitude;
+    }
+}
+
+bool TForm1::ExecuteDialog(const std::string& caption) {
+    if (!AddLocDlg) {
+        return false;
+    }
+    AddLocDlg->setWindowTitle(FromAnsi(caption));
+    return AddLocDlg->exec() == QDialog::Accepted;
+}
+
+void TForm1::TextsChanged() {
+    SetTextIfChanged(ScaleLoc1Edt, Core.ScaleLoc1Text);
+    SetTextIfChanged(ScaleLoc2Edt, Core.ScaleLoc2Text);
+    SetPixelCaption(Scale1PixelLbl, Core.Scale1PixelCaption);
+    SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
+    SetScaleLbl->setText(FromAnsi(Core.SetScaleCaption));
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromAnsi(Core.MapPageCaption));
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Shared pieces of the main window's GUI tests: a throw-away program folder that is also the
+// current folder, small generated bitmaps, the settings file of a calibrated map, and a way to
+// deal with a modal box from inside its own event loop.
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/U_Quillmap.h"
+
+// Writes a white BMP of the given size.
+inline void WriteBitmap(const QString& path, QSize size = QSize(640, 600)) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QVERIFY(image.save(path, "BMP"));
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// USA.bmp calibrated with Cape Alava at (40, 60) and Ballast Key at (600, 580), and three lines.
+inline const QByteArray CalibratedSettings =
+    "[USA.bmp]\r\n"
+    "Sname1=Cape Alava, WA\r\nLatitude1=48.1666666666667\r\nLongitude1=-124.733333333333\r\n"
+    "Y1=60\r\nX1=40\r\n"
+    "Sname2=Ballast Key, FL\r\nLatitude2=24.5208333333333\r\nLongitude2=-81.9636111111111\r\n"
+    "Y2=580\r\nX2=600\r\n"
+    "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 \r\n"
+    "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 \r\n"
+    "ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0 \r\n";
+
+// A program folder of its own, made the current folder for the test's life, so that the
+// start-up finds its USA.bmp there and every save lands in its Mercator.ini.
+class ProgramFolder {
+  public:
+    ProgramFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    ~ProgramFolder() { QDir::setCurrent(previous_); }
+
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    std::string Folder() const { return dir_.path().toStdString() + "/"; }
+    QByteArray Settings() const { return ReadFile(Path("Mercator.ini")); }
+
+  private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// Calls `inspect` with the next modal window once it is open, then closes it (reject), from
+// a timer so that the test's exec() can return. A box that never opens fails the test.
+inline void HandleNextModal(const std::function<void(QWidget*)>& inspect) {
+    auto* timer = new QTimer;
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, inspect] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++*waited < 500) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (!modal) {
+            QTest::qFail("no modal window opened", __FILE__, __LINE__);
+            return;
+        }
+        inspect(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) {
+            dialog->reject();
+        }
+    });
+    timer->start(10);
+}
+
+// Shows the window, activates it and waits until its start-up (FormActivate) has run.
+inline void StartWindow(TForm1& form) {
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_COMPARE(form.Core.MarkX, -1);
+}
