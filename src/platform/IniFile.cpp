@@ -141,7 +141,9 @@ void IniDocument::IndexLine(Section& s, LineIter line) {
         return;  // the header, or a line that holds no key
     }
     line->isKey = true;
-    s.keys[FoldName(*key)].push_back(line);
+    if (!s.keys.try_emplace(FoldName(*key), line).second) {
+        ++s.repeatedKeys;
+    }
     ++s.keyCount;
 }
 
@@ -163,7 +165,7 @@ const IniDocument::Line* IniDocument::FindKey(std::string_view section,
         return nullptr;
     }
     const auto k = s->second->keys.find(FoldName(key));
-    return k == s->second->keys.end() ? nullptr : &*k->second.front();
+    return k == s->second->keys.end() ? nullptr : &*k->second;
 }
 
 bool IniDocument::SectionExists(std::string_view section) const {
@@ -234,7 +236,7 @@ void IniDocument::AddLine(Section& s, std::string text, std::string folded) {
         last->end = newLineEnd_;
     }
     const auto line = s.lines.insert(std::next(last), Line{std::move(text), newLineEnd_, true});
-    s.keys[std::move(folded)].push_back(line);
+    s.keys.emplace(std::move(folded), line);
     ++s.keyCount;
 }
 
@@ -244,7 +246,7 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     Section& s = SectionForWrite(section);
     std::string folded = FoldName(key);
     if (const auto k = s.keys.find(folded); k != s.keys.end()) {
-        Line& line = *k->second.front();
+        Line& line = *k->second;
         line.text = std::string(*KeyName(line.text)) + "=" + OneLine(value);
         return;
     }
@@ -266,16 +268,23 @@ void IniDocument::DeleteKey(std::string_view section, std::string_view key) {
         return;
     }
     Section& sec = *s->second;
-    const auto k = sec.keys.find(FoldName(key));
+    const std::string folded = FoldName(key);
+    const auto k = sec.keys.find(folded);
     if (k == sec.keys.end()) {
         return;
     }
-    sec.lines.erase(k->second.front());
-    k->second.erase(k->second.begin());
-    if (k->second.empty()) {
-        sec.keys.erase(k);
-    }
+    auto next = sec.lines.erase(k->second);
+    sec.keys.erase(k);
     --sec.keyCount;
+    // A later line of the same name, hidden until now, becomes the key.
+    for (; sec.repeatedKeys > 0 && next != sec.lines.end(); ++next) {
+        const auto name = next->isKey ? KeyName(next->text) : std::nullopt;
+        if (name && FoldName(*name) == folded) {
+            sec.keys.emplace(folded, next);
+            --sec.repeatedKeys;
+            break;
+        }
+    }
 }
 
 namespace {

@@ -73,8 +73,9 @@ class IniDocument {
     using LineIter = std::list<Line>::iterator;
     struct Section {
         std::list<Line> lines;  // the header first (none for the text before the first header)
-        std::unordered_map<std::string, std::vector<LineIter>> keys;  // folded name -> lines
-        std::size_t keyCount = 0;
+        std::unordered_map<std::string, LineIter> keys;  // folded name -> its first line
+        std::size_t keyCount = 0;                        // key lines, repeated names included
+        std::size_t repeatedKeys = 0;                    // key lines that a first one hides
     };
 
     const Line* FindKey(std::string_view section, std::string_view key) const;

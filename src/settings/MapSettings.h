@@ -26,6 +26,8 @@ struct MapSettingsInputs {
 // Writes the scale points and the list into `section` of the file at `iniPath`. An invalid
 // scale-point text shows its message (ShowMessage) and no pixel or list key is written; surplus
 // list keys are deleted either way. `decimalSeparator` is the one floats are written with.
+// The texts are validated, and any message shown, before the file is locked; the keys are then
+// written in one update, so a refused write leaves nothing of this save in the file.
 void SaveMapSettings(const std::string& iniPath, const std::string& section,
                      const MapSettingsInputs& inputs, char decimalSeparator);
 
@@ -43,7 +45,7 @@ struct StoredScalePoint {
 };
 
 struct StoredMapSection {
-    std::vector<std::string> ListLines;       // ListItem01.. up to the first missing or empty one
+    std::vector<std::string> ListLines;      // ListItem01.. up to the first missing or empty one
     std::array<StoredScalePoint, 2> Points;  // scale point 1 and 2
 };
 

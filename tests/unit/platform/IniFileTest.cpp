@@ -148,6 +148,13 @@ const EditRow kEdits[] = {
          d.WriteString("A", "x", "2");
      },
      "[A]\r\nx=2\r\n; end\r\n"},
+    {"a repeated key shows once its first is deleted", "[A]\r\nx=1\r\n; c\r\nX=2\r\nx=3\r\n",
+     [](IniDocument& d) {
+         d.DeleteKey("A", "x");
+         d.WriteString("A", "x", "4");  // replaces the one that was hidden
+         d.DeleteKey("A", "x");
+     },
+     "[A]\r\n; c\r\nx=3\r\n"},
     {"float with the given separator", "",
      [](IniDocument& d) { d.WriteFloat("S", "Latitude1", -2.5e-5, ','); },
      "[S]\r\nLatitude1=-2,5E-5\r\n"},
