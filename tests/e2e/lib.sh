@@ -1,0 +1,179 @@
+# Shared steps of the end-to-end tests: a private program folder, the real program started in it
+# under Xvfb, bounded waits, screenshots, and finding places on the screen by colour.
+# Sourced by the test_*.sh scripts, which are run as: bash script <path-to-quillmap> <data dir>.
+
+E2E_SCREEN="1280x1024x24"
+E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds for any single wait
+SHOTS=${QUILLMAP_SCREENSHOTS:-/tmp}
+APP_PID=""
+PROGRAM_DIR=""
+
+# Re-runs the calling script inside its own X server, once.
+e2e_under_xvfb() {
+    local tool
+    for tool in xvfb-run xdotool import convert; do
+        command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+    done
+    if [[ -z "${QUILLMAP_E2E_INNER:-}" ]]; then
+        QUILLMAP_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 $E2E_SCREEN" bash "$0" "$@"
+    fi
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -n "$PROGRAM_DIR" && -f "$PROGRAM_DIR/quillmap.log" ]]; then
+        echo "--- program output:" >&2
+        cat "$PROGRAM_DIR/quillmap.log" >&2
+    fi
+    if [[ -n "$PROGRAM_DIR" && -f "$PROGRAM_DIR/Mercator.ini" ]]; then
+        echo "--- Mercator.ini:" >&2
+        cat "$PROGRAM_DIR/Mercator.ini" >&2
+    fi
+    exit 1
+}
+
+stop_program() {
+    if [[ -n "$APP_PID" ]] && kill -0 "$APP_PID" 2>/dev/null; then
+        kill "$APP_PID" 2>/dev/null || true
+        for _ in $(seq 50); do
+            kill -0 "$APP_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$APP_PID" 2>/dev/null || true
+    fi
+    APP_PID=""
+}
+
+e2e_cleanup() {
+    stop_program
+    [[ -n "$PROGRAM_DIR" ]] && rm -rf "$PROGRAM_DIR"
+}
+
+# A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
+# executable, so the test owns everything the program reads and writes.
+make_program_folder() {
+    local binary=$1
+    [[ -x "$binary" ]] || fail "no program at $binary"
+    PROGRAM_DIR=$(mktemp -d /tmp/quillmap-e2e.XXXXXX)
+    trap e2e_cleanup EXIT
+    cp "$binary" "$PROGRAM_DIR/quillmap"
+}
+
+# Polls `condition` (a command) every 0.1 s until it succeeds; fails with `what` after the timeout.
+wait_until() {
+    local what=$1
+    shift
+    local tries=$((E2E_TIMEOUT * 10))
+    for _ in $(seq "$tries"); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "timed out after ${E2E_TIMEOUT}s waiting for $what"
+}
+
+visible_window() {  # prints the id of the visible window whose whole title is $1
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+have_window() { [[ -n "$(visible_window "$1")" ]]; }
+no_window() { [[ -z "$(visible_window "$1")" ]]; }
+
+# Starts the program with the program folder as the current folder and waits for its window;
+# sets WINDOW to the window id.
+start_program() {
+    (cd "$PROGRAM_DIR" && exec ./quillmap >"$PROGRAM_DIR/quillmap.log" 2>&1) &
+    APP_PID=$!
+    wait_until "the window titled Quillmap" have_window "Quillmap"
+    WINDOW=$(visible_window "Quillmap")
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program exited at start-up"
+    sleep 0.5  # let the first activation and the map load finish drawing
+}
+
+screenshot() {  # screenshot NAME: the whole screen into $SHOTS/quillmap-NAME.png
+    mkdir -p "$SHOTS"
+    import -window root "$SHOTS/quillmap-$1.png"
+    echo "screenshot: $SHOTS/quillmap-$1.png"
+}
+
+# Prints "x y", the top-left corner of the smallest box around every screen pixel of colour $1
+# (such as "#FF00FF"), or nothing when the screen has none.
+find_colour() {
+    local shot box
+    shot=$(mktemp /tmp/quillmap-shot.XXXXXX.png)
+    import -window root "$shot"
+    box=$(convert "$shot" -fill black +opaque "$1" -format "%@" info: 2>/dev/null)
+    rm -f "$shot"
+    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ && ${BASH_REMATCH[1]} -gt 0 ]] &&
+        echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+    return 0
+}
+
+click_at() {  # click_at X Y: a left click at that screen position
+    xdotool mousemove --sync "$1" "$2" click 1
+    sleep 0.3
+}
+
+# Replaces the text of the focused edit box with $1.
+type_over() {
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 -- "$1"
+}
+
+# The key=value lines of one section of $PROGRAM_DIR/Mercator.ini, sorted (key order in a section
+# carries no meaning).
+ini_section() {
+    local file="$PROGRAM_DIR/Mercator.ini"
+    [[ -f "$file" ]] || return 0
+    awk -v want="[$1]" '
+        { sub(/\r$/, "") }
+        /^\[/ { inside = (tolower($0) == tolower(want)); next }
+        inside && /=/ { print }
+    ' "$file" | LC_ALL=C sort
+}
+
+MARKER_COLOUR="#FF00FF"  # only the test map's top-left corner has it
+MEMO_COLOUR="#FFFFE1"    # the Introduction text's background
+
+# A test map of ours: white, a blue frame, and a 4 x 4 magenta marker at its top-left corner by
+# which the test finds the map on the screen. 638 x 649 fills the map image exactly.
+make_test_map() {
+    convert -size 638x649 xc:white -fill "$MARKER_COLOUR" -draw 'rectangle 0,0 3,3' \
+        -fill none -stroke '#3070C0' -draw 'rectangle 10,10 627,638' BMP3:"$1"
+}
+
+window_size() {  # prints "width height" of window $1
+    xdotool getwindowgeometry "$1" | sed -nE 's/.*Geometry: ([0-9]+)x([0-9]+).*/\1 \2/p'
+}
+
+marker_shown() { [[ -n "$(find_colour "$MARKER_COLOUR")" ]]; }
+
+# Brings the View Map page to the front with the keyboard (Ctrl+Tab moves to the next page) and
+# sets MAP_X, MAP_Y to the screen position of bitmap pixel (0, 0) and PAGE_X, PAGE_Y to that of
+# the page's top-left corner (the map image sits at 391, 8 on the page).
+show_map_page() {
+    if ! marker_shown; then
+        xdotool key --clearmodifiers ctrl+Tab
+        wait_until "the View Map page with the test map" marker_shown
+    fi
+    read -r MAP_X MAP_Y < <(find_colour "$MARKER_COLOUR")
+    PAGE_X=$((MAP_X - 391))
+    PAGE_Y=$((MAP_Y - 8))
+}
+
+click_map() {  # click_map X Y: a click on bitmap pixel (X, Y)
+    click_at $((MAP_X + $1)) $((MAP_Y + $2))
+}
+
+pixel_colour() {  # pixel_colour X Y: "#RRGGBB" of that screen pixel
+    local shot
+    shot=$(mktemp /tmp/quillmap-shot.XXXXXX.png)
+    import -window root "$shot"
+    convert "$shot" -depth 8 -crop "1x1+$1+$2" txt:- | grep -oE '#[0-9A-Fa-f]{6}' | head -n 1
+    rm -f "$shot"
+}
+
+map_pixel_is() {  # map_pixel_is X Y COLOUR: bitmap pixel (X, Y) shows COLOUR
+    [[ "$(pixel_colour $((MAP_X + $1)) $((MAP_Y + $2)))" == "$3" ]]
+}
