@@ -48,15 +48,6 @@ unsigned char FoldCase(unsigned char c) {
     }
 }
 
-std::string FoldName(std::string_view name) {
-    name = Trim(name);
-    std::string folded(name);
-    for (char& c : folded) {
-        c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
-    }
-    return folded;
-}
-
 // A line break or NUL inside a value or a section name would end its line early and let the rest
 // read as a line of its own; a blank keeps the line whole.
 std::string OneLine(std::string_view text) {
@@ -67,6 +58,16 @@ std::string OneLine(std::string_view text) {
         }
     }
     return line;
+}
+
+// The name as stored (line breaks as blanks), trimmed and in lower case: the form in which two
+// names are the same name.
+std::string FoldName(std::string_view name) {
+    std::string folded(Trim(OneLine(name)));
+    for (char& c : folded) {
+        c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
+    }
+    return folded;
 }
 
 // The section name of a header line, or nullopt when the line is no header.

@@ -179,8 +179,11 @@ TEST_F(IniFileTest, AwkwardNamesAndValuesReadBackWithoutChangingStructure) {
     const IniFile ini(path_);
     ini.WriteString("a]b].bmp", "Sname1", "first");
     ini.WriteString("line\nbreak.bmp", "Sname1", "x\r\nSname2=injected");
+    ini.WriteString("line\nbreak.bmp", "X1", "same section");
     ini.WriteString("USA.bmp", "Sname1", "untouched");
     const IniDocument doc = ini.Read();
+    EXPECT_EQ(doc.ReadString("line\nbreak.bmp", "X1", ""), "same section");
+    EXPECT_EQ(Get().find("[line break.bmp]"), Get().rfind("[line break.bmp]"));
     EXPECT_EQ(doc.ReadString("A]B].BMP", "Sname1", ""), "first");
     EXPECT_EQ(doc.ReadString("line break.bmp", "Sname1", ""), "x  Sname2=injected");
     EXPECT_FALSE(doc.ValueExists("line break.bmp", "Sname2"));
