@@ -257,8 +257,9 @@ void TForm1::CreateLoadMapDialog() {
 void TForm1::SetTabOrder() {
     // Within the panel: the list, the three buttons above the group, the group's controls,
     // then Load Map.
-    QWidget* const order[] = {PageControl1, Memo1,        LocationList,   AddlocBtn, RescaleBtn,
-                              ScaleLoc1Edt, ScaleLoc2Edt, ChangeScaleBtn, Button1};
+    QWidget* const order[] = {
+        PageControl1->tabBar(), Memo1,        LocationList,   AddlocBtn, RescaleBtn,
+        ScaleLoc1Edt,           ScaleLoc2Edt, ChangeScaleBtn, Button1};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }

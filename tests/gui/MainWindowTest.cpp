@@ -1,0 +1,494 @@
+// The main window's frame on real widgets: its controls and their layout, the help text inside
+// its margins, the rule for leaving a scale-point box, the list's user and program selections,
+// key releases, the credit line, the error box and the start-up activation.
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+
+#include "gui/WindowTestSupport.h"
+#include "support/MessageRecorder.h"
+#include "ui/KestrinUtils.h"
+#include "ui/LocationListView.h"
+#include "ui/MapCanvas.h"
+
+namespace {
+
+struct ControlRow {
+    const char* name;
+    const char* kind;
+    const char* parent;
+    QRect geometry;  // an empty size: sized to its text, only the top-left is fixed
+    const char* text;
+    int pixelSize;
+    bool bold;
+    bool italic;
+};
+
+// The window as designed, before its start-up changes any text.
+const ControlRow Layout[] = {
+    {"PageControl1", "QTabWidget", "Form1", {0, 0, 1056, 690}, nullptr, 13, false, false},
+    {"Memo1", "TMemo", "TabSheet1", {24, 24, 985, 609}, nullptr, 16, false, false},
+    {"Panel1", "QFrame", "TabSheet2", {0, 0, 1048, 659}, nullptr, 13, false, false},
+    {"SetScaleLbl",
+     "QLabel",
+     "Panel1",
+     {16, 8, 329, 57},
+     "Click 1st scale point:",
+     16,
+     true,
+     false},
+    {"Label2", "QLabel", "Panel1", {24, 88, 0, 0}, "Defined locations", 13, true, false},
+    {"Image1", "MapCanvas", "Panel1", {391, 8, 638, 649}, nullptr, 13, false, false},
+    {"LocationList", "LocationListView", "Panel1", {16, 104, 289, 209}, nullptr, 13, false, false},
+    {"AddlocBtn", "QPushButton", "Panel1", {24, 336, 145, 25}, "Add a location", 13, false, false},
+    {"RescaleBtn", "QPushButton", "Panel1", {24, 368, 145, 25}, "Rescale", 13, false, false},
+    {"GroupBox1",
+     "QGroupBox",
+     "Panel1",
+     {0, 464, 385, 185},
+     "Current Map Scaling Points",
+     13,
+     false,
+     false},
+    {"Button1", "QPushButton", "Panel1", {24, 408, 145, 25}, "Load Map", 13, false, false},
+    {"ChangeScaleBtn",
+     "QPushButton",
+     "GroupBox1",
+     {192, 16, 177, 25},
+     "Change Name or  Lat/Long",
+     13,
+     false,
+     true},
+    {"Label3", "QLabel", "GroupBox1", {32, 32, 0, 0}, "Scale Loc 1", 13, false, false},
+    {"ScaleLoc1Edt",
+     "QLineEdit",
+     "GroupBox1",
+     {32, 48, 337, 24},
+     "Cape Alava, WA; 48 10 N; 124 44 W",
+     13,
+     false,
+     false},
+    {"Scale1PixelLbl", "QLabel", "GroupBox1", {32, 70, 158, 17}, "", 15, false, false},
+    {"Label4", "QLabel", "GroupBox1", {32, 104, 0, 0}, "Scale Loc 2", 13, false, false},
+    {"ScaleLoc2Edt",
+     "QLineEdit",
+     "GroupBox1",
+     {32, 128, 337, 24},
+     "Ballast Key, FL; 24 31 15 N; 81 57 49 W",
+     13,
+     false,
+     false},
+    {"Scale2PixelLbl", "QLabel", "GroupBox1", {32, 150, 158, 17}, "", 15, false, false},
+    {"StaticText1", "QLabel", "Form1", {0, 690, 1056, 20}, nullptr, 13, true, false},
+};
+
+QString ShownText(const QWidget* control) {
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return label->text();
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+        return button->text();
+    }
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return edit->text();
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
+        return group->title();
+    }
+    return {};
+}
+
+// Records what the desktop was asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+  public:
+    QList<QUrl> opened;
+
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<ProgramFolder> folder_;
+    std::unique_ptr<MessageRecorder> messages_;
+    std::unique_ptr<TForm1> form_;
+
+    // A started window on a map without settings: no section yet, so any save shows up as
+    // a new Mercator.ini.
+    void Start() {
+        form_ = std::make_unique<TForm1>(folder_->Folder());
+        StartWindow(*form_);
+        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+    }
+
+    bool Saved() const { return !folder_->Settings().isEmpty(); }
+
+    // Puts the focus in the first box and types a valid scale point there, which any save
+    // then writes.
+    void FocusFirstBox() {
+        form_->ScaleLoc1Edt->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(form_->ScaleLoc1Edt->hasFocus());
+        form_->ScaleLoc1Edt->selectAll();
+        QTest::keyClicks(form_->ScaleLoc1Edt, "Alpha; 10 N; 20 W");
+        QVERIFY(!Saved());
+    }
+
+  private slots:
+    void init() {
+        folder_ = std::make_unique<ProgramFolder>();
+        WriteBitmap(folder_->Path("USA.bmp"));
+        messages_ = std::make_unique<MessageRecorder>();
+    }
+
+    void cleanup() {
+        form_.reset();
+        messages_.reset();
+        folder_.reset();
+    }
+
+    void controlsAreLaidOutAsDesigned() {
+        TForm1 form(folder_->Folder());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Quillmap"));
+        QCOMPARE(form.size(), QSize(1056, 710));
+        for (const ControlRow& row : Layout) {
+            const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
+            QVERIFY2(control, row.name);
+            QVERIFY2(control->inherits(row.kind), row.name);
+            QCOMPARE(control->parentWidget()->objectName(), QString::fromLatin1(row.parent));
+            if (row.geometry.isEmpty()) {
+                QCOMPARE(control->pos(), row.geometry.topLeft());
+                QVERIFY2(control->width() >= control->sizeHint().width(), row.name);
+            } else {
+                QCOMPARE(control->geometry(), row.geometry);
+            }
+            if (row.text) {
+                QCOMPARE(ShownText(control), QString::fromLatin1(row.text));
+            }
+            QCOMPARE(control->font().family(), QStringLiteral("Arial"));
+            QCOMPARE(control->font().pixelSize(), row.pixelSize);
+            QCOMPARE(control->font().bold(), row.bold);
+            QCOMPARE(control->font().italic(), row.italic);
+        }
+        QVERIFY(form.ScaleLoc2Edt->font().fixedPitch());
+        QVERIFY(form.StaticText1->font().underline());
+    }
+
+    void pagesColoursAndCreditLine() {
+        TForm1 form(folder_->Folder());
+        QCOMPARE(form.PageControl1->count(), 2);
+        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+        QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Introduction"));
+        QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("View Map"));
+        QCOMPARE(form.Memo1->palette().color(QPalette::Base), QColor(255, 255, 225));
+        QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(form.Memo1->lineWrapMode(), QTextEdit::WidgetWidth);
+        QVERIFY(!form.Memo1->isReadOnly());
+        QCOMPARE(form.SetScaleLbl->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(form.SetScaleLbl->wordWrap());
+        QCOMPARE(form.ChangeScaleBtn->palette().color(QPalette::ButtonText), QColor(Qt::red));
+        QCOMPARE(form.StaticText1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QCOMPARE(form.StaticText1->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(form.StaticText1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(form.StaticText1->alignment() & Qt::AlignHCenter);
+        QVERIFY(!form.StaticText1->text().isEmpty());
+    }
+
+    void listShowsTheDefaultLines() {
+        TForm1 form(folder_->Folder());
+        const QStringList expected = {"Cape Alava, WA; 48 10 N; 124 44 W",
+                                      "Ballast key, FL; 24 31 15 N; 81 57 49 W",
+                                      "Four Corners; 36 59 56 N; 109 2 42 W",
+                                      "Estcourt Station, ME; 47 27 58 N; 69 13 47 W", " "};
+        const QAbstractItemModel* model = form.LocationList->model();
+        QCOMPARE(model->rowCount(), int(expected.size()));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QCOMPARE(model->index(row, 0).data().toString(), expected.at(row));
+        }
+        QCOMPARE(model->rowCount(model->index(0, 0)), 0);  // a flat list
+        QVERIFY(!model->index(9, 0).data().isValid());
+        QCOMPARE(form.LocationList->selectionMode(), QAbstractItemView::SingleSelection);
+    }
+
+    void tabOrderFollowsTheDesign() {
+        TForm1 form(folder_->Folder());
+        const QWidget* const expected[] = {
+            form.LocationList, form.AddlocBtn,      form.RescaleBtn, form.ScaleLoc1Edt,
+            form.ScaleLoc2Edt, form.ChangeScaleBtn, form.Button1,    form.PageControl1->tabBar(),
+            form.Memo1,        form.LocationList};
+        const QWidget* tabs = form.PageControl1->tabBar();
+        QWidget* at = form.LocationList;
+        for (std::size_t i = 1; i < std::size(expected); ++i) {
+            do {
+                at = at->nextInFocusChain();
+            } while (!(at->focusPolicy() & Qt::TabFocus) || at->isWindow() ||
+                     at == form.PageControl1 || (at != tabs && tabs->isAncestorOf(at)));
+            QVERIFY2(at == expected[i], qPrintable(at->objectName()));
+        }
+        QCOMPARE(form.Image1->focusPolicy(), Qt::NoFocus);
+    }
+
+    void loadMapDialogSettings() {
+        TForm1 form(folder_->Folder());
+        QFileDialog* dialog = form.LoadMapDlg;
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->nameFilters(), QStringList{"BMP Image (*.bmp)"});
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("bmp"));
+        QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+        QVERIFY(dialog->isSizeGripEnabled());
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(),
+                 QDir(folder_->Path(".")).canonicalPath());
+    }
+
+    void helpTextLiesInsideItsMargins() {
+        form_ = std::make_unique<TForm1>(folder_->Folder());
+        StartWindow(*form_);
+        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+        TMemo* memo = form_->Memo1;
+        QFile help(":/Introduction.txt");
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const std::string reformatted = ReformatMemoText(help.readAll().toStdString());
+        QCOMPARE(memo->toPlainText(),
+                 QString::fromStdString(reformatted).replace(QStringLiteral("\r\n"), "\n"));
+
+        // The client rectangle: inside the frame, left of the scroll bar.
+        QRect client = memo->contentsRect();
+        client.setRight(memo->verticalScrollBar()->mapTo(memo, QPoint(0, 0)).x() - 1);
+        const QImage shown = memo->grab().toImage();
+        const QColor paper(255, 255, 225);
+        QRect ink;  // bounding box of the text's pixels
+        for (int y = client.top(); y <= client.bottom(); ++y) {
+            for (int x = client.left(); x <= client.right(); ++x) {
+                if (QColor(shown.pixel(x, y)) != paper) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(client.adjusted(20, 20, -20, -20).contains(ink),
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())));
+        // The text starts at the margins, not somewhere further in.
+        QVERIFY(ink.left() < client.left() + 30 && ink.top() < client.top() + 30);
+    }
+
+    void leavingABoxForAnotherControlSavesBeforeItsClick_data() {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("button") << "AddlocBtn";
+        QTest::newRow("list") << "LocationList";
+        QTest::newRow("other box") << "ScaleLoc2Edt";
+        QTest::newRow("page tab") << "tab";
+        QTest::newRow("Tab key") << "key";
+    }
+
+    void leavingABoxForAnotherControlSavesBeforeItsClick() {
+        QFETCH(QString, target);
+        Start();
+        FocusFirstBox();
+        // The button's click, while still scaling, shows its message: by then the save
+        // must have happened.
+        bool savedBeforeClick = false;
+        SetMessageHandler([&](const std::string&) { savedBeforeClick = Saved(); });
+        if (target == "tab") {
+            QTabBar* tabs = form_->PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+        } else if (target == "key") {
+            QTest::keyClick(form_->ScaleLoc1Edt, Qt::Key_Tab);
+        } else {
+            auto* control = form_->findChild<QWidget*>(target);
+            QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        QVERIFY(!form_->ScaleLoc1Edt->hasFocus());
+        QVERIFY(folder_->Settings().contains("Sname1=Alpha"));
+        if (target == "AddlocBtn") {
+            QVERIFY(savedBeforeClick);
+        }
+    }
+
+    void clickOnTheMapKeepsTheFocusInTheBox() {
+        Start();
+        FocusFirstBox();
+        form_->Core.Scaling = false;  // so the click itself saves nothing either way
+        form_->Core.ScaleClicks = 2;
+        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(form_->ScaleLoc1Edt->hasFocus());
+    }
+
+    void boxIsNotLeftWhenTheWindowLosesActivation() {
+        Start();
+        FocusFirstBox();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        other.close();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QVERIFY(form_->ScaleLoc1Edt->hasFocus());
+        QVERIFY(!Saved());
+    }
+
+    void boxIsNotLeftForAModalBox() {
+        Start();
+        FocusFirstBox();
+        bool opened = false;
+        HandleNextModal([&](QWidget*) { opened = true; });
+        QMessageBox box(QMessageBox::NoIcon, "Quillmap", "modal", QMessageBox::Ok, form_.get());
+        box.exec();
+        QVERIFY(opened);
+        QVERIFY(!Saved());
+    }
+
+    void boxIsNotLeftAtExit() {
+        Start();
+        FocusFirstBox();
+        form_.reset();
+        QVERIFY(!Saved());
+    }
+
+    void programSelectionRaisesNoClick() {
+        Start();
+        form_->Core.Scaling = false;  // a click would highlight a line's place
+        for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E"}) {
+            auto record = std::make_unique<TDefinedloc>();
+            record->PixelX = 100;
+            record->PixelY = 120;
+            form_->Core.List.Append(line, std::move(record));
+        }
+        form_->Core.List.Select(1);
+        QCOMPARE(form_->LocationList->SelectedRow(), 1);
+        QCOMPARE(form_->Core.MarkX, -1);  // nothing highlighted
+
+        // The user's selection does reach the core, and highlights.
+        const QRect first =
+            form_->LocationList->visualRect(form_->LocationList->model()->index(0, 0));
+        QTest::mouseClick(form_->LocationList->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(form_->Core.List.Selected(), 0);
+        QCOMPARE(form_->Core.MarkX, 100);
+        QCOMPARE(form_->Core.MarkY, 120);
+        form_->Core.MarkX = -1;
+        QTest::keyClick(form_->LocationList, Qt::Key_Down);
+        QCOMPARE(form_->Core.List.Selected(), 1);
+        QCOMPARE(form_->Core.MarkX, 100);
+    }
+
+    void keyReleasesReachTheCoreOncePerRealRelease() {
+        Start();
+        for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E", "C; 30 N; 30 E"}) {
+            form_->Core.List.Append(line);
+        }
+        form_->Core.List.Select(0);
+        form_->LocationList->setFocus();
+        LocationListView* list = form_->LocationList;
+        auto send = [list](QEvent::Type type, int key, bool autoRepeat) {
+            QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+            QApplication::sendEvent(list, &event);
+        };
+        send(QEvent::KeyPress, Qt::Key_Delete, false);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            send(QEvent::KeyRelease, Qt::Key_Delete, true);
+            send(QEvent::KeyPress, Qt::Key_Delete, true);
+        }
+        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        send(QEvent::KeyRelease, Qt::Key_Delete, false);
+        QCOMPARE(form_->Core.List.Count(), std::size_t{2});
+        QCOMPARE(form_->Core.List.Text(0), std::string("B; 20 N; 20 E"));
+        // The full stop shares Qt's code 46 with nothing that deletes.
+        QTest::keyClick(list, Qt::Key_Period);
+        QCOMPARE(form_->Core.List.Count(), std::size_t{2});
+    }
+
+    void virtualKeyCodes_data() {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("code");
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << 46;
+        QTest::newRow("full stop") << int(Qt::Key_Period) << 0;
+        QTest::newRow("letter") << int(Qt::Key_A) << 65;
+        QTest::newRow("digit") << int(Qt::Key_5) << 53;
+        QTest::newRow("function key") << int(Qt::Key_F1) << 0;
+    }
+
+    void virtualKeyCodes() {
+        QFETCH(int, qtKey);
+        QFETCH(int, code);
+        QCOMPARE(VirtualKeyCode(qtKey), code);
+    }
+
+    void creditLineOpensTheWebPage() {
+        Start();
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler("https", &recorder, "open");
+        const std::size_t lines = form_->Core.List.Count();
+        QTest::mouseClick(form_->StaticText1, Qt::LeftButton, {}, QPoint(500, 10));
+        QDesktopServices::unsetUrlHandler("https");
+        QCOMPARE(recorder.opened.size(), 1);
+        QVERIFY(recorder.opened.first().toString().contains("Mercator"));
+        QCOMPARE(form_->Core.List.Count(), lines);
+    }
+
+    void handlerErrorShowsTheErrorBoxAndCarriesOn() {
+        Start();
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        HandleNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
+        });
+        form_->RunHandler([this] {
+            form_->Core.SetScaleCaption = "reached";
+            throw std::runtime_error("Unable to write to /x/Mercator.ini");
+        });
+        QCOMPARE(title, QStringLiteral("Quillmap"));
+        QCOMPARE(text, QStringLiteral("Unable to write to /x/Mercator.ini"));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(form_->SetScaleLbl->text(), QStringLiteral("reached"));  // state so far shown
+    }
+
+    void startUpRunsOncePerRun() {
+        Start();
+        form_->Core.List.Append("kept");
+        // Another window comes and goes, and so does a modal box: neither is a first
+        // activation, so the map is not loaded again (which would empty the list).
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        other.close();
+        HandleNextModal([](QWidget*) {});
+        QMessageBox box(QMessageBox::NoIcon, "Quillmap", "modal", QMessageBox::Ok, form_.get());
+        box.exec();
+        form_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTest::qWait(50);
+        QCOMPARE(form_->Core.List.Count(), std::size_t{1});
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
