@@ -8,15 +8,33 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
-    fonts-liberation fontconfig
+    fonts-liberation fontconfig locales
 )
+
+# A locale with a decimal comma, so the tests can show the settings file follows the user's
+# decimal separator.
+comma_locale() {
+    locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+    echo "Generating the de_DE.UTF-8 locale for the tests"
+    if [[ $(id -u) -eq 0 ]]; then
+        localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+    else
+        echo "Please run as root: localedef -i de_DE -f UTF-8 de_DE.UTF-8" >&2
+        return 1
+    fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-((${#missing[@]} == 0)) && exit 0
+if ((${#missing[@]} == 0)); then
+    comma_locale
+    exit 0
+fi
 
 echo "Installing missing packages: ${missing[*]}"
 if [[ $(id -u) -eq 0 ]]; then
@@ -30,3 +48,4 @@ else
     echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
     exit 1
 fi
+comma_locale

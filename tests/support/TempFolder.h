@@ -21,6 +21,9 @@ class TempFolder {
     }
     ~TempFolder() {
         std::error_code ignored;
+        // A test may have write-protected the folder; it must still go.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
         std::filesystem::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
@@ -28,6 +31,7 @@ class TempFolder {
 
     // The folder with a trailing separator, as the program folder is held.
     std::string Folder() const { return path_.string() + "/"; }
+    const std::filesystem::path& Path() const { return path_; }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
     void Write(const std::string& name, const std::string& bytes) const {

@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -20,27 +22,12 @@ namespace fs = std::filesystem;
 // A fresh folder per test holding "Mercator.ini"; restores write permission before removal.
 class IniFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "inifile-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        path_ = (folder_ / "Mercator.ini").string();
-    }
-    void TearDown() override {
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
-    }
+    void Put(const std::string& bytes) const { temp_.Write("Mercator.ini", bytes); }
+    std::string Get() const { return temp_.Read("Mercator.ini"); }
 
-    void Put(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
-    std::string Get() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-
-    fs::path folder_;
-    std::string path_;
+    TempFolder temp_;
+    fs::path folder_ = temp_.Path();
+    std::string path_ = temp_.File("Mercator.ini");
 };
 
 // A file written by hand: a comment before the first header, odd spacing, an empty value, a

@@ -15,6 +15,8 @@
 #include "platform/IniFile.h"
 #include "support/MessageRecorder.h"
 
+#include "support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,24 +39,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 // The window's controls as a save reads them, over a settings file in a fresh folder.
 class MapSettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mapsettings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        path_ = (folder_ / "Mercator.ini").string();
-    }
-    void TearDown() override {
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(folder_);
-    }
-
-    void Put(const std::string& bytes) const { std::ofstream(path_, std::ios::binary) << bytes; }
-    std::string Get() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    void Put(const std::string& bytes) const { temp_.Write("Mercator.ini", bytes); }
+    std::string Get() const { return temp_.Read("Mercator.ini"); }
     void SetList(const std::vector<std::string>& lines) {
         list_.Clear();
         for (const std::string& line : lines) {
@@ -69,8 +55,9 @@ class MapSettingsTest : public ::testing::Test {
         return IniFile(path_).ReadString("USA.bmp", key, "<missing>");
     }
 
-    fs::path folder_;
-    std::string path_;
+    TempFolder temp_;
+    fs::path folder_ = temp_.Path();
+    std::string path_ = temp_.File("Mercator.ini");
     std::string loc1_ = kCapeAlava;
     std::string loc2_ = kBallastKey;
     std::string pixel1_;
