@@ -1,5 +1,7 @@
 #include "platform/ValueText.h"
 
+#include "platform/Format.h"
+
 #include <array>
 #include <charconv>
 #include <clocale>
@@ -194,9 +196,7 @@ long double FloatFromText(std::string_view text, char decimalSeparator) {
 }
 
 std::string IntegerToText(std::int32_t value) {
-    std::array<char, 16> buffer;
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    return FormatInteger(value, 0);
 }
 
 std::int32_t IntegerFromText(std::string_view text) {
