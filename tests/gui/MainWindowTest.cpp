@@ -21,6 +21,7 @@
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 
@@ -468,6 +469,27 @@ class MainWindowTest : public QObject {
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(form_->SetScaleLbl->text(), QStringLiteral("reached"));  // state so far shown
+    }
+
+    void messageBoxShowsTheTextOverTheWindow() {
+        Start();
+        InstallMessageBoxHandler();
+        QString title, text;
+        QWidget* parent = nullptr;
+        QMessageBox::StandardButtons buttons;
+        HandleNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            parent = box->parentWidget();
+            buttons = box->standardButtons();
+        });
+        ShowMessage("48\xB0 10\xB4 N");  // CP1252 degree and acute signs
+        QCOMPARE(title, QStringLiteral("Quillmap"));
+        QCOMPARE(text, QString::fromUtf8("48\u00B0 10\u00B4 N"));
+        QCOMPARE(parent, form_.get());
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
     void startUpRunsOncePerRun() {
