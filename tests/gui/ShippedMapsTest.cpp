@@ -22,9 +22,9 @@
 
 namespace {
 
-// The generated data/ folder of the source tree, next to tests/.
+// The generated data/ folder of the source tree.
 QString DataDir() {
-    return QStringLiteral(QUILLMAP_TEST_DATA "/../../data");
+    return QStringLiteral(QUILLMAP_BUNDLED_DATA);
 }
 
 constexpr int ImageAreaWidth = 638;
