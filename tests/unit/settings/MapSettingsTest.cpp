@@ -437,11 +437,15 @@ TEST_F(MapSettingsTest, KilledSaveLeavesOldOrNewSectionWhole) {
     const std::string other = Lines({"[Other.bmp]", "Sname1=keep me"});
     Put(other);
     std::mt19937 random(12345);
-    int roundsWithASave = 0;
     for (int kill = 0; kill < 300; ++kill) {
+        // The child reports its first completed save, so that the kill always lands while
+        // later saves are going on, however slow the machine.
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(ready[0]);
             LocationList list;
             for (int g = 0;; ++g) {
                 list.Clear();
@@ -452,35 +456,40 @@ TEST_F(MapSettingsTest, KilledSaveLeavesOldOrNewSectionWhole) {
                 const std::string loc = name + "; 48 10 N; 124 44 W";
                 const std::string pixel = "Pixel location Y=" + std::to_string(g + 1) + ", X=1";
                 SaveMapSettings(path_, "USA.bmp", {loc, loc, pixel, pixel, 2, list}, '.');
+                if (g == 0) {
+                    const char done = 1;
+                    if (write(ready[1], &done, 1) != 1) {
+                        _exit(1);
+                    }
+                }
             }
         }
+        close(ready[1]);
+        char done = 0;
+        const bool saved = read(ready[0], &done, 1) == 1;
+        close(ready[0]);
         usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(saved) << "the saving child failed in round " << kill;
 
         const std::string bytes = Get();
         ASSERT_EQ(bytes.substr(0, other.size()), other) << "after kill " << kill;
         const auto stored = ReadMapSection(path_, "USA.bmp", '.');
-        if (!stored) {
-            ASSERT_EQ(bytes, other) << "after kill " << kill;  // no save completed yet
-            continue;
-        }
+        ASSERT_TRUE(stored.has_value()) << "after kill " << kill;
         const std::string name = stored->Points[0].LocName;
         ASSERT_EQ(stored->Points[1].LocName, name) << "after kill " << kill;
+        // The section is this round's: one of its saves is whole in the file.
+        ASSERT_EQ(name.substr(0, name.find('-')), "Gen " + std::to_string(kill));
         const std::string generation = name.substr(name.find('-') + 1);
         ASSERT_EQ(stored->Points[0].PixelY, std::stoi(generation) + 1) << "after kill " << kill;
         ASSERT_EQ(stored->ListLines.size(), static_cast<std::size_t>(kLines));
-        const std::string run = name.substr(4, name.find('-') - 4);
         for (const std::string& line : stored->ListLines) {
-            ASSERT_EQ(line, "Run " + run + " gen " + generation) << "after kill " << kill;
-        }
-        if (run == std::to_string(kill)) {
-            ++roundsWithASave;
+            ASSERT_EQ(line, "Run " + std::to_string(kill) + " gen " + generation)
+                << "after kill " << kill;
         }
     }
-    // The kills must have landed while saves were going on, not only before the first one.
-    EXPECT_GT(roundsWithASave, 50);
 }
 
 // Two processes saving different maps into one file at the same time: each save rewrites the
