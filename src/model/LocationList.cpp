@@ -12,6 +12,21 @@ void LocationList::Append(std::string text, std::unique_ptr<TDefinedloc> record)
     }
 }
 
+void LocationList::Assign(std::vector<std::string> texts) {
+    if (observer_) {
+        observer_->BeforeReset();
+    }
+    lines_.clear();
+    lines_.reserve(texts.size());
+    for (std::string& text : texts) {
+        lines_.push_back(LocationLine{std::move(text), nullptr});
+    }
+    selected_ = -1;
+    if (observer_) {
+        observer_->AfterReset();
+    }
+}
+
 void LocationList::Attach(std::size_t index, std::unique_ptr<TDefinedloc> record) {
     lines_.at(index).Record = std::move(record);
 }

@@ -212,9 +212,7 @@ bool MainWindowCore::LoadMapSettings(const std::string& section) {
     if (!stored) {
         return false;
     }
-    for (std::string& line : stored->ListLines) {
-        List.Append(std::move(line));
-    }
+    List.Assign(std::move(stored->ListLines));
     ParseListLines();
     for (std::size_t i = 0; i < 2; ++i) {
         const StoredScalePoint& from = stored->Points[i];
