@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr int MaxMapMegabytes = 2048;
+
 // The pixels of a dot in its 6 x 6 box, as a one-pixel pen and a fill of the same colour cover
 // them for an ellipse inscribed in that box: a disc with the four corner pixels left out.
 // A fixed mask keeps every dot identical on every platform and at every scale factor.
@@ -32,6 +34,8 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
 
 void MapCanvas::LoadBitmap(const std::string& path) {
     const QString file = FromAnsi(path);
+    // Qt refuses pictures above 256 MB by default; maps of a few hundred megapixels are fine.
+    QImageReader::setAllocationLimit(MaxMapMegabytes);
     QImageReader reader(file);
     // The extension alone picks the decoder: a file whose content does not match it, or an
     // extension no decoder knows, is an error rather than a guess.
