@@ -16,20 +16,6 @@
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // Lower case in CP1252: ASCII, the accented capitals 0xC0-0xDE (not the multiplication sign
 // 0xD7), and the four capitals placed elsewhere (S caron, OE, Z caron, Y diaeresis).
 unsigned char FoldCase(unsigned char c) {
@@ -63,7 +49,7 @@ std::string OneLine(std::string_view text) {
 // The name as stored (line breaks as blanks), trimmed and in lower case: the form in which two
 // names are the same name.
 std::string FoldName(std::string_view name) {
-    std::string folded(Trim(OneLine(name)));
+    std::string folded(TrimBlanks(OneLine(name)));
     for (char& c : folded) {
         c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
     }
@@ -72,7 +58,7 @@ std::string FoldName(std::string_view name) {
 
 // The section name of a header line, or nullopt when the line is no header.
 std::optional<std::string_view> HeaderName(std::string_view line) {
-    const std::string_view t = Trim(line);
+    const std::string_view t = TrimBlanks(line);
     const auto close = t.rfind(']');
     if (t.empty() || t.front() != '[' || close == std::string_view::npos) {
         return std::nullopt;
@@ -86,7 +72,7 @@ std::optional<std::string_view> KeyName(std::string_view line) {
     if (equals == std::string_view::npos) {
         return std::nullopt;
     }
-    const std::string_view key = Trim(line.substr(0, equals));
+    const std::string_view key = TrimBlanks(line.substr(0, equals));
     if (key.empty() || key.front() == ';') {
         return std::nullopt;
     }
@@ -94,7 +80,7 @@ std::optional<std::string_view> KeyName(std::string_view line) {
 }
 
 void CheckKeyName(std::string_view key) {
-    const std::string_view t = Trim(key);
+    const std::string_view t = TrimBlanks(key);
     if (t.empty() || t.front() == '[' || t.front() == ';' ||
         t.find_first_of(std::string_view("=\r\n\0", 4)) != std::string_view::npos) {
         throw std::invalid_argument("invalid settings key name");
@@ -251,7 +237,7 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         line.text = std::string(*KeyName(line.text)) + "=" + OneLine(value);
         return;
     }
-    AddLine(s, std::string(Trim(key)) + "=" + OneLine(value), std::move(folded));
+    AddLine(s, std::string(TrimBlanks(key)) + "=" + OneLine(value), std::move(folded));
 }
 
 void IniDocument::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {

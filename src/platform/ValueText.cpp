@@ -23,16 +23,6 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 struct DecimalDigits {
     std::string digits;  // significant digits, no leading zero, at least one digit
     int exponent = 0;    // decimal exponent of the first digit
@@ -227,4 +217,14 @@ char UserDecimalSeparator() {
         return '.';
     }
     return conventions->decimal_point[0];
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
 }

@@ -33,3 +33,6 @@ std::int32_t IntegerFromText(std::string_view text);
 // The decimal separator of the current LC_NUMERIC locale; "." when it names none or names a
 // separator longer than one byte.
 char UserDecimalSeparator();
+
+// `text` without the blanks and tabs at its ends.
+std::string_view TrimBlanks(std::string_view text);
