@@ -13,12 +13,9 @@
 #include "angles/UAngles.h"
 #include "platform/Messages.h"
 #include "ui/AnsiText.h"
+#include "ui/SystemColours.h"
 
 namespace {
-
-// Qt has no role for the active window border; this is its usual value on the desktops the
-// dialog was laid out for.
-const QColor ActiveBorderColour(180, 180, 180);
 
 const char* const HelpText =
     "Give the latitude (the north/south angle measured from the equator) and the longitude "
@@ -67,7 +64,7 @@ TAddLocDlg::TAddLocDlg(QWidget* parent)
     font.setPixelSize(13);
     setFont(font);
     QPalette colours = palette();
-    colours.setColor(QPalette::Window, ActiveBorderColour);
+    colours.setColor(QPalette::Window, ActiveBorderColour());
     setPalette(colours);
     setAutoFillBackground(true);
 

@@ -26,6 +26,7 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MessageBoxes.h"
+#include "ui/SystemColours.h"
 #include "ui/UGetLocDlg.h"
 
 // The resources live in this static library; naming their initialiser here makes the linker
@@ -185,7 +186,7 @@ void TForm1::CreateMapPanel() {
     Panel1 = Place<QFrame>(TabSheet2, "Panel1", QRect(0, 0, 1048, 659));
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setAutoFillBackground(true);
-    SetColour(Panel1, QPalette::Window, QColor(180, 180, 180));
+    SetColour(Panel1, QPalette::Window, ActiveBorderColour());
     SetScaleLbl = PlaceLabel(Panel1, "SetScaleLbl", QRect(16, 8, 329, 57), {});
     SetScaleLbl->setWordWrap(true);
     QFont status = ArialFont(16);
