@@ -52,7 +52,7 @@ struct Dot {
     QColor Colour;
 };
 
-struct MapSpec {
+struct MapLayout {
     std::string FileName;
     long double West, East, South, North;
     int GraticuleStep;
@@ -60,8 +60,8 @@ struct MapSpec {
     std::vector<Dot> Dots;
 };
 
-const std::vector<MapSpec>& Maps() {
-    static const std::vector<MapSpec> maps = {
+const std::vector<MapLayout>& Maps() {
+    static const std::vector<MapLayout> maps = {
         {"USA.bmp",
          -126,
          -66,
@@ -109,23 +109,23 @@ Sources LoadSources(const std::string& packages) {
             us.Outlines(us.Features("states"))};
 }
 
-MapFrame FrameOf(const MapSpec& spec) {
-    return MapFrame(spec.West, spec.East, spec.South, spec.North, MaxWidth, MaxHeight);
+MapFrame FrameOf(const MapLayout& layout) {
+    return MapFrame(layout.West, layout.East, layout.South, layout.North, MaxWidth, MaxHeight);
 }
 
-void RenderMap(const MapSpec& spec, const Sources& sources, const std::string& outDir) {
-    const MapFrame frame = FrameOf(spec);
+void RenderMap(const MapLayout& layout, const Sources& sources, const std::string& outDir) {
+    const MapFrame frame = FrameOf(layout);
     MapRenderer renderer(frame);
-    renderer.DrawGraticule(spec.GraticuleStep);
-    renderer.DrawOutlines(spec.WithStates ? sources.CountriesAroundStates : sources.Countries);
-    if (spec.WithStates) {
+    renderer.DrawGraticule(layout.GraticuleStep);
+    renderer.DrawOutlines(layout.WithStates ? sources.CountriesAroundStates : sources.Countries);
+    if (layout.WithStates) {
         renderer.DrawOutlines(sources.States);
     }
-    for (const Dot& dot : spec.Dots) {
+    for (const Dot& dot : layout.Dots) {
         renderer.DrawDot({dot.Place.Longitude, dot.Place.Latitude}, dot.Colour);
     }
-    renderer.Save(outDir + "/" + spec.FileName);
-    std::printf("%s: %d x %d, %.6Lf px per degree\n", spec.FileName.c_str(), frame.Width(),
+    renderer.Save(outDir + "/" + layout.FileName);
+    std::printf("%s: %d x %d, %.6Lf px per degree\n", layout.FileName.c_str(), frame.Width(),
                 frame.Height(), frame.Scale());
 }
 
@@ -134,18 +134,18 @@ ShippedScalePoint ScalePointOn(const MapFrame& frame, const NamedPlace& place) {
             frame.Row(place.Latitude)};
 }
 
-const MapSpec& SpecNamed(const std::string& fileName) {
-    for (const MapSpec& spec : Maps()) {
-        if (spec.FileName == fileName) {
-            return spec;
+const MapLayout& LayoutNamed(const std::string& fileName) {
+    for (const MapLayout& layout : Maps()) {
+        if (layout.FileName == fileName) {
+            return layout;
         }
     }
     throw std::logic_error("no map " + fileName);
 }
 
 std::vector<ShippedSection> ShippedSections() {
-    const MapFrame usa = FrameOf(SpecNamed("USA.bmp"));
-    const MapFrame europe = FrameOf(SpecNamed("Europe.bmp"));
+    const MapFrame usa = FrameOf(LayoutNamed("USA.bmp"));
+    const MapFrame europe = FrameOf(LayoutNamed("Europe.bmp"));
     std::vector<std::string> usaList;
     for (const NamedPlace* p : {&CapeAlava, &BallastKey, &FourCorners}) {
         usaList.push_back(LocationLineText(p->Name, p->Latitude, p->Longitude));
@@ -173,8 +173,8 @@ int main(int argc, char** argv) {
     }
     try {
         const Sources sources = LoadSources(argv[1]);
-        for (const MapSpec& spec : Maps()) {
-            RenderMap(spec, sources, argv[2]);
+        for (const MapLayout& layout : Maps()) {
+            RenderMap(layout, sources, argv[2]);
         }
         WriteFile(std::string(argv[2]) + "/Mercator.ini", ShippedSettingsText(ShippedSections()));
     } catch (const std::exception& e) {
