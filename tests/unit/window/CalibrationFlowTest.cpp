@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include "unit/window/CoreFixture.h"
 
-#include "support/FakeScreen.h"
-#include "support/MessageRecorder.h"
-#include "support/TempFolder.h"
-#include "window/MainWindowCore.h"
+#include <cmath>
 
 namespace {
 
@@ -15,17 +12,8 @@ double D(long double v) {
     return static_cast<double>(v);
 }
 
-class CalibrationFlow : public ::testing::Test {
+class CalibrationFlow : public CoreFixture {
   protected:
-    TempFolder folder;
-    FakeScreen screen;
-    MainWindowCore core{screen, folder.Folder()};
-    MessageRecorder messages;
-
-    void SetUp() override {
-        core.DecimalSeparator = [] { return '.'; };
-    }
-
     // The default texts parsed, waiting for scale point 1, as after start-up on a map without
     // settings but with the five default lines still in the list.
     void StartScaling() {
@@ -39,7 +27,6 @@ class CalibrationFlow : public ::testing::Test {
         core.Image1Click(40, 60);
         core.Image1Click(600, 580);
     }
-    std::string Ini() const { return folder.Read("Mercator.ini"); }
 };
 
 TEST_F(CalibrationFlow, WorkedCalibration) {

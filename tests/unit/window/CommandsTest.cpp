@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/FakeScreen.h"
-#include "support/MessageRecorder.h"
-#include "support/TempFolder.h"
-#include "window/MainWindowCore.h"
+#include "unit/window/CoreFixture.h"
 
 namespace {
 
@@ -26,25 +23,7 @@ const char* const kCalibratedSection =
     "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 \r\n"
     "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 \r\n";
 
-class Commands : public ::testing::Test {
-  protected:
-    TempFolder folder;
-    FakeScreen screen;
-    MainWindowCore core{screen, folder.Folder()};
-    MessageRecorder messages;
-
-    void SetUp() override {
-        core.DecimalSeparator = [] { return '.'; };
-    }
-    std::string Ini() const { return folder.Read("Mercator.ini"); }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (std::size_t k = 0; k < core.List.Count(); ++k) {
-            lines.push_back(core.List.Text(k));
-        }
-        return lines;
-    }
-};
+using Commands = CoreFixture;
 
 TEST_F(Commands, CreationSetsThePathsAndTheDefaultTexts) {
     EXPECT_EQ(core.MapPath, folder.Folder() + "USA.bmp");
