@@ -36,7 +36,8 @@ class SettingsFixture {
         for (int k = 1; k <= lines; ++k) {
             list.Append("Place number " + std::to_string(k) + ";   36 59 56 ;  -109  2 42 ");
         }
-        IniFile(path).WriteString("World.bmp", "Sname1", "Somewhere else");
+        IniFile(path).Update(
+            [&](IniDocument& d) { d.WriteString("World.bmp", "Sname1", "Somewhere else"); });
         Save(1);
         std::ifstream in(path, std::ios::binary);
         std::ostringstream bytes;

@@ -108,21 +108,6 @@ class IniFile {
     // std::runtime_error("Unable to write to <full path>") and leaves the file untouched.
     void Update(const std::function<void(IniDocument&)>& edit) const;
 
-    // The single profile operations, each one Read or one Update.
-    bool SectionExists(std::string_view section) const;
-    bool ValueExists(std::string_view section, std::string_view key) const;
-    std::string ReadString(std::string_view section, std::string_view key,
-                           const std::string& fallback) const;
-    std::int32_t ReadInteger(std::string_view section, std::string_view key,
-                             std::int32_t fallback) const;
-    long double ReadFloat(std::string_view section, std::string_view key, long double fallback,
-                          char decimalSeparator) const;
-    void WriteString(std::string_view section, std::string_view key, std::string_view value) const;
-    void WriteInteger(std::string_view section, std::string_view key, std::int32_t value) const;
-    void WriteFloat(std::string_view section, std::string_view key, double value,
-                    char decimalSeparator) const;
-    void DeleteKey(std::string_view section, std::string_view key) const;
-
   private:
     std::string fullPath_;
 };

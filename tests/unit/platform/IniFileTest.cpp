@@ -86,14 +86,15 @@ TEST_F(IniFileTest, ReadsTextsAsStoredWithNamesInAnyCase) {
 
 TEST_F(IniFileTest, LongValuesAreCutAt2047Characters) {
     Put("[S]\r\nk=" + std::string(3000, 'a') + "\r\n");
-    EXPECT_EQ(IniFile(path_).ReadString("S", "k", ""), std::string(2047, 'a'));
+    EXPECT_EQ(IniFile(path_).Read().ReadString("S", "k", ""), std::string(2047, 'a'));
 }
 
 TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreatedByReads) {
     const IniFile ini(path_);
-    EXPECT_FALSE(ini.SectionExists("USA.bmp"));
-    EXPECT_EQ(ini.ReadString("USA.bmp", "Sname1", "Unknown"), "Unknown");
-    ini.DeleteKey("USA.bmp", "Sname1");  // changes nothing, so writes nothing
+    EXPECT_FALSE(ini.Read().SectionExists("USA.bmp"));
+    EXPECT_EQ(ini.Read().ReadString("USA.bmp", "Sname1", "Unknown"), "Unknown");
+    // Changes nothing, so writes nothing.
+    ini.Update([](IniDocument& d) { d.DeleteKey("USA.bmp", "Sname1"); });
     EXPECT_FALSE(fs::exists(path_));
 }
 
@@ -164,10 +165,15 @@ TEST_F(IniFileTest, EditsKeepEveryOtherByte) {
 // Names from file names can hold "]" and line breaks; neither may make or hide a key.
 TEST_F(IniFileTest, AwkwardNamesAndValuesReadBackWithoutChangingStructure) {
     const IniFile ini(path_);
-    ini.WriteString("a]b].bmp", "Sname1", "first");
-    ini.WriteString("line\nbreak.bmp", "Sname1", "x\r\nSname2=injected");
-    ini.WriteString("line\nbreak.bmp", "X1", "same section");
-    ini.WriteString("USA.bmp", "Sname1", "untouched");
+    // Each write is an operation of its own, read back from the file by the next one.
+    const auto write = [&ini](std::string_view section, std::string_view key,
+                              std::string_view value) {
+        ini.Update([&](IniDocument& d) { d.WriteString(section, key, value); });
+    };
+    write("a]b].bmp", "Sname1", "first");
+    write("line\nbreak.bmp", "Sname1", "x\r\nSname2=injected");
+    write("line\nbreak.bmp", "X1", "same section");
+    write("USA.bmp", "Sname1", "untouched");
     const IniDocument doc = ini.Read();
     EXPECT_EQ(doc.ReadString("line\nbreak.bmp", "X1", ""), "same section");
     EXPECT_EQ(Get().find("[line break.bmp]"), Get().rfind("[line break.bmp]"));
@@ -175,9 +181,9 @@ TEST_F(IniFileTest, AwkwardNamesAndValuesReadBackWithoutChangingStructure) {
     EXPECT_EQ(doc.ReadString("line break.bmp", "Sname1", ""), "x  Sname2=injected");
     EXPECT_FALSE(doc.ValueExists("line break.bmp", "Sname2"));
     EXPECT_EQ(doc.ReadString("USA.bmp", "Sname1", ""), "untouched");
-    EXPECT_THROW(ini.WriteString("S", "a=b", "v"), std::invalid_argument);
-    EXPECT_THROW(ini.WriteString("S", "[k", "v"), std::invalid_argument);
-    EXPECT_THROW(ini.WriteString("S", " ", "v"), std::invalid_argument);
+    EXPECT_THROW(write("S", "a=b", "v"), std::invalid_argument);
+    EXPECT_THROW(write("S", "[k", "v"), std::invalid_argument);
+    EXPECT_THROW(write("S", " ", "v"), std::invalid_argument);
 }
 
 TEST_F(IniFileTest, WriteKeepsPermissionsAndFollowsSymbolicLink) {
@@ -185,7 +191,7 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndFollowsSymbolicLink) {
     std::ofstream(real, std::ios::binary) << "[A]\r\nx=1\r\n";
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(real, path_);
-    IniFile(path_).WriteString("A", "y", "2");
+    IniFile(path_).Update([&](IniDocument& d) { d.WriteString("A", "y", "2"); });
     EXPECT_TRUE(fs::is_symlink(path_));
     EXPECT_EQ(Get(), "[A]\r\nx=1\r\ny=2\r\n");
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
@@ -219,7 +225,7 @@ TEST_F(IniFileTest, RefusedWritesThrowAndLeaveTheFileAlone) {
             fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
         }
         try {
-            IniFile(path_).WriteString("A", "x", "2");
+            IniFile(path_).Update([&](IniDocument& d) { d.WriteString("A", "x", "2"); });
             ADD_FAILURE() << row.name << ": no error";
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), "Unable to write to " + path_) << row.name;
@@ -236,7 +242,9 @@ TEST_F(IniFileTest, RefusedWritesThrowAndLeaveTheFileAlone) {
         }
         // A write that changes nothing is no write, so it is not refused.
         if (row.fileExists) {
-            EXPECT_NO_THROW(IniFile(path_).WriteString("A", "x", "1")) << row.name;
+            EXPECT_NO_THROW(IniFile(path_).Update([&](IniDocument& d) {
+                d.WriteString("A", "x", "1");
+            })) << row.name;
         }
     }
 }

@@ -52,7 +52,7 @@ class MapSettingsTest : public ::testing::Test {
         SaveMapSettings(path_, section, inputs, separator);
     }
     std::string Value(const std::string& key) const {
-        return IniFile(path_).ReadString("USA.bmp", key, "<missing>");
+        return IniFile(path_).Read().ReadString("USA.bmp", key, "<missing>");
     }
 
     TempFolder temp_;
