@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "ui/AnsiText.h"
+#include "ui/CoreText.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
@@ -102,7 +102,7 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
 
 void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
     // Rewriting an unchanged text would move the user's cursor and clear the undo history.
-    const QString shown = FromAnsi(text);
+    const QString shown = FromCore(text);
     if (edit->text() != shown) {
         edit->setText(shown);
     }
@@ -112,7 +112,7 @@ void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
 // label grows to its text rather than cut the column number off.
 void SetPixelCaption(QLabel* label, const std::string& caption) {
     constexpr int DesignedWidth = 158;
-    label->setText(FromAnsi(caption));
+    label->setText(FromCore(caption));
     label->resize(std::max(DesignedWidth, label->sizeHint().width()), label->height());
 }
 
@@ -156,7 +156,7 @@ TForm1::~TForm1() {
 }
 
 std::string TForm1::ExecutableFolder() {
-    return ToAnsi(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    return ToPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {
@@ -180,7 +180,7 @@ void TForm1::CreatePages() {
     CreateIntroductionPage();
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, FromAnsi(Core.MapPageCaption));
+    PageControl1->addTab(TabSheet2, FromCore(Core.MapPageCaption));
     CreateMapPanel();
 }
 
@@ -285,7 +285,7 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
-    loadMapDlg_->setDirectory(FromAnsi(Core.ProgramFolder));
+    loadMapDlg_->setDirectory(FromPath(Core.ProgramFolder));
 }
 
 // ---------------------------------------------------------------- menus
@@ -422,9 +422,9 @@ void TForm1::ConnectHandlers() {
             [this] { RunHandler([this] { Core.ChangeScaleBtnClick(); }); });
     // The core always reads what the boxes show: each edit is handed over as it happens.
     connect(ScaleLoc1Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc1Text = ToAnsi(text); });
+            [this](const QString& text) { Core.ScaleLoc1Text = ToCore(text); });
     connect(ScaleLoc2Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc2Text = ToAnsi(text); });
+            [this](const QString& text) { Core.ScaleLoc2Text = ToCore(text); });
     ScaleLoc1Edt->installEventFilter(this);
     ScaleLoc2Edt->installEventFilter(this);
     StaticText1->installEventFilter(this);
@@ -516,7 +516,7 @@ void TForm1::LoadmapBtnClick() {
         // The dialog leaves the process in the folder of the file it returned.
         const QFileInfo chosen(lastMapFile_);
         QDir::setCurrent(chosen.absolutePath());
-        Core.LoadMap(ToAnsi(chosen.absoluteFilePath()));
+        Core.LoadMap(ToPath(chosen.absoluteFilePath()));
     });
 }
 
@@ -564,7 +564,7 @@ bool TForm1::ExecuteDialog(const std::string& caption) {
     if (!AddLocDlg) {
         return false;
     }
-    AddLocDlg->setWindowTitle(FromAnsi(caption));
+    AddLocDlg->setWindowTitle(FromCore(caption));
     return AddLocDlg->exec() == QDialog::Accepted;
 }
 
@@ -573,6 +573,6 @@ void TForm1::TextsChanged() {
     SetTextIfChanged(ScaleLoc2Edt, Core.ScaleLoc2Text);
     SetPixelCaption(Scale1PixelLbl, Core.Scale1PixelCaption);
     SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
-    SetScaleLbl->setText(FromAnsi(Core.SetScaleCaption));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromAnsi(Core.MapPageCaption));
+    SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
 }
