@@ -75,7 +75,7 @@ std::string Loose(std::string_view name) {
 
 bool MayHoldKey(const Line& line, const std::string& key) {
     const auto equals = line.text.find('=');
-    return equals != std::string::npos &&
+    return !key.empty() && equals != std::string::npos &&
            Loose(std::string_view(line.text).substr(0, equals)) == key;
 }
 
@@ -139,10 +139,16 @@ void CheckOtherLinesKept(std::string_view before, std::string_view after, const 
                          const std::string& header, bool upgradeAllowed) {
     const std::vector<Line> original = SplitLines(before);
     const std::vector<Line> edited = SplitLines(after);
-    const std::vector<Line> was = Without(original, key, "");
+    const std::vector<Line> was = Without(original, key, header);
     const std::vector<Line> now = Without(edited, key, header);
     if (was.size() != now.size()) {
         std::abort();  // a line lost, or one added that the edit did not name
+    }
+    // A header that may be the section's own: at most one more, for a section that was new.
+    const std::size_t headersBefore = original.size() - Without(original, "", header).size();
+    const std::size_t headersAfter = edited.size() - Without(edited, "", header).size();
+    if (headersAfter < headersBefore || headersAfter > headersBefore + 1) {
+        std::abort();
     }
     const bool upgraded = upgradeAllowed && !AllValidUtf8(original) && AllValidUtf8(edited);
     for (std::size_t i = 0; i < was.size(); ++i) {

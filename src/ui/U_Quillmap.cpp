@@ -1,7 +1,9 @@
 #include "ui/U_Quillmap.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
@@ -286,6 +288,15 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
     loadMapDlg_->setDirectory(FromPath(Core.ProgramFolder));
+    // The name box's completion list is a window of its own: Enter can end the dialog while
+    // the list is up, and the list would stay over the map and take the next click.
+    connect(loadMapDlg_, &QDialog::finished, this, [this] {
+        for (const QCompleter* completer : loadMapDlg_->findChildren<QCompleter*>()) {
+            if (completer->popup()) {
+                completer->popup()->hide();
+            }
+        }
+    });
 }
 
 // ---------------------------------------------------------------- menus

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "angles/UAngles.h"
+#include "gui/Focus.h"
 #include "support/MessageRecorder.h"
 #include "ui/UGetLocDlg.h"
 
@@ -80,6 +81,7 @@ void GetLocDlgTest::firstShowingDisplaysEmptyFieldsWithFocusInName() {
         name = Control<QLineEdit>(dlg, "LocEdt")->text();
         latitude = Control<QLineEdit>(dlg, "Edit1")->text();
         longitude = Control<QLineEdit>(dlg, "Edit2")->text();
+        QVERIFY(WaitForFocus(Control<QLineEdit>(dlg, "LocEdt")));
         focus = QApplication::focusWidget();
     });
     QCOMPARE(name, QString());
@@ -93,7 +95,7 @@ void GetLocDlgTest::firstShowingDisplaysEmptyFieldsWithFocusInName() {
 // had moved elsewhere.
 void GetLocDlgTest::everyShowingDisplaysTheFields() {
     TAddLocDlg dlg;
-    RunShowing(dlg, [&] { Control<QLineEdit>(dlg, "Edit2")->setFocus(); });
+    RunShowing(dlg, [&] { QVERIFY(FocusOn(Control<QLineEdit>(dlg, "Edit2"))); });
     dlg.LocName = "\u0141\u00F3d\u017A M\u00E9rida";
     dlg.Latitude = -33.867778L;
     dlg.Longitude = -0.5L;
@@ -103,6 +105,7 @@ void GetLocDlgTest::everyShowingDisplaysTheFields() {
         name = Control<QLineEdit>(dlg, "LocEdt")->text();
         latitude = Control<QLineEdit>(dlg, "Edit1")->text();
         longitude = Control<QLineEdit>(dlg, "Edit2")->text();
+        QVERIFY(WaitForFocus(Control<QLineEdit>(dlg, "LocEdt")));
         focus = QApplication::focusWidget();
     });
     QCOMPARE(name, QString::fromUtf8("\u0141\u00F3d\u017A M\u00E9rida"));
@@ -265,7 +268,7 @@ void GetLocDlgTest::keys() {
         const int memoLines = memo->blockCount();
         Type(Control<QLineEdit>(dlg, "Edit1"), latitudeText.toUtf8().constData());
         QWidget* widget = Control<QWidget>(dlg, target.toLatin1().constData());
-        widget->setFocus();
+        QVERIFY(FocusOn(widget));
         QTest::keyClick(widget, Qt::Key(key));
         openAfterKey = dlg.isVisible();
         memoLinesAdded = memo->blockCount() - memoLines;
@@ -330,10 +333,13 @@ void GetLocDlgTest::tabOrder() {
     TAddLocDlg dlg;
     QStringList visited;
     RunShowing(dlg, [&] {
-        Control<QPushButton>(dlg, "OKBtn")->setFocus();
+        QWidget* at = Control<QPushButton>(dlg, "OKBtn");
+        QVERIFY(FocusOn(at));
         for (int i = 0; i < 7; ++i) {
-            visited << QApplication::focusWidget()->objectName();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << at->objectName();
+            QTest::keyClick(at, Qt::Key_Tab);
+            at = QApplication::focusWidget();
+            QVERIFY(at);
         }
     });
     QCOMPARE(visited,

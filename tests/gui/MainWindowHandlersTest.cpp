@@ -3,6 +3,8 @@
 // holding Delete removes one line, Load Map goes through its dialog, and a start-up without
 // the default map shows the error box.
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "gui/Focus.h"
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
 #include "ui/LocationListView.h"
@@ -88,7 +91,7 @@ class MainWindowHandlersTest : public QObject {
 
     void leavingAScalePointBoxSavesIt() {
         StartCalibrated();
-        form_->ScaleLoc2Edt->setFocus(Qt::MouseFocusReason);
+        QVERIFY(FocusOn(form_->ScaleLoc2Edt, Qt::MouseFocusReason));
         form_->ScaleLoc2Edt->selectAll();
         QTest::keyClicks(form_->ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
         QTest::mouseClick(form_->LocationList->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
@@ -101,7 +104,7 @@ class MainWindowHandlersTest : public QObject {
     void holdingDeleteRemovesOneLine() {
         StartCalibrated();
         LocationListView* list = form_->LocationList;
-        list->setFocus();
+        QVERIFY(FocusOn(list));
         const QRect last = list->visualRect(list->model()->index(2, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
         QCOMPARE(form_->Core.List.Selected(), 2);
@@ -148,6 +151,41 @@ class MainWindowHandlersTest : public QObject {
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         QCOMPARE(QFileInfo(offered).canonicalFilePath(), QFileInfo(other).canonicalFilePath());
         QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
+    }
+
+    // A name typed into the Load Map dialog and confirmed with Enter while its completion list
+    // is up: the dialog goes, and nothing of it (the completion list) stays over the window.
+    void loadMapByTypedNameLeavesNothingOnScreen() {
+        StartCalibrated();
+        QVERIFY(QDir().mkdir(folder_->Path("maps")));
+        WriteBitmap(folder_->Path("maps/Europe.bmp"), QSize(50, 40));
+        WriteBitmap(folder_->Path("maps/Euro2.bmp"), QSize(30, 20));
+        bool popupShown = false;
+        HandleNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(folder_->Path("maps"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QVERIFY(FocusOn(name));
+            QTest::keyClicks(name, "Europe");
+            QVERIFY(name->completer());
+            QTRY_VERIFY(name->completer()->popup()->isVisible());
+            popupShown = true;
+            QTest::keyClick(name->completer()->popup(), Qt::Key_Return);
+            QTRY_VERIFY(!dialog->isVisible());
+        });
+        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QVERIFY(popupShown);
+        QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
+        QTest::qWait(100);
+        QStringList shown;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window != form_.get()) {
+                shown << QString::fromLatin1(window->metaObject()->className());
+            }
+        }
+        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(", ")));
     }
 
     void startUpWithoutTheDefaultMapShowsTheErrorBox() {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "gui/Focus.h"
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
 #include "ui/KestrinUtils.h"
@@ -146,8 +147,7 @@ class MainWindowTest : public QObject {
     // Puts the focus in the first box and types a valid scale point there, which any save
     // then writes.
     void FocusFirstBox() {
-        form_->ScaleLoc1Edt->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(form_->ScaleLoc1Edt->hasFocus());
+        QVERIFY(FocusOn(form_->ScaleLoc1Edt, Qt::MouseFocusReason));
         form_->ScaleLoc1Edt->selectAll();
         QTest::keyClicks(form_->ScaleLoc1Edt, "Alpha; 10 N; 20 W");
         QVERIFY(!Saved());
@@ -410,7 +410,7 @@ class MainWindowTest : public QObject {
             form_->Core.List.Append(line);
         }
         form_->Core.List.Select(0);
-        form_->LocationList->setFocus();
+        QVERIFY(FocusOn(form_->LocationList));
         LocationListView* list = form_->LocationList;
         auto send = [list](QEvent::Type type, int key, bool autoRepeat) {
             QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);

@@ -4,11 +4,13 @@
 // deal with a modal box from inside its own event loop.
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "gui/Focus.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
 
@@ -89,15 +92,21 @@ inline void HandleNextModal(const std::function<void(QWidget*)>& inspect) {
     timer->start(10);
 }
 
-// Confirms `path` in an open file dialog as a user typing it into the file name box and
-// pressing Open does. Selecting it with selectFile instead races the dialog's folder listing,
-// which may clear the choice again.
+// Confirms `path` in an open file dialog as a user does: types it into the file name box, which
+// takes the focus first, and presses Open once the dialog accepts the name. (Selecting it with
+// selectFile instead races the dialog's folder listing, and fills no box that has the focus.)
 inline void ChooseFile(QFileDialog* dialog, const QString& path) {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    QVERIFY(name);
-    name->setText(path);
-    QCOMPARE(dialog->selectedFiles(), QStringList{path});
-    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QVERIFY(name && buttons);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    QVERIFY(open);
+    QVERIFY(FocusOn(name));
+    name->selectAll();
+    QTest::keyClicks(name, path);
+    QTRY_VERIFY(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTRY_VERIFY(!dialog->isVisible());
 }
 
 // Shows the window, activates it and waits until its start-up (FormActivate) has run.
