@@ -1,8 +1,12 @@
 // The memo helpers: the paragraph reformatting as a table of texts, its control wrapper, the
 // formatting margins, and the shape of the help text that the Introduction page reformats.
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -125,12 +129,60 @@ class KestrinUtilsTest : public QObject {
         QCOMPARE(memo.viewport()->geometry(), client.marginsRemoved(expected));
     }
 
+    // Margins set before ReformatMemo still frame the text it lays out, whether the memo wrapped
+    // already or ReformatMemo switches wrapping on: the paragraph flows in lines as wide as the
+    // area inside the margins, and is drawn only there.
+    void marginsSurviveReformatting_data() {
+        QTest::addColumn<bool>("wrapping");
+        QTest::newRow("memo already wraps") << true;
+        QTest::newRow("wrapping switched on") << false;
+    }
+
     void marginsSurviveReformatting() {
+        QFETCH(bool, wrapping);
         TMemo memo;
-        memo.setPlainText(QStringLiteral("a\nb"));
+        memo.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo.setLineWrapMode(wrapping ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+        // The margins show the paper colour too, as on the Introduction page.
+        const QColor paper(255, 255, 225);
+        QPalette colours = memo.palette();
+        colours.setColor(QPalette::Base, paper);
+        colours.setColor(QPalette::Window, paper);
+        memo.setPalette(colours);
+        memo.setAutoFillBackground(true);
+        memo.resize(300, 200);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        const QRect inside = memo.viewport()->geometry().marginsRemoved(QMargins(20, 20, 20, 20));
+        QString text;
+        for (int line = 0; line < 6; ++line) {
+            text += QStringLiteral("one hard-broken line of a long paragraph\n");
+        }
+        memo.setPlainText(text);
         SetMemoMargins(memo, 20, 20, 20, 20);
         ReformatMemo(memo);
-        QCOMPARE(memo.viewportMargins(), QMargins(20, 20, 20, 20));
+        QCOMPARE(memo.document()->blockCount(), 1);  // one paragraph now
+        QCOMPARE(memo.viewport()->geometry(), inside);
+        QCOMPARE(memo.document()->textWidth(), qreal(inside.width()));
+        QVERIFY(memo.document()->firstBlock().layout()->lineCount() > 3);
+
+        const QImage shown = memo.grab().toImage();
+        QRect client = memo.contentsRect();  // inside the frame, left of the scroll bar
+        client.setRight(memo.verticalScrollBar()->mapTo(&memo, QPoint(0, 0)).x() - 1);
+        QRect ink;
+        for (int y = client.top(); y <= client.bottom(); ++y) {
+            for (int x = client.left(); x <= client.right(); ++x) {
+                if (QColor(shown.pixel(x, y)) != paper) {
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        QVERIFY2(inside.contains(ink), qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+                                                      .arg(ink.x())
+                                                      .arg(ink.y())
+                                                      .arg(ink.width())
+                                                      .arg(ink.height())));
     }
 
     void helpTextHasItsShape() {

@@ -39,6 +39,30 @@ class MainWindowHandlersTest : public QObject {
 
     std::string LastLine() const { return form_->Core.List.Text(form_->Core.List.Count() - 1); }
 
+    // A click on the map at `pixel`, with the cursor there as the handler reads it.
+    void ClickMap(QPoint pixel) {
+        QCursor::setPos(form_->Image1->mapToGlobal(pixel));
+        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, pixel);
+    }
+
+    // The list keys of the settings file, in the file's order.
+    QList<QByteArray> ListKeys() const {
+        QList<QByteArray> keys;
+        for (const QByteArray& line : folder_->Settings().split('\n')) {
+            if (line.startsWith("ListItem")) {
+                keys << line.trimmed();
+            }
+        }
+        return keys;
+    }
+
+    // Replaces `from` by `to` in the settings file, as an edit by hand between two operations.
+    void EditSettings(const QByteArray& from, const QByteArray& to) {
+        QByteArray bytes = folder_->Settings();
+        QVERIFY(bytes.contains(from));
+        WriteFile(folder_->Path("Mercator.ini"), bytes.replace(from, to));
+    }
+
   private slots:
     void init() {
         folder_ = std::make_unique<ProgramFolder>();
@@ -54,9 +78,7 @@ class MainWindowHandlersTest : public QObject {
 
     void clickOnTheMapAddsTheClickedPoint() {
         StartCalibrated();
-        // The handler reads where the cursor is when it runs.
-        QCursor::setPos(form_->Image1->mapToGlobal(QPoint(300, 300)));
-        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(300, 300));
+        ClickMap(QPoint(300, 300));
         const std::string line = "Clicked point;   38 10 11 ;  -104 52 33 ";
         QCOMPARE(LastLine(), line);
         QCOMPARE(form_->LocationList->SelectedRow(), 3);
@@ -124,6 +146,98 @@ class MainWindowHandlersTest : public QObject {
         const QByteArray settings = folder_->Settings();
         QVERIFY(settings.contains("ListItem02=Estcourt Station"));
         QVERIFY(!settings.contains("ListItem03"));
+    }
+
+    // A save the file refuses, through a real handler (a click on the map): the error box with
+    // the writer's message, the state reached so far stays shown (the new line), the file keeps
+    // every byte, and the window carries on: the next click saves both lines.
+    void refusedSaveShowsTheErrorBoxAndTheWindowCarriesOn() {
+        StartCalibrated();
+        const QString ini = folder_->Path("Mercator.ini");
+        const QByteArray before = folder_->Settings();
+        const QFile::Permissions writable = QFile::permissions(ini);
+        QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        HandleNextModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            buttons = box->standardButtons();
+        });
+        ClickMap(QPoint(300, 300));
+        QCOMPARE(title, QStringLiteral("Quillmap"));
+        QVERIFY2(text.startsWith("Unable to write to ") && text.endsWith("/Mercator.ini"),
+                 qPrintable(text));
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(form_->LocationList->model()->rowCount(), 4);
+        QCOMPARE(form_->LocationList->SelectedRow(), 3);
+        QCOMPARE(folder_->Settings(), before);
+
+        QVERIFY(QFile::setPermissions(ini, writable));
+        ClickMap(QPoint(100, 500));
+        QCOMPARE(form_->LocationList->model()->rowCount(), 5);
+        const QList<QByteArray> keys = ListKeys();
+        QCOMPARE(keys.size(), 5);
+        QVERIFY(keys.at(3).startsWith("ListItem04=Clicked point;   38 10 11 "));
+        QVERIFY(keys.at(4).startsWith("ListItem05=Clicked point;"));
+    }
+
+    // The file side of Delete, through the list: which keys the rewrite writes. The file's second
+    // line was edited by hand after the load, which shows whether a line was rewritten.
+    void deleteRewritesTheListKeys_data() {
+        QTest::addColumn<int>("row");  // -1: no line selected
+        QTest::addColumn<QList<QByteArray>>("keys");
+        QTest::newRow("middle line: every line rewritten, the surplus key deleted")
+            << 1
+            << QList<QByteArray>{"ListItem01=Four Corners;   36 59 56 ;  -109  2 42",
+                                 "ListItem02=Cape Alava, WA;   48 10  0 ;  -124 44  0"};
+        QTest::newRow("last line: only its key deleted")
+            << 2
+            << QList<QByteArray>{"ListItem01=Four Corners;   36 59 56 ;  -109  2 42",
+                                 "ListItem02=Edited by hand"};
+        QTest::newRow("no line selected: nothing removed, every line rewritten")
+            << -1
+            << QList<QByteArray>{"ListItem01=Four Corners;   36 59 56 ;  -109  2 42",
+                                 "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47",
+                                 "ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0"};
+    }
+
+    void deleteRewritesTheListKeys() {
+        QFETCH(int, row);
+        QFETCH(QList<QByteArray>, keys);
+        StartCalibrated();
+        LocationListView* list = form_->LocationList;
+        QVERIFY(FocusOn(list));
+        if (row >= 0) {
+            const QRect line = list->visualRect(list->model()->index(row, 0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line.center());
+        }
+        QCOMPARE(list->SelectedRow(), row);
+        EditSettings("ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 ",
+                     "ListItem02=Edited by hand");
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(list->model()->rowCount(), row >= 0 ? 2 : 3);
+        QCOMPARE(ListKeys(), keys);
+        QVERIFY(folder_->Settings().contains("Sname2=Ballast Key, FL"));
+    }
+
+    // Leaving a scale-point box for another control saves even when the box was not edited: the
+    // save puts back a list line removed from the file by hand.
+    void leavingAnUneditedBoxSaves() {
+        StartCalibrated();
+        EditSettings("ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0 \r\n", "");
+        QVERIFY(FocusOn(form_->ScaleLoc1Edt, Qt::MouseFocusReason));
+        QVERIFY(!folder_->Settings().contains("ListItem03"));
+        QTest::keyClick(form_->ScaleLoc1Edt, Qt::Key_Tab);
+        QVERIFY(form_->ScaleLoc2Edt->hasFocus());
+        QCOMPARE(ListKeys().size(), 3);
+        QVERIFY(ListKeys().at(2).startsWith("ListItem03=Cape Alava, WA;"));
+        QVERIFY(messages_->messages.empty());
     }
 
     void loadMapGoesThroughItsDialog() {

@@ -425,25 +425,41 @@ class MainWindowTest : public QObject {
         send(QEvent::KeyRelease, Qt::Key_Delete, false);
         QCOMPARE(form_->Core.List.Count(), std::size_t{2});
         QCOMPARE(form_->Core.List.Text(0), std::string("B; 20 N; 20 E"));
-        // The full stop shares Qt's code 46 with nothing that deletes.
-        QTest::keyClick(list, Qt::Key_Period);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{2});
     }
 
-    void virtualKeyCodes_data() {
-        QTest::addColumn<int>("qtKey");
-        QTest::addColumn<int>("code");
-        QTest::newRow("Delete") << int(Qt::Key_Delete) << 46;
-        QTest::newRow("full stop") << int(Qt::Key_Period) << 0;
-        QTest::newRow("letter") << int(Qt::Key_A) << 65;
-        QTest::newRow("digit") << int(Qt::Key_5) << 53;
-        QTest::newRow("function key") << int(Qt::Key_F1) << 0;
+    // Which key releases over the list delete the selected line: Delete with or without Shift,
+    // Ctrl or the keypad; no other key, the full stop (which has Delete's code 46 among Qt's key
+    // codes) and Backspace included.
+    void whichKeysDeleteALine_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Ctrl+Delete") << int(Qt::Key_Delete) << int(Qt::ControlModifier) << true;
+        QTest::newRow("keypad Delete") << int(Qt::Key_Delete) << int(Qt::KeypadModifier) << true;
+        QTest::newRow("full stop") << int(Qt::Key_Period) << int(Qt::NoModifier) << false;
+        QTest::newRow("keypad full stop")
+            << int(Qt::Key_Period) << int(Qt::KeypadModifier) << false;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << false;
+        QTest::newRow("letter N") << int(Qt::Key_N) << int(Qt::NoModifier) << false;
+        QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << false;
     }
 
-    void virtualKeyCodes() {
-        QFETCH(int, qtKey);
-        QFETCH(int, code);
-        QCOMPARE(VirtualKeyCode(qtKey), code);
+    void whichKeysDeleteALine() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, deletes);
+        Start();
+        for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E", "C; 30 N; 30 E"}) {
+            form_->Core.List.Append(line);
+        }
+        form_->Core.List.Select(1);
+        QVERIFY(FocusOn(form_->LocationList));
+        QTest::keyClick(form_->LocationList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form_->Core.List.Count(), std::size_t{deletes ? 2u : 3u});
+        QCOMPARE(form_->Core.List.Text(1),
+                 std::string(deletes ? "C; 30 N; 30 E" : "B; 20 N; 20 E"));
     }
 
     void creditLineOpensTheWebPage() {
@@ -456,30 +472,6 @@ class MainWindowTest : public QObject {
         QCOMPARE(recorder.opened.size(), 1);
         QVERIFY(recorder.opened.first().toString().contains("Mercator"));
         QCOMPARE(form_->Core.List.Count(), lines);
-    }
-
-    void handlerErrorShowsTheErrorBoxAndCarriesOn() {
-        Start();
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QMessageBox::StandardButtons buttons;
-        HandleNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->standardButtons();
-        });
-        form_->RunHandler([this] {
-            form_->Core.SetScaleCaption = "reached";
-            throw std::runtime_error("Unable to write to /x/Mercator.ini");
-        });
-        QCOMPARE(title, QStringLiteral("Quillmap"));
-        QCOMPARE(text, QStringLiteral("Unable to write to /x/Mercator.ini"));
-        QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(form_->SetScaleLbl->text(), QStringLiteral("reached"));  // state so far shown
     }
 
     void messageBoxShowsTheTextOverTheWindow() {

@@ -63,16 +63,53 @@ TEST(ComputeScale, RefusesDegeneratePairsWithAMessageThatNamesTheProblem) {
     }
 }
 
-TEST(Mappings, ForwardAndInverseAgreeAtTheReference) {
-    ScaleReference reference{0, 0, -81.963611L, 25.305574L, 600, 580};
-    ASSERT_EQ(ComputeScale(Point(-124.733333L, 55.108293L, 40, 60), reference), "");
+// Exact pixels where the order of truncating and adding tells the mappings apart: the scales
+// and offsets are binary fractions, so each row's offset is exact and only the order decides.
+// Re-projection truncates the x offset before adding the column (a fractional column moves
+// towards scale point 2) and adds the row before truncating; a typed place truncates both
+// offsets first, so north of scale point 2 its row is one greater.
+TEST(Mappings, TruncationOrderOfTheTwoForwardMappings) {
+    const ScaleReference reference{4, -8, 10, 20, 600, 580};
+    const TDefinedloc anchor = Point(10, 20, 600, 580);
+    struct Row {
+        const char* name;
+        long double projX, projY;
+        PixelPosition reprojected, typed;
+    };
+    const Row rows[] = {
+        // x, y offsets: -0.5, -0.5 | +0.5, +0.5 | -2.75, -4 | +1.25, +6.5 | 0, -579.5 | 0, -581.5
+        {"just north-west of point 2", 9.875L, 20.0625L, {600, 579}, {600, 580}},
+        {"just south-east of point 2", 10.125L, 19.9375L, {600, 580}, {600, 580}},
+        {"west, whole rows north", 9.3125L, 20.5L, {598, 576}, {598, 576}},
+        {"east, half a row south", 10.3125L, 19.1875L, {601, 586}, {601, 586}},
+        {"north, row 0 of the bitmap", 10, 92.4375L, {600, 0}, {600, 1}},
+        {"north, above the bitmap: they agree", 10, 92.6875L, {600, -1}, {600, -1}},
+    };
+    for (const Row& row : rows) {
+        const PixelPosition reprojected = ReprojectPixel(row.projX, row.projY, reference);
+        EXPECT_EQ(reprojected.X, row.reprojected.X) << row.name;
+        EXPECT_EQ(reprojected.Y, row.reprojected.Y) << row.name;
+        const PixelPosition typed = PlaceTypedLocation(row.projX, row.projY, anchor, 4, -8);
+        EXPECT_EQ(typed.X, row.typed.X) << row.name;
+        EXPECT_EQ(typed.Y, row.typed.Y) << row.name;
+    }
+}
+
+// A clicked pixel goes to projected coordinates and re-projects onto itself exactly, over the
+// whole bitmap and beyond its edges, when the arithmetic is exact (binary scales).
+TEST(Mappings, ClickedPixelReprojectsOntoItself) {
+    const ScaleReference reference{4, -8, 10, 20, 600, 580};
     long double projX = 0;
     long double projY = 0;
-    for (const PixelPosition pixel : {PixelPosition{40, 60}, PixelPosition{600, 580}}) {
-        PixelToProjected(pixel.X, pixel.Y, reference, projX, projY);
-        const PixelPosition back = ReprojectPixel(projX, projY, reference);
-        EXPECT_NEAR(back.X, pixel.X, 1);
-        EXPECT_NEAR(back.Y, pixel.Y, 1);
+    for (std::int32_t y = -40; y <= 700; y += 7) {
+        for (std::int32_t x = -40; x <= 700; x += 7) {
+            PixelToProjected(x, y, reference, projX, projY);
+            EXPECT_EQ(projX, 10 - (600 - x) / 4.0L);
+            EXPECT_EQ(projY, 20 + (580 - y) / 8.0L);
+            const PixelPosition back = ReprojectPixel(projX, projY, reference);
+            ASSERT_EQ(back.X, x) << x << "," << y;
+            ASSERT_EQ(back.Y, y) << x << "," << y;
+        }
     }
 }
 

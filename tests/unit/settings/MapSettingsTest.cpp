@@ -299,8 +299,10 @@ TEST_F(MapSettingsTest, ListRewriteAfterDelete) {
          {"a", "b", "c"},
          {"a", "b", "c"}},
         {"only line", {"a"}, 0, {}, {}},
-        // The removed line's key is already gone: nothing changes.
-        {"last line, file already short", {"a", "b"}, 3, {"a", "b", "c"}, {"a", "b"}},
+        // The list had a fourth line whose save never reached the file, and the third line was
+        // edited in the file by hand: deleting the fourth finds no key to delete, and the lines
+        // the file holds stay as they are.
+        {"last line, its key never saved", {"a", "b", "x"}, 3, {"a", "b", "c"}, {"a", "b", "x"}},
     };
     for (const Row& row : rows) {
         std::vector<std::string> lines = {"[USA.bmp]", "Sname1=S", "X1=4"};
