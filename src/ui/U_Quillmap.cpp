@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -19,6 +18,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/Messages.h"
 #include "ui/CoreText.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
@@ -154,6 +155,13 @@ TForm1::~TForm1() {
     closing_ = true;
     ScaleLoc1Edt->removeEventFilter(this);
     ScaleLoc2Edt->removeEventFilter(this);
+    // An opener still running (one that waits for the browser) outlives the window rather
+    // than take the browser down with it.
+    for (QProcess* opener : findChildren<QProcess*>(QStringLiteral("UrlOpener"))) {
+        opener->disconnect(this);
+        opener->setParent(nullptr);
+        connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    }
     delete PageControl1;
 }
 
@@ -510,8 +518,29 @@ void TForm1::Image1Click() {
 }
 
 void TForm1::StaticText1Click() {
-    // The desktop opens the page; whether it manages to is its business.
-    QDesktopServices::openUrl(QUrl(QString::fromLatin1(CreditAddress)));
+    // The opener runs on its own while the window stays responsive; only when it could not be
+    // started or reports failure does the user learn the address to open by hand.
+    auto* opener = new QProcess(this);
+    opener->setObjectName(QStringLiteral("UrlOpener"));
+    auto fail = [] {
+        ShowMessage(
+            std::string("No web browser could be started to show the page. Its address is ") +
+            CreditAddress);
+    };
+    connect(opener, &QProcess::finished, this,
+            [opener, fail](int exitCode, QProcess::ExitStatus status) {
+                opener->deleteLater();
+                if (status != QProcess::NormalExit || exitCode != 0) {
+                    fail();
+                }
+            });
+    connect(opener, &QProcess::errorOccurred, this, [opener, fail](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            opener->deleteLater();
+            fail();
+        }
+    });
+    opener->start(UrlOpener, {QString::fromLatin1(CreditAddress)});
 }
 
 void TForm1::LoadmapBtnClick() {

@@ -58,6 +58,11 @@ class TForm1 : public QMainWindow, public ScreenPort {
     // controls are refreshed from the core afterwards either way.
     void RunHandler(const std::function<void()>& handler);
 
+    // The desktop's opener that the credit line runs with the maker's web page address. Its
+    // exit status tells whether a browser could be started: the desktop services API reports
+    // success as soon as the opener starts, which says nothing.
+    QString UrlOpener = QStringLiteral("xdg-open");
+
     // The Load Map dialog, created when it is first needed: nobody may ask for it in a run,
     // and building it costs a noticeable part of the start-up.
     QFileDialog* LoadMapDlg();

@@ -2,13 +2,13 @@
 // its margins, the rule for leaving a scale-point box, the list's user and program selections,
 // key releases, the credit line, the error box and the start-up activation.
 
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -112,17 +112,6 @@ QString ShownText(const QWidget* control) {
     }
     return {};
 }
-
-// Records what the desktop was asked to open.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
-  public:
-    QList<QUrl> opened;
-
-  public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 }  // namespace
 
@@ -462,15 +451,42 @@ class MainWindowTest : public QObject {
                  std::string(deletes ? "C; 30 N; 30 E" : "B; 20 N; 20 E"));
     }
 
+    // The credit line runs the desktop's opener with the web page's address and judges by its
+    // exit status: an opener that cannot be started or fails brings a message with the address.
+    void creditLineOpensTheWebPage_data() {
+        QTest::addColumn<QString>("opener");  // a shell command run as the opener
+        QTest::addColumn<bool>("message");
+        QTest::newRow("browser started") << "exit 0" << false;
+        QTest::newRow("opener fails") << "exit 3" << true;
+        QTest::newRow("opener killed") << "kill -9 $$" << true;
+        QTest::newRow("no opener") << "" << true;
+    }
+
     void creditLineOpensTheWebPage() {
+        QFETCH(QString, opener);
+        QFETCH(bool, message);
         Start();
-        UrlRecorder recorder;
-        QDesktopServices::setUrlHandler("https", &recorder, "open");
+        const QString asked = folder_->Path("asked");
+        const QString script = folder_->Path("opener");
+        WriteFile(script, ("#!/bin/sh\necho \"$@\" > '" + asked + "'\n" + opener + "\n").toUtf8());
+        QVERIFY(
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        form_->UrlOpener = opener.isEmpty() ? folder_->Path("missing-opener") : script;
         const std::size_t lines = form_->Core.List.Count();
         QTest::mouseClick(form_->StaticText1, Qt::LeftButton, {}, QPoint(500, 10));
-        QDesktopServices::unsetUrlHandler("https");
-        QCOMPARE(recorder.opened.size(), 1);
-        QVERIFY(recorder.opened.first().toString().contains("Mercator"));
+        // The opener's end has been handled once the window no longer holds it.
+        QTRY_VERIFY(form_->findChildren<QProcess*>().isEmpty());
+        const std::string address = "https://en.wikipedia.org/wiki/Mercator_projection";
+        if (message) {
+            QCOMPARE(messages_->messages.size(), std::size_t{1});
+            QVERIFY2(messages_->messages.front().find(address) != std::string::npos,
+                     messages_->messages.front().c_str());
+        } else {
+            QVERIFY(messages_->messages.empty());
+        }
+        if (!opener.isEmpty()) {
+            QCOMPARE(ReadFile(asked).trimmed().toStdString(), address);
+        }
         QCOMPARE(form_->Core.List.Count(), lines);
     }
 
