@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "angles/UAngles.h"
 #include "platform/Messages.h"
@@ -140,6 +141,25 @@ void TAddLocDlg::showEvent(QShowEvent* event) {
         // Without a window manager nothing hands a new window the keyboard; ask for it, so that
         // typing goes into the dialog and not into the blocked main window.
         activateWindow();
+    }
+}
+
+void TAddLocDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The dialog asks for no minimise button, but some window managers offer one anyway, and
+    // iconify the owner with it: the program would vanish behind a hidden modal dialog. Both
+    // come back at once, as a dialog without that button would have stayed.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+                owner && owner->isMinimized()) {
+                owner->showNormal();
+            }
+            if (isVisible()) {
+                showNormal();
+                activateWindow();
+            }
+        });
     }
 }
 

@@ -48,6 +48,7 @@ class TAddLocDlg : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     void CreateControls();

@@ -71,6 +71,7 @@ class GetLocDlgTest : public QObject {
     void layout();
     void tabOrder();
     void form();
+    void minimisedShowingComesBackWithItsOwner();
 };
 
 void GetLocDlgTest::firstShowingDisplaysEmptyFieldsWithFocusInName() {
@@ -376,6 +377,26 @@ void GetLocDlgTest::form() {
     const QPoint screenCentre = dlg.screen()->geometry().center();
     QVERIFY2((centre - screenCentre).manhattanLength() <= 1,
              qPrintable(QString("dialog centre %1,%2").arg(centre.x()).arg(centre.y())));
+}
+
+// A window manager that offers minimise anyway (the dialog asks for no such button) iconifies the
+// dialog and its owner with it: both come back, and the showing goes on.
+void GetLocDlgTest::minimisedShowingComesBackWithItsOwner() {
+    QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    TAddLocDlg dlg(&owner);
+    bool restored = false;
+    const int result = RunShowing(dlg, [&] {
+        owner.showMinimized();
+        dlg.showMinimized();
+        restored = QTest::qWaitFor([&] { return !dlg.isMinimized() && !owner.isMinimized(); });
+        QVERIFY(dlg.isVisible());
+        QVERIFY(owner.isVisible());
+        QTest::keyClick(Control<QLineEdit>(dlg, "LocEdt"), Qt::Key_Escape);
+    });
+    QVERIFY(restored);
+    QCOMPARE(result, int(QDialog::Rejected));
 }
 
 QTEST_MAIN(GetLocDlgTest)
