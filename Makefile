@@ -3,7 +3,7 @@ PRESET ?= default
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: setup configure build run test bench clean format maps
+.PHONY: setup configure build run test bench clean format maps package
 
 setup:
 	@bash tools/setup.sh
@@ -19,6 +19,10 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The Debian package quillmap_VERSION_amd64.deb, in the build folder.
+package: build
+	cd $(BUILD) && cpack
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

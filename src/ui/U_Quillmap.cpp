@@ -106,7 +106,10 @@ void SetPixelCaption(QLabel* label, const std::string& caption) {
 }  // namespace
 
 TForm1::TForm1(const std::string& programFolder, QWidget* parent)
-    : QWidget(parent), Core(*this, programFolder) {
+    : TForm1(PortablePlaces(programFolder), parent) {}
+
+TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
+    : QWidget(parent), Core(*this, places) {
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -305,7 +308,7 @@ void TForm1::FormCreate() {
     PageControl1->setCurrentWidget(TabSheet1);
     SetMemoMargins(*Memo1, 20, 20, 20, 20);
     ReformatMemo(*Memo1);
-    LoadMapDlg->setDirectory(FromAnsi(Core.ProgramFolder));
+    LoadMapDlg->setDirectory(FromAnsi(Core.Places.MapsFolder));
     TextsChanged();
 }
 
