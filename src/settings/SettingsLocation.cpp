@@ -1,6 +1,5 @@
 #include "settings/SettingsLocation.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -99,31 +100,6 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-// Writes `bytes` to a new file `temporary` (the umask gives it the user's usual mode), flushed.
-bool WriteNewFile(const std::string& temporary, const std::string& bytes) {
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    const bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    return close(fd) == 0 && ok;
-}
-
 }  // namespace
 
 UserFolders CurrentUserFolders() {
@@ -160,24 +136,7 @@ void SeedSettingsFile(const ProgramPlaces& places) {
         return;
     }
     MakeFolders(fs::path(places.SettingsFile).parent_path().string());
-    // Linking a finished copy into place never replaces a file that appeared meanwhile, and a
-    // crash leaves at most a stray temporary file, never a torn settings file.
-    const std::string temporary = places.SettingsFile + ".seed." + std::to_string(getpid());
-    unlink(temporary.c_str());  // a leftover of an earlier crashed start with this number
-    if (!WriteNewFile(temporary, *shipped)) {
-        unlink(temporary.c_str());
-        UnableToWrite(places.SettingsFile);
-    }
-    bool placed = link(temporary.c_str(), places.SettingsFile.c_str()) == 0 || errno == EEXIST;
-    if (!placed) {
-        // A file system without hard links: a rename, after a last look that the name is free.
-        placed = IsFile(places.SettingsFile) ||
-                 rename(temporary.c_str(), places.SettingsFile.c_str()) == 0;
-    }
-    unlink(temporary.c_str());
-    if (!placed) {
-        UnableToWrite(places.SettingsFile);
-    }
+    CreateFileAtomically(places.SettingsFile, *shipped);
 }
 
 std::string DefaultMapPath(const ProgramPlaces& places, const std::string& mapName) {
