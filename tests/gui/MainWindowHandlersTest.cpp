@@ -30,15 +30,8 @@ class MainWindowHandlersTest : public QObject {
 
     // The window started on USA.bmp, which its settings calibrate at once.
     void StartCalibrated() {
-        WriteBitmap(folder_->Path("USA.bmp"));
-        WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings);
-        form_ = std::make_unique<TForm1>(folder_->Folder());
-        dialog_ = std::make_unique<TAddLocDlg>(form_.get());
-        form_->SetAddLocDlg(dialog_.get());
-        StartWindow(*form_);
-        QVERIFY(!form_->Core.Scaling);
+        StartCalibratedWindow(*folder_, form_, dialog_);
         QCOMPARE(form_->Core.List.Count(), std::size_t{3});
-        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
     }
 
     std::string LastLine() const { return form_->Core.List.Text(form_->Core.List.Count() - 1); }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
 
 // Writes a white BMP of the given size.
@@ -92,4 +93,22 @@ inline void StartWindow(TForm1& form) {
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE(form.Core.MarkX, -1);
+}
+
+// A started window with its entry dialog on USA.bmp (written if missing), which
+// CalibratedSettings calibrate at once, with the View Map page in front.
+inline void StartCalibratedWindow(const ProgramFolder& folder, std::unique_ptr<TForm1>& form,
+                                  std::unique_ptr<TAddLocDlg>& dialog) {
+    dialog.reset();
+    form.reset();
+    if (!QFile::exists(folder.Path("USA.bmp"))) {
+        WriteBitmap(folder.Path("USA.bmp"));
+    }
+    WriteFile(folder.Path("Mercator.ini"), CalibratedSettings);
+    form = std::make_unique<TForm1>(folder.Folder());
+    dialog = std::make_unique<TAddLocDlg>(form.get());
+    form->SetAddLocDlg(dialog.get());
+    StartWindow(*form);
+    QVERIFY(!form->Core.Scaling);
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
 }
