@@ -23,6 +23,11 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// A file may have been written under a locale with either separator; both read the same.
+bool IsDecimalSeparator(char c, char readersSeparator) {
+    return c == '.' || c == ',' || c == readersSeparator;
+}
+
 struct DecimalDigits {
     std::string digits;  // significant digits, no leading zero, at least one digit
     int exponent = 0;    // decimal exponent of the first digit
@@ -154,12 +159,12 @@ long double FloatFromText(std::string_view text, char decimalSeparator) {
         text.remove_prefix(1);
     }
     if (TakeDigits(text, number) == 0) {
-        if (text.empty() || text.front() != decimalSeparator) {
+        if (text.empty() || !IsDecimalSeparator(text.front(), decimalSeparator)) {
             return 0;  // neither a digit nor the separator after the sign
         }
         number.push_back('0');  // ".5" and "." read as "0.5" and "0.0"
     }
-    if (!text.empty() && text.front() == decimalSeparator) {
+    if (!text.empty() && IsDecimalSeparator(text.front(), decimalSeparator)) {
         text.remove_prefix(1);
         number.push_back('.');
         if (TakeDigits(text, number) == 0) {

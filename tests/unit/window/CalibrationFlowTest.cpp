@@ -19,6 +19,7 @@ class CalibrationFlow : public CoreFixture {
     // The default texts parsed, waiting for scale point 1, as after start-up on a map without
     // settings but with the five default lines still in the list.
     void StartScaling() {
+        core.MapLoaded = true;
         core.ParseAllLocations();
         core.Scaling = true;
         core.ScaleClicks = 0;
