@@ -161,6 +161,8 @@ void MainWindowCore::CompleteCalibration(bool changed) {
     RefPixelY = reference.RefPixelY;
     XScale = reference.XScale;
     YScale = reference.YScale;
+    ScaleCheckCaption = ScaleCheckText(reference);
+    screen_.TextsChanged();
     ReprojectList();
 }
 
@@ -275,6 +277,7 @@ void MainWindowCore::LoadMap(const std::string& path) {
     MarkX = -1;
     MapName = name;
     MapPageCaption = "View map " + MapName;
+    ScaleCheckCaption.clear();
     List.Clear();
     screen_.TextsChanged();
     if (LoadMapSettings(MapName)) {
@@ -321,10 +324,10 @@ void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
         RecordScalePoint(x, y);
         return;
     }
-    long double projX = 0;
-    long double projY = 0;
-    PixelToProjected(x, y, Reference(), projX, projY);
-    AddLocation("Clicked point", InvMercatorY(projY), InvMercatorX(projX), y, x);
+    long double latitude = 0;
+    long double longitude = 0;
+    PixelToAngles(x, y, Reference(), latitude, longitude);
+    AddLocation("Clicked point", latitude, longitude, y, x);
 }
 
 void MainWindowCore::AddlocBtnClick() {
@@ -364,6 +367,7 @@ void MainWindowCore::RescaleBtnClick() {
     MarkX = -1;
     Scale1PixelCaption.clear();
     Scale2PixelCaption.clear();
+    ScaleCheckCaption.clear();
     screen_.TextsChanged();
 }
 

@@ -58,6 +58,9 @@ class MainWindowCore {
     std::string Scale2PixelCaption;
     std::string SetScaleCaption = "Click 1st scale point:";
     std::string MapPageCaption = "View Map";
+    // The conformality check of the last completed calibration, for the status bar; empty from
+    // each map load or Rescale until a calibration completes.
+    std::string ScaleCheckCaption;
     LocationList List;  // the five default lines at creation
 
     // The decimal separator of the user's locale, asked at each save and load.
@@ -88,9 +91,12 @@ class MainWindowCore {
     void ScaleChange();
     void LocationListKeyUp(int key);
 
+    // The reference values and scale factors of the calibration, for mappings done outside the
+    // core (overlays); meaningful only while Scaling is false.
+    ScaleReference Reference() const;
+
   private:
     char Separator() const;
-    ScaleReference Reference() const;
     void ParseListLines();
     void WaitForFirstScalePoint(const std::string& prefix);
     void CompleteCalibration(bool changed);
