@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "angles/UAngles.h"
 #include "model/Calibration.h"
@@ -200,8 +201,10 @@ void MainWindowCore::AddLocation(const std::string& name, long double latitude,
     record->ProjY = MercatorY(latitude);
     record->PixelX = x;
     record->PixelY = y;
+    const int selectionBefore = List.Selected();
     List.Append(LocationLineText(name, latitude, longitude), std::move(record));
     List.Select(static_cast<int>(List.Count()) - 1);
+    History.Record(List, List.Count() - 1, {}, 1, selectionBefore);
     LocationListClick();
     SaveMapSettings(MapName);
 }
@@ -274,6 +277,7 @@ void MainWindowCore::LoadMap(const std::string& path) {
     // that Rescale reloads and the one the saves are for.
     MapPath = path;
     MapLoaded = true;
+    History.Clear();
     MarkX = -1;
     MapName = name;
     MapPageCaption = "View map " + MapName;
@@ -339,9 +343,13 @@ void MainWindowCore::AddlocBtnClick() {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();
-    const PixelPosition pixel = PlaceTypedLocation(
-        MercatorX(entry.Longitude), MercatorY(entry.Latitude), ScaleLocs[1], XScale, YScale);
+    const PixelPosition pixel = PlaceTyped(entry);
     AddLocation(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X);
+}
+
+PixelPosition MainWindowCore::PlaceTyped(const LocationEntry& entry) const {
+    return PlaceTypedLocation(MercatorX(entry.Longitude), MercatorY(entry.Latitude), ScaleLocs[1],
+                              XScale, YScale);
 }
 
 void MainWindowCore::LocationListClick() {
@@ -361,6 +369,7 @@ void MainWindowCore::RescaleBtnClick() {
         throw std::runtime_error(kLoadAMap);  // there is no map to reload
     }
     screen_.LoadBitmap(MapPath);
+    History.Clear();
     List.ReleaseRecords();
     ParseAllLocations();
     WaitForFirstScalePoint("");
@@ -402,12 +411,89 @@ void MainWindowCore::LocationListKeyUp(int key) {
         return;
     }
     const int selected = List.Selected();
+    std::vector<ListHistory::SavedLine> removed;
     if (selected >= 0) {
+        removed.push_back(ListHistory::Save(List, static_cast<std::size_t>(selected)));
         List.Remove(static_cast<std::size_t>(selected));
     }
     const int count = static_cast<int>(List.Count());
     List.Select(selected < count ? selected : count - 1);
+    if (selected >= 0) {
+        History.Record(List, static_cast<std::size_t>(selected), std::move(removed), 0, selected);
+    }
     if (MapLoaded) {
         RewriteListAfterDelete(IniPath, MapName, selected, List);
     }
+}
+
+void MainWindowCore::EditLocation() {
+    const int selected = List.Selected();
+    if (selected < 0) {
+        return;
+    }
+    if (Scaling) {
+        // Placing the edited place needs the calibration, as adding one does.
+        ShowMessage("Click scaling points first");
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(selected);
+    LocationEntry fields;
+    if (const TDefinedloc* record = List.Record(index)) {
+        const std::string& text = List.Text(index);
+        fields.LocName = text.substr(0, text.find(';'));
+        fields.Latitude = record->Latitude;
+        fields.Longitude = record->Longitude;
+    } else {
+        fields.Blank = true;  // nothing in the line reads as a place: start from empty boxes
+    }
+    screen_.SetDialogFields(fields);
+    if (!screen_.ExecuteDialog("Edit the Location List entry")) {
+        return;
+    }
+    const LocationEntry entry = screen_.DialogFields();
+    const PixelPosition pixel = PlaceTyped(entry);
+    auto record = std::make_unique<TDefinedloc>();
+    record->LocName = entry.LocName;
+    record->Latitude = entry.Latitude;
+    record->Longitude = entry.Longitude;
+    record->ProjX = MercatorX(entry.Longitude);
+    record->ProjY = MercatorY(entry.Latitude);
+    record->PixelX = pixel.X;
+    record->PixelY = pixel.Y;
+    std::vector<ListHistory::SavedLine> before{ListHistory::Save(List, index)};
+    List.Remove(index);
+    List.Insert(index, LocationLineText(entry.LocName, entry.Latitude, entry.Longitude),
+                std::move(record));
+    List.Select(selected);
+    History.Record(List, index, std::move(before), 1, selected);
+    LocationListClick();
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::Undo() {
+    if (History.Undo(List)) {
+        AfterHistoryStep();
+    }
+}
+
+void MainWindowCore::Redo() {
+    if (History.Redo(List)) {
+        AfterHistoryStep();
+    }
+}
+
+void MainWindowCore::AfterHistoryStep() {
+    SaveMapSettings(MapName);
+    if (!MapLoaded) {
+        return;
+    }
+    // Dots are drawn into the bitmap and cannot be taken back one by one: start from the
+    // picture as loaded and draw what the list and the calibration still mark.
+    screen_.LoadBitmap(MapPath);
+    const int clicked = ScaleClicks < 0 ? 0 : (ScaleClicks > 2 ? 2 : ScaleClicks);
+    for (int i = 0; i < clicked; ++i) {
+        screen_.DrawDot(ScaleLocs[i].PixelX, ScaleLocs[i].PixelY, DotColour::Black);
+    }
+    MarkX = -1;
+    LocationListClick();
 }
