@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils imagemagick
     fonts-liberation fontconfig locales
+    nlohmann-json3-dev
+    gdal-bin proj-bin
 )
 
 # A locale with a decimal comma, so the tests can show the settings file follows the user's

@@ -57,6 +57,26 @@ ScaleReference MainWindowCore::Reference() const {
     return ScaleReference{XScale, YScale, RefProjX, RefProjY, RefPixelX, RefPixelY};
 }
 
+bool MainWindowCore::Calibrated() const {
+    // Before the first activation Scaling is false too, but no scale has been computed yet.
+    return !Scaling && XScale != 0 && YScale != 0;
+}
+
+void MainWindowCore::PixelToAngles(std::int32_t x, std::int32_t y, long double& latitude,
+                                   long double& longitude) const {
+    long double projX = 0;
+    long double projY = 0;
+    PixelToProjected(x, y, Reference(), projX, projY);
+    latitude = InvMercatorY(projY);
+    longitude = InvMercatorX(projX);
+}
+
+PixelPosition MainWindowCore::TypedLocationPixel(long double latitude,
+                                                 long double longitude) const {
+    return PlaceTypedLocation(MercatorX(longitude), MercatorY(latitude), ScaleLocs[1], XScale,
+                              YScale);
+}
+
 // ---------------------------------------------------------------- location lines
 
 bool MainWindowCore::ParseLocation(const std::string& line, TDefinedloc& record) const {
@@ -185,6 +205,24 @@ void MainWindowCore::HighlightPoint(std::int32_t x, std::int32_t y) {
 
 void MainWindowCore::AddLocation(const std::string& name, long double latitude,
                                  long double longitude, std::int32_t y, std::int32_t x) {
+    AppendLocation(name, latitude, longitude, y, x);
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AddLocations(const std::vector<TDefinedloc>& places) {
+    if (!Calibrated() || places.empty()) {
+        return;
+    }
+    for (const TDefinedloc& place : places) {
+        const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
+        AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
+    }
+    // One save for the whole list: an import of many places is one change of the file.
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AppendLocation(const std::string& name, long double latitude,
+                                    long double longitude, std::int32_t y, std::int32_t x) {
     auto record = std::make_unique<TDefinedloc>();
     record->LocName = name;
     record->Latitude = latitude;
@@ -196,7 +234,6 @@ void MainWindowCore::AddLocation(const std::string& name, long double latitude,
     List.Append(LocationLineText(name, latitude, longitude), std::move(record));
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
-    SaveMapSettings(MapName);
 }
 
 // ---------------------------------------------------------------- settings
@@ -286,10 +323,10 @@ void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
         RecordScalePoint(x, y);
         return;
     }
-    long double projX = 0;
-    long double projY = 0;
-    PixelToProjected(x, y, Reference(), projX, projY);
-    AddLocation("Clicked point", InvMercatorY(projY), InvMercatorX(projX), y, x);
+    long double latitude = 0;
+    long double longitude = 0;
+    PixelToAngles(x, y, latitude, longitude);
+    AddLocation("Clicked point", latitude, longitude, y, x);
 }
 
 void MainWindowCore::AddlocBtnClick() {
@@ -301,8 +338,7 @@ void MainWindowCore::AddlocBtnClick() {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();
-    const PixelPosition pixel = PlaceTypedLocation(
-        MercatorX(entry.Longitude), MercatorY(entry.Latitude), ScaleLocs[1], XScale, YScale);
+    const PixelPosition pixel = TypedLocationPixel(entry.Latitude, entry.Longitude);
     AddLocation(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X);
 }
 
