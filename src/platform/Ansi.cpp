@@ -1,5 +1,7 @@
 #include "platform/Ansi.h"
 
+#include "platform/Utf8.h"
+
 #include <array>
 #include <cstdint>
 
@@ -14,19 +16,6 @@ char32_t CodePointOf(unsigned char byte) {
     return (byte >= 0x80 && byte < 0xA0) ? kHighControls[byte - 0x80] : char32_t{byte};
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 char AnsiByteOf(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
         return static_cast<char>(c);
@@ -39,30 +28,6 @@ char AnsiByteOf(char32_t c) {
     return '?';
 }
 
-// Decodes one UTF-8 sequence at `pos`, advancing it; returns U+FFFD for a malformed one.
-char32_t DecodeUtf8(const std::string& s, std::size_t& pos) {
-    const auto lead = static_cast<unsigned char>(s[pos++]);
-    int extra = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1, c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, c = lead & 0x07;
-    } else {
-        return 0xFFFD;
-    }
-    for (int i = 0; i < extra; ++i) {
-        if (pos >= s.size() || (static_cast<unsigned char>(s[pos]) & 0xC0) != 0x80) {
-            return 0xFFFD;
-        }
-        c = (c << 6) | (static_cast<unsigned char>(s[pos++]) & 0x3F);
-    }
-    return c;
-}
 }  // namespace
 
 std::string AnsiToUtf8(const std::string& ansi) {
@@ -77,9 +42,11 @@ std::string AnsiToUtf8(const std::string& ansi) {
 std::string Utf8ToAnsi(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        out += AnsiByteOf(DecodeUtf8(utf8, pos));
+    std::string_view rest(utf8);
+    while (!rest.empty()) {
+        const Utf8Char c = DecodeUtf8Char(rest);
+        out += AnsiByteOf(c.code);
+        rest.remove_prefix(c.length);
     }
     return out;
 }

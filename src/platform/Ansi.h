@@ -8,5 +8,5 @@
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same number, so nothing is lost.
 std::string AnsiToUtf8(const std::string& ansi);
 
-// Characters with no CP1252 form become '?'; malformed UTF-8 bytes become '?' too.
+// Characters with no CP1252 form become '?'; each malformed UTF-8 byte becomes '?' too.
 std::string Utf8ToAnsi(const std::string& utf8);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/ValueText.h"
 
 namespace {
@@ -291,30 +292,6 @@ std::string FullPath(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-// The file that a write replaces: the target of a symbolic link, so that the rename replaces the
-// settings file rather than the link.
-std::string WriteTarget(const std::string& fullPath) {
-    struct stat st;
-    if (lstat(fullPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        return fullPath;
-    }
-    char resolved[PATH_MAX];
-    return realpath(fullPath.c_str(), resolved) != nullptr ? std::string(resolved) : fullPath;
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Write-protected by its mode bits or for this user. Root passes access() for every file, so
-// the mode bits are asked as well: a file or folder nobody may write is refused for root too.
-bool WriteProtected(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-           access(path.c_str(), W_OK) != 0;
-}
-
 // The whole file, or nullopt when there is none; throws when it exists but cannot be read.
 std::optional<std::string> ReadBytes(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -339,56 +316,13 @@ std::optional<std::string> ReadBytes(const std::string& path) {
     return bytes;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EINTR) {
-            return false;
-        }
-        bytes.remove_prefix(n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-    return true;
-}
-
-// Writes `bytes` to "<target>.tmp", flushes it, and renames it over `target`. Only the writer
-// holding the lock uses that name, so a temporary file left by a crash is simply replaced.
-bool ReplaceFile(const std::string& target, std::string_view bytes) {
-    const std::string temporary = target + ".tmp";
-    unlink(temporary.c_str());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat old;
-    bool ok = true;
-    if (stat(target.c_str(), &old) == 0) {
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only the owner's group and user are kept when allowed; the bits above always are.
-        }
-    }
-    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
-
-// flock on "<file>.lock" for the whole read-modify-write. The lock file stays: removing it would
-// let a process lock a file that another one has just replaced.
+// flock on the folder that holds the file, for the whole read-modify-write. The folder stays
+// the same object while the file in it is replaced by a rename, and locking it leaves no lock
+// file behind; every process that can read the folder can take it.
 class UpdateLock {
   public:
-    explicit UpdateLock(const std::string& target)
-        : fd_(open((target + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    explicit UpdateLock(const std::string& folder)
+        : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 close(fd_);
@@ -423,13 +357,7 @@ IniDocument IniFile::Read() const {
 
 void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
     const std::string target = WriteTarget(fullPath_);
-    // A write-protected folder refuses any change; no lock file is left in it (root could make
-    // one).
-    const bool folderProtected = WriteProtected(FolderOf(target));
-    std::optional<UpdateLock> lock;
-    if (!folderProtected) {
-        lock.emplace(target);
-    }
+    const UpdateLock lock(FolderOf(target));
     std::optional<std::string> before;
     try {
         before = ReadBytes(target);
@@ -443,8 +371,8 @@ void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
         return;  // nothing changed: no write, and no refusal either
     }
     // Without the lock a concurrent update could be lost, so a lock that failed refuses too.
-    if (folderProtected || !lock->Held() || (before && WriteProtected(target)) ||
-        !ReplaceFile(target, after)) {
+    if (!lock.Held()) {
         Refuse(fullPath_);
     }
+    WriteFileAtomically(fullPath_, after);
 }

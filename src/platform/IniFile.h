@@ -99,11 +99,11 @@ class IniFile {
     // needed: writes replace the file by a rename, so a read sees an old or a new file whole.
     IniDocument Read() const;
 
-    // One read-modify-write under an exclusive lock on "<file>.lock" beside the file, so two
-    // processes updating the same file never lose each other's changes. `edit` must not wait for
-    // the user (other processes wait for the lock). When the bytes changed, they are written to a
-    // temporary file in the same folder, flushed to disk and renamed over the file, keeping its
-    // permission bits, so a crash leaves the old or the new file whole. A write-protected file or
+    // One read-modify-write under an exclusive lock on the file's folder, so two processes
+    // updating the same file never lose each other's changes, and no lock file is left beside
+    // it. `edit` must not wait for the user (other processes wait for the lock). When the bytes
+    // changed, they replace the file through WriteFileAtomically (platform/AtomicFile.h): a crash
+    // leaves the old or the new file whole, its permission bits stay. A write-protected file or
     // folder (mode bits, checked even for root), or any failed step, throws
     // std::runtime_error("Unable to write to <full path>") and leaves the file untouched.
     void Update(const std::function<void(IniDocument&)>& edit) const;

@@ -8,7 +8,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "ui/AnsiText.h"
+#include "ui/CoreText.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
 }
 
 void MapCanvas::LoadBitmap(const std::string& path) {
-    const QString file = FromAnsi(path);
+    const QString file = FromPath(path);
     // Qt refuses pictures above 256 MB by default; maps of a few hundred megapixels are fine.
     QImageReader::setAllocationLimit(MaxMapMegabytes);
     QImageReader reader(file);
@@ -55,7 +55,7 @@ void MapCanvas::LoadBitmap(const std::string& path) {
         reason = reader.errorString();
     }
     if (image.isNull()) {
-        throw std::runtime_error(ToAnsi(QStringLiteral("Cannot load the picture \"%1\": %2.")
+        throw std::runtime_error(ToCore(QStringLiteral("Cannot load the picture \"%1\": %2.")
                                             .arg(QDir::toNativeSeparators(file), reason)));
     }
     bitmap_ = image.convertToFormat(QImage::Format_RGB32);

@@ -15,8 +15,9 @@ class MapCanvas : public QWidget {
   public:
     explicit MapCanvas(QWidget* parent = nullptr);
 
-    // Loads the picture file at `path` (CP1252), the decoder chosen by the file's extension.
-    // Throws std::runtime_error naming the file when it cannot be read; the old picture stays.
+    // Loads the picture file at `path` (the file system's bytes), the decoder chosen by the file's
+    // extension. Throws std::runtime_error naming the file when it cannot be read; the old picture
+    // stays.
     void LoadBitmap(const std::string& path);
 
     // Draws a filled dot centred on pixel (x, y): the 6 x 6 box (x-3, y-3)..(x+2, y+2) with its

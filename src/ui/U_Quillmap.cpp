@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "ui/AnsiText.h"
+#include "ui/CoreText.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
@@ -89,7 +89,7 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
 
 void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
     // Rewriting an unchanged text would move the user's cursor and clear the undo history.
-    const QString shown = FromAnsi(text);
+    const QString shown = FromCore(text);
     if (edit->text() != shown) {
         edit->setText(shown);
     }
@@ -99,7 +99,7 @@ void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
 // label grows to its text rather than cut the column number off.
 void SetPixelCaption(QLabel* label, const std::string& caption) {
     constexpr int DesignedWidth = 158;
-    label->setText(FromAnsi(caption));
+    label->setText(FromCore(caption));
     label->resize(std::max(DesignedWidth, label->sizeHint().width()), label->height());
 }
 
@@ -133,7 +133,7 @@ TForm1::~TForm1() {
 }
 
 std::string TForm1::ExecutableFolder() {
-    return ToAnsi(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    return ToPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {
@@ -157,7 +157,7 @@ void TForm1::CreatePages() {
     CreateIntroductionPage();
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, FromAnsi(Core.MapPageCaption));
+    PageControl1->addTab(TabSheet2, FromCore(Core.MapPageCaption));
     CreateMapPanel();
 }
 
@@ -288,9 +288,9 @@ void TForm1::ConnectHandlers() {
             [this] { RunHandler([this] { Core.ChangeScaleBtnClick(); }); });
     // The core always reads what the boxes show: each edit is handed over as it happens.
     connect(ScaleLoc1Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc1Text = ToAnsi(text); });
+            [this](const QString& text) { Core.ScaleLoc1Text = ToCore(text); });
     connect(ScaleLoc2Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc2Text = ToAnsi(text); });
+            [this](const QString& text) { Core.ScaleLoc2Text = ToCore(text); });
     ScaleLoc1Edt->installEventFilter(this);
     ScaleLoc2Edt->installEventFilter(this);
     StaticText1->installEventFilter(this);
@@ -305,7 +305,7 @@ void TForm1::FormCreate() {
     PageControl1->setCurrentWidget(TabSheet1);
     SetMemoMargins(*Memo1, 20, 20, 20, 20);
     ReformatMemo(*Memo1);
-    LoadMapDlg->setDirectory(FromAnsi(Core.ProgramFolder));
+    LoadMapDlg->setDirectory(FromPath(Core.ProgramFolder));
     TextsChanged();
 }
 
@@ -379,7 +379,7 @@ void TForm1::LoadmapBtnClick() {
         // The dialog leaves the process in the folder of the file it returned.
         const QFileInfo chosen(lastMapFile_);
         QDir::setCurrent(chosen.absolutePath());
-        Core.LoadMap(ToAnsi(chosen.absoluteFilePath()));
+        Core.LoadMap(ToPath(chosen.absoluteFilePath()));
     });
 }
 
@@ -427,7 +427,7 @@ bool TForm1::ExecuteDialog(const std::string& caption) {
     if (!AddLocDlg) {
         return false;
     }
-    AddLocDlg->setWindowTitle(FromAnsi(caption));
+    AddLocDlg->setWindowTitle(FromCore(caption));
     return AddLocDlg->exec() == QDialog::Accepted;
 }
 
@@ -436,6 +436,6 @@ void TForm1::TextsChanged() {
     SetTextIfChanged(ScaleLoc2Edt, Core.ScaleLoc2Text);
     SetPixelCaption(Scale1PixelLbl, Core.Scale1PixelCaption);
     SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
-    SetScaleLbl->setText(FromAnsi(Core.SetScaleCaption));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromAnsi(Core.MapPageCaption));
+    SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
 }

@@ -44,7 +44,7 @@ class MainWindowCore {
     std::int32_t RefPixelX = 0;
     std::int32_t RefPixelY = 0;
 
-    // --- Texts that live in controls (CP1252). The screen shows them; the user's edits of the
+    // --- Texts that live in controls (UTF-8). The screen shows them; the user's edits of the
     // two boxes are written back into ScaleLoc1Text/ScaleLoc2Text as they happen.
     std::string ScaleLoc1Text = "Cape Alava, WA; 48 10 N; 124 44 W";
     std::string ScaleLoc2Text = "Ballast Key, FL; 24 31 15 N; 81 57 49 W";

@@ -485,9 +485,9 @@ class MainWindowTest : public QObject {
             parent = box->parentWidget();
             buttons = box->standardButtons();
         });
-        ShowMessage("48\xB0 10\xB4 N");  // CP1252 degree and acute signs
+        ShowMessage("48\u00B0 10\u00B4 N \u0141\u00F3d\u017A");  // core text is UTF-8
         QCOMPARE(title, QStringLiteral("Quillmap"));
-        QCOMPARE(text, QString::fromUtf8("48\u00B0 10\u00B4 N"));
+        QCOMPARE(text, QString::fromUtf8("48\u00B0 10\u00B4 N \u0141\u00F3d\u017A"));
         QCOMPARE(parent, form_.get());
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }

@@ -29,7 +29,7 @@ TEST(Ansi, KnownCharacters) {
 
 TEST(Ansi, UnrepresentableAndMalformedBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToAnsi("\u4E16x"), "?x");
-    EXPECT_EQ(Utf8ToAnsi("\xE4\xB8"), "?");  // truncated sequence
+    EXPECT_EQ(Utf8ToAnsi("\xE4\xB8"), "??");  // a truncated sequence: each byte
     EXPECT_EQ(Utf8ToAnsi("\xFF"
                          "a"),
               "?a");

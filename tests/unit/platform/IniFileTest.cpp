@@ -234,12 +234,8 @@ TEST_F(IniFileTest, RefusedWritesThrowAndLeaveTheFileAlone) {
         if (row.fileExists) {
             EXPECT_EQ(Get(), before) << row.name;
         }
-        // No temporary file was left, and nothing at all in a protected folder.
-        EXPECT_FALSE(fs::exists(path_ + ".tmp")) << row.name;
-        if (row.protectFolder) {
-            EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), entriesBefore)
-                << row.name;
-        }
+        // No temporary or lock file was left.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), entriesBefore) << row.name;
         // A write that changes nothing is no write, so it is not refused.
         if (row.fileExists) {
             EXPECT_NO_THROW(IniFile(path_).Update([&](IniDocument& d) {
@@ -286,6 +282,8 @@ TEST_F(IniFileTest, ConcurrentUpdatesLoseNothing) {
     EXPECT_EQ(doc.ReadInteger("Shared", "total", 0), 2 * kRounds);
     EXPECT_EQ(doc.ReadInteger("MapA.bmp", "count", 0), kRounds);
     EXPECT_EQ(doc.ReadInteger("MapB.bmp", "count", 0), kRounds);
+    // The lock is the folder's: no lock or temporary file stays beside the settings file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), {}), 1);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// Replacing a whole file so that no reader and no crash ever sees a torn or empty one.
+
+#include <string>
+#include <string_view>
+
+// Makes `bytes` the content of the file at `path`: they are written to a temporary file in the
+// same folder, flushed to disk, renamed over the file, and the rename is flushed with the folder.
+// A reader sees the old or the new file whole; a crash leaves one of them. An existing file keeps
+// its permission bits (and its owner and group where allowed); a new one gets 0666 less the
+// umask. A symbolic link at `path` stays: the file it points to is replaced.
+//
+// A write-protected file or folder (mode bits, checked even for root, who would pass any
+// permission check) and every failed step throw std::runtime_error("Unable to write to " + path)
+// and leave the file as it was; no temporary file is left behind.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// The file that a write to `path` replaces: the target of a symbolic link, otherwise `path`.
+std::string WriteTarget(const std::string& path);
+
+// The folder part of `path` ("." for a bare name, "/" for a file in the root).
+std::string FolderOf(const std::string& path);
