@@ -5,13 +5,12 @@
 #include <vector>
 
 #include "angles/UAngles.h"
-#include "exchange/ExchangeText.h"
 #include "platform/ValueText.h"
 
 namespace {
 struct Place {
-    std::string Name;      // UTF-8
-    std::string Location;  // the line, UTF-8
+    std::string Name;
+    std::string Location;  // the line
     const TDefinedloc* Record;
 };
 
@@ -30,7 +29,7 @@ std::vector<Place> CollectPlaces(const LocationList& list, std::size_t& skipped)
             ++skipped;
             continue;
         }
-        places.push_back({CoreTextToUtf8(PlaceName(line)), CoreTextToUtf8(line), record});
+        places.push_back({PlaceName(line), line, record});
     }
     return places;
 }
@@ -115,9 +114,10 @@ std::string ExportSummary(const ExportedPlaces& places, const std::string& targe
     std::string text = std::to_string(places.Exported) +
                        (places.Exported == 1 ? " place" : " places") + " written to " + target;
     if (places.Skipped > 0) {
-        text += "; " + std::to_string(places.Skipped) +
-                (places.Skipped == 1 ? " line without a place was" : " lines without a place were") +
-                " left out";
+        text +=
+            "; " + std::to_string(places.Skipped) +
+            (places.Skipped == 1 ? " line without a place was" : " lines without a place were") +
+            " left out";
     }
     return text + ".";
 }

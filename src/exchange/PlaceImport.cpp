@@ -7,18 +7,19 @@
 #include <utility>
 
 #include "angles/UAngles.h"
-#include "exchange/ExchangeText.h"
 #include "platform/Messages.h"
+#include "platform/Utf8.h"
 #include "platform/ValueText.h"
 
 namespace {
 // ---------------------------------------------------------------- one place
 
 bool ReadName(const std::string& utf8, std::string& name, std::string& why) {
-    if (!Utf8ToCoreText(utf8, name, why)) {
-        why = "the name " + why;
+    if (!IsValidUtf8(utf8)) {
+        why = "the name is not UTF-8 text";
         return false;
     }
+    name = utf8;
     if (name.find(';') != std::string::npos) {
         why = "the name holds a \";\", which would end the name in its location line";
         return false;
@@ -57,7 +58,8 @@ bool SplitCsv(std::string_view text, std::vector<CsvRecord>& records, std::strin
     std::size_t pos = 0;
     std::size_t line = 1;
     const auto atLineEnd = [&text](std::size_t at) {
-        return text[at] == '\n' || (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
+        return text[at] == '\n' ||
+               (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
     };
     while (pos < text.size()) {
         CsvRecord record{line, {std::string()}};
@@ -145,8 +147,8 @@ bool ReadFeature(const nlohmann::json& feature, TDefinedloc& place, std::string&
     }
     const std::string type = geometry->value("type", "");
     if (type != "Point") {
-        why = "its geometry is " + (type.empty() ? std::string("not a Point") : "a " + type +
-                                                                                    ", not a Point");
+        why = "its geometry is " +
+              (type.empty() ? std::string("not a Point") : "a " + type + ", not a Point");
         return false;
     }
     const auto coordinates = geometry->find("coordinates");
@@ -191,11 +193,11 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 }  // namespace
 
 bool ReadAngle(const std::string& utf8, const char* what, long double& value, std::string& why) {
-    std::string text;
-    if (!Utf8ToCoreText(utf8, text, why)) {
-        why = std::string("the ") + what + " " + why;
+    if (!IsValidUtf8(utf8)) {
+        why = std::string("the ") + what + " is not UTF-8 text";
         return false;
     }
+    const std::string& text = utf8;
     if (TrimBlanks(text).empty()) {
         why = std::string("the ") + what + " is empty";
         return false;
@@ -229,8 +231,8 @@ ImportedPlaces ReadPlacesCsv(std::string_view bytes) {
     for (int i = 0; i < 3; ++i) {
         columns[i] = ColumnOf(header, names[i]);
         if (columns[i] == std::string::npos) {
-            return Failure("row " + std::to_string(records.front().Row) +
-                           ": the header has no \"" + names[i] + "\" column");
+            return Failure("row " + std::to_string(records.front().Row) + ": the header has no \"" +
+                           names[i] + "\" column");
         }
     }
     ImportedPlaces result;
@@ -298,8 +300,7 @@ ImportedPlaces ReadPlacesFile(const std::string& path) {
         return ReadPlacesCsv(bytes);
     }
     const std::string_view start = TrimBlanks(bytes);
-    return !start.empty() && start.front() == '{' ? ReadPlacesGeoJson(bytes)
-                                                  : ReadPlacesCsv(bytes);
+    return !start.empty() && start.front() == '{' ? ReadPlacesGeoJson(bytes) : ReadPlacesCsv(bytes);
 }
 
 std::string ImportSummary(const ImportedPlaces& result, const std::string& path) {

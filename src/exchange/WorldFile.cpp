@@ -21,9 +21,8 @@ constexpr int kSignificantDigits = 17;
 
 std::string NumberText(long double value) {
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                      kSignificantDigits);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::general, kSignificantDigits);
     return std::string(buffer, result.ptr);
 }
 
@@ -51,8 +50,8 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 }
 }  // namespace
 
-const long double MetresPerProjectedDegree = kSphereRadiusMetres * std::numbers::pi_v<long double> /
-                                             180.0L;
+const long double MetresPerProjectedDegree =
+    kSphereRadiusMetres * std::numbers::pi_v<long double> / 180.0L;
 
 WorldFileParameters WorldFileFor(const ScaleReference& ref) {
     // The click mapping: projX(x) = RefProjX - (RefPixelX - x) / XScale, here at x = 0.5.

@@ -1,0 +1,135 @@
+#include "cli/Tool.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/IniFile.h"
+#include "window/ScreenPort.h"
+
+namespace {
+// The tool has no screen: a bitmap "loads" without being read (the tool needs only the map's
+// name and path), dots are not drawn, and no dialog is ever shown.
+class NoScreen : public ScreenPort {
+  public:
+    void LoadBitmap(const std::string&) override {}
+    void DrawDot(int, int, DotColour) override {}
+    LocationEntry DialogFields() const override { return {}; }
+    void SetDialogFields(const LocationEntry&) override {}
+    bool ExecuteDialog(const std::string&) override { return false; }
+    void TextsChanged() override {}
+};
+
+bool IsNumberArgument(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-' &&
+           ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.');
+}
+
+// The folder of the running executable, ending with "/".
+std::string ExecutableFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        return "./";
+    }
+    return self.parent_path().string() + "/";
+}
+
+std::string FolderOf(const std::string& file) {
+    const std::string::size_type slash = file.find_last_of('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A map argument names a bitmap when it holds a folder or names a file in the current folder.
+bool IsBitmapPath(const std::string& map) {
+    std::error_code error;
+    return map.find('/') != std::string::npos || std::filesystem::is_regular_file(map, error);
+}
+}  // namespace
+
+std::string Arguments::Value(std::string_view option, const std::string& fallback) const {
+    for (const auto& [name, value] : Values) {
+        if (name == option) {
+            return value;
+        }
+    }
+    return fallback;
+}
+
+Arguments ParseArguments(const std::vector<std::string>& arguments,
+                         const std::set<std::string>& flags, const std::set<std::string>& valued) {
+    Arguments parsed;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-" ||
+            IsNumberArgument(argument)) {
+            parsed.Positionals.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (flags.count(argument) > 0) {
+            if (!parsed.Flags.insert(argument).second) {
+                throw UsageError(argument + " is given twice");
+            }
+        } else if (valued.count(argument) > 0) {
+            if (i + 1 >= arguments.size()) {
+                throw UsageError(argument + " needs a value");
+            }
+            if (!parsed.Value(argument).empty()) {
+                throw UsageError(argument + " is given twice");
+            }
+            parsed.Values.emplace_back(argument, arguments[++i]);
+        } else {
+            throw UsageError("unknown option " + argument);
+        }
+    }
+    return parsed;
+}
+
+void ToolMessage(const std::string& text) {
+    std::fprintf(stderr, "quillmap-tool: %s\n", text.c_str());
+}
+
+std::string SettingsFile(const std::string& option) {
+    return option.empty() ? ExecutableFolder() + "Mercator.ini" : option;
+}
+
+std::vector<std::string> MapSections(const std::string& settingsFile) {
+    return IniFile(settingsFile).Read().SectionNames();
+}
+
+ToolMap::ToolMap() : screen_(std::make_unique<NoScreen>()) {}
+ToolMap::~ToolMap() = default;
+
+std::unique_ptr<ToolMap> ToolMap::Open(const std::string& settingsFile, const std::string& map,
+                                       bool mustBeCalibrated) {
+    std::unique_ptr<ToolMap> opened(new ToolMap());
+    const std::string path = IsBitmapPath(map) ? map : FolderOf(settingsFile) + map;
+    const std::string section = FileNameOf(path);
+    if (!IniFile(settingsFile).Read().SectionExists(section)) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            throw UnusableMap("the map \"" + section +
+                              "\" is not calibrated: it has no section in " + settingsFile +
+                              " yet");
+        }
+        throw UnusableMap("no map \"" + section + "\" in " + settingsFile +
+                          " (quillmap-tool list shows the maps it holds)");
+    }
+    opened->core_ = std::make_unique<MainWindowCore>(*opened->screen_, FolderOf(settingsFile));
+    MainWindowCore& core = *opened->core_;
+    core.IniPath = settingsFile;
+    core.LoadMap(path);
+    if (mustBeCalibrated && !core.Calibrated()) {
+        throw UnusableMap("the map \"" + section +
+                          "\" is not calibrated: click its two scale points in the window first");
+    }
+    return opened;
+}
