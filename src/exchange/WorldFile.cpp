@@ -19,9 +19,10 @@ namespace {
 constexpr long double kSphereRadiusMetres = 6378137.0L;
 constexpr int kSignificantDigits = 17;
 
+// GIS tools read the numbers as doubles; 17 significant digits give each double back exactly.
 std::string NumberText(long double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
                                       std::chars_format::general, kSignificantDigits);
     return std::string(buffer, result.ptr);
 }

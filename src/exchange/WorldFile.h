@@ -31,7 +31,8 @@ struct WorldFileParameters {
 // From a completed calibration (scale factors not 0).
 WorldFileParameters WorldFileFor(const ScaleReference& reference);
 
-// The world file's text: six lines, each number with 17 significant digits, "." as the point.
+// The world file's text: six lines, each number rounded to a double and written with 17
+// significant digits (so it reads back to that double), "." as the point.
 std::string WorldFileText(const WorldFileParameters& parameters);
 
 // EPSG:3857 as ESRI WKT, for NAME.prj.
