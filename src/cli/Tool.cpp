@@ -10,18 +10,6 @@
 #include "window/ScreenPort.h"
 
 namespace {
-// The tool has no screen: a bitmap "loads" without being read (the tool needs only the map's
-// name and path), dots are not drawn, and no dialog is ever shown.
-class NoScreen : public ScreenPort {
-  public:
-    void LoadBitmap(const std::string&) override {}
-    void DrawDot(int, int, DotColour) override {}
-    LocationEntry DialogFields() const override { return {}; }
-    void SetDialogFields(const LocationEntry&) override {}
-    bool ExecuteDialog(const std::string&) override { return false; }
-    void TextsChanged() override {}
-};
-
 bool IsNumberArgument(const std::string& argument) {
     return argument.size() > 1 && argument[0] == '-' &&
            ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.');
@@ -105,7 +93,7 @@ std::vector<std::string> MapSections(const std::string& settingsFile) {
     return IniFile(settingsFile).Read().SectionNames();
 }
 
-ToolMap::ToolMap() : screen_(std::make_unique<NoScreen>()) {}
+ToolMap::ToolMap() : screen_(std::make_unique<NullScreen>()) {}
 ToolMap::~ToolMap() = default;
 
 std::unique_ptr<ToolMap> ToolMap::Open(const std::string& settingsFile, const std::string& map,
