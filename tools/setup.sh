@@ -7,6 +7,7 @@ packages=(
     g++ cmake ninja-build make pkg-config
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libgeographiclib-dev geographiclib-tools
     xvfb xauth xdotool x11-utils imagemagick
     fonts-liberation fontconfig locales
     nlohmann-json3-dev

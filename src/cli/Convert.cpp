@@ -93,7 +93,7 @@ void AppendInteger(std::string& out, std::int32_t value) {
 class Converter {
   public:
     Converter(const MainWindowCore& core, bool inverse, bool dms)
-        : core_(core), inverse_(inverse), dms_(dms) {}
+        : core_(core), reference_(core.Reference()), inverse_(inverse), dms_(dms) {}
 
     // Appends the result of `line` and a line end to `out`, or says why the line does not read.
     bool Convert(std::string_view line, std::string& out, std::string& why) const {
@@ -114,7 +114,7 @@ class Converter {
         }
         long double latitude = 0;
         long double longitude = 0;
-        core_.PixelToAngles(x, y, latitude, longitude);
+        PixelToAngles(x, y, reference_, latitude, longitude);
         if (dms_) {
             out += AngleToStr(latitude);
             out += ';';
@@ -160,6 +160,7 @@ class Converter {
     }
 
     const MainWindowCore& core_;
+    const ScaleReference reference_;
     bool inverse_;
     bool dms_;
 };

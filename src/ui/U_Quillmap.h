@@ -4,10 +4,17 @@
 // (MainWindowCore), forwards each user event to one of the core's handlers, shows the core's
 // texts, and is the core's screen (ScreenPort): the map bitmap, the dots and the entry dialog.
 //
+// The designed controls live in the client area (ClientArea) between a menu bar and a status
+// bar. The client area starts at its designed size, which is also its minimum; when the window
+// grows, the pages and the map take the extra room and the credit line stays along the bottom.
+// Every command is in a menu (FileMenu, EditMenu, ViewMenu, HelpMenu) with its shortcut; later
+// commands add their actions to these menus (for example FileMenu->insertAction(QuitAction, a))
+// and their readouts to StatusBar.
+//
 // Every handler runs through RunHandler, which turns an exception into the error box and
 // carries on, so that no exception ever reaches Qt's event loop.
 
-#include <QWidget>
+#include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,12 +22,15 @@
 #include "window/MainWindowCore.h"
 #include "window/ScreenPort.h"
 
+class QAction;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QStatusBar;
 class QTabWidget;
 class LocationListModel;
 class LocationListView;
@@ -28,7 +38,7 @@ class MapCanvas;
 class TAddLocDlg;
 class TMemo;
 
-class TForm1 : public QWidget, public ScreenPort {
+class TForm1 : public QMainWindow, public ScreenPort {
     Q_OBJECT
 
   public:
@@ -48,13 +58,37 @@ class TForm1 : public QWidget, public ScreenPort {
     // controls are refreshed from the core afterwards either way.
     void RunHandler(const std::function<void()>& handler);
 
+    // The Load Map dialog, created when it is first needed: nobody may ask for it in a run,
+    // and building it costs a noticeable part of the start-up.
+    QFileDialog* LoadMapDlg();
+
+    // The menus and the status bar, for every command and readout of the window.
+    QMenu* FileMenu;
+    QMenu* EditMenu;
+    QMenu* ViewMenu;
+    QMenu* HelpMenu;
+    QStatusBar* StatusBar;
+    // The menu items, so that later commands can be placed among them.
+    QAction* LoadMapAction;
+    QAction* QuitAction;
+    QAction* AddLocationAction;
+    QAction* RescaleAction;
+    QAction* ChangeScaleAction;
+    QAction* DeleteAction;
+    QAction* ShowIntroductionAction;
+    QAction* ShowMapAction;
+    QAction* HelpIntroductionAction;
+    QAction* AboutAction;
+
+    // The area between the menu bar and the status bar that holds the designed controls.
+    QWidget* ClientArea;
+
     // The controls, in the order the window declares them.
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     TMemo* Memo1;
     QWidget* TabSheet2;
     QLabel* StaticText1;
-    QFileDialog* LoadMapDlg;
     QFrame* Panel1;
     QLabel* SetScaleLbl;
     QLabel* Label2;
@@ -78,6 +112,7 @@ class TForm1 : public QWidget, public ScreenPort {
     void FormActivate();
     void LoadmapBtnClick();
     void ScaleChange();
+    void AboutClick();
 
     MainWindowCore Core;
 
@@ -101,7 +136,13 @@ class TForm1 : public QWidget, public ScreenPort {
     void CreateScalingGroup();
     void CreateCreditLine();
     void CreateLoadMapDialog();
+    void CreateMenus();
+    void CreateFileMenu();
+    void CreateEditMenu();
+    void CreateViewMenu();
+    void CreateHelpMenu();
     void SetTabOrder();
+    void FollowClientSize();
     void ConnectHandlers();
     void CentreOnScreen();
     void OnProgramSelection();
@@ -110,6 +151,7 @@ class TForm1 : public QWidget, public ScreenPort {
 
     std::unique_ptr<LocationListModel> listModel_;
     TAddLocDlg* AddLocDlg = nullptr;
+    QFileDialog* loadMapDlg_ = nullptr;
     QString lastMapFile_;
     bool activated_ = false;      // FormActivate has been started
     bool closing_ = false;        // the window is being destroyed

@@ -1,12 +1,14 @@
 #include "window/MainWindowCore.h"
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "angles/UAngles.h"
 #include "model/Calibration.h"
 #include "model/LocationLine.h"
 #include "platform/Messages.h"
+#include "platform/Utf8.h"
 #include "platform/ValueText.h"
 #include "settings/MapSettings.h"
 
@@ -19,6 +21,7 @@ const char* const kScalingComplete =
     "Scaling complete. Click a point to see its Lat Long or a  list location to see it on the map.";
 const char* const kScalingRestarted = "Scaling restarted. ";
 const char* const kUnclickedCaption = "Pixel  location: Y=0, X=0";
+const char* const kLoadAMap = "No map is loaded. Load a map with Load Map.";
 
 const char* const kDefaultLines[] = {
     "Cape Alava, WA; 48 10 N; 124 44 W",
@@ -60,15 +63,6 @@ ScaleReference MainWindowCore::Reference() const {
 bool MainWindowCore::Calibrated() const {
     // Before the first activation Scaling is false too, but no scale has been computed yet.
     return !Scaling && XScale != 0 && YScale != 0;
-}
-
-void MainWindowCore::PixelToAngles(std::int32_t x, std::int32_t y, long double& latitude,
-                                   long double& longitude) const {
-    long double projX = 0;
-    long double projY = 0;
-    PixelToProjected(x, y, Reference(), projX, projY);
-    latitude = InvMercatorY(projY);
-    longitude = InvMercatorX(projX);
 }
 
 PixelPosition MainWindowCore::TypedLocationPixel(long double latitude,
@@ -176,6 +170,8 @@ void MainWindowCore::CompleteCalibration(bool changed) {
     RefPixelY = reference.RefPixelY;
     XScale = reference.XScale;
     YScale = reference.YScale;
+    ScaleCheckCaption = ScaleCheckText(reference);
+    screen_.TextsChanged();
     ReprojectList();
 }
 
@@ -239,6 +235,9 @@ void MainWindowCore::AppendLocation(const std::string& name, long double latitud
 // ---------------------------------------------------------------- settings
 
 void MainWindowCore::SaveMapSettings(const std::string& section) {
+    if (!MapLoaded) {
+        return;
+    }
     const MapSettingsInputs inputs{ScaleLoc1Text,      ScaleLoc2Text, Scale1PixelCaption,
                                    Scale2PixelCaption, ScaleClicks,   List};
     ::SaveMapSettings(IniPath, section, inputs, Separator());
@@ -288,11 +287,23 @@ void MainWindowCore::ReplayStoredClicks() {
 // ---------------------------------------------------------------- map loading
 
 void MainWindowCore::LoadMap(const std::string& path) {
+    const std::string name = FileNamePart(path);
+    if (!IsValidUtf8(name)) {
+        // The file name becomes the section name, which must be text; bytes of an unknown
+        // encoding could neither be shown nor be found again.
+        throw std::runtime_error(
+            "The name of the map file \"" + ValidUtf8(name) +
+            "\" is not valid UTF-8. Please rename the file and load it again.");
+    }
+    LoadBitmapOrAskForAMap(path);
+    // Only a map that loaded becomes the map: after a failed load, the map shown stays the one
+    // that Rescale reloads and the one the saves are for.
     MapPath = path;
-    screen_.LoadBitmap(MapPath);
+    MapLoaded = true;
     MarkX = -1;
-    MapName = FileNamePart(MapPath);
+    MapName = name;
     MapPageCaption = "View map " + MapName;
+    ScaleCheckCaption.clear();
     List.Clear();
     screen_.TextsChanged();
     if (LoadMapSettings(MapName)) {
@@ -308,6 +319,18 @@ void MainWindowCore::LoadMap(const std::string& path) {
     screen_.TextsChanged();
 }
 
+void MainWindowCore::LoadBitmapOrAskForAMap(const std::string& path) {
+    try {
+        screen_.LoadBitmap(path);
+    } catch (...) {
+        if (!MapLoaded) {
+            SetScaleCaption = kLoadAMap;
+            screen_.TextsChanged();
+        }
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------- handlers
 
 void MainWindowCore::FormActivate() {
@@ -319,13 +342,16 @@ void MainWindowCore::FormActivate() {
 }
 
 void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
+    if (!MapLoaded) {
+        return;  // a click on the empty map area is no point of any map
+    }
     if (Scaling) {
         RecordScalePoint(x, y);
         return;
     }
     long double latitude = 0;
     long double longitude = 0;
-    PixelToAngles(x, y, latitude, longitude);
+    PixelToAngles(x, y, Reference(), latitude, longitude);
     AddLocation("Clicked point", latitude, longitude, y, x);
 }
 
@@ -355,6 +381,9 @@ void MainWindowCore::LocationListClick() {
 }
 
 void MainWindowCore::RescaleBtnClick() {
+    if (!MapLoaded) {
+        throw std::runtime_error(kLoadAMap);  // there is no map to reload
+    }
     screen_.LoadBitmap(MapPath);
     List.ReleaseRecords();
     ParseAllLocations();
@@ -362,6 +391,7 @@ void MainWindowCore::RescaleBtnClick() {
     MarkX = -1;
     Scale1PixelCaption.clear();
     Scale2PixelCaption.clear();
+    ScaleCheckCaption.clear();
     screen_.TextsChanged();
 }
 
@@ -401,5 +431,7 @@ void MainWindowCore::LocationListKeyUp(int key) {
     }
     const int count = static_cast<int>(List.Count());
     List.Select(selected < count ? selected : count - 1);
-    RewriteListAfterDelete(IniPath, MapName, selected, List);
+    if (MapLoaded) {
+        RewriteListAfterDelete(IniPath, MapName, selected, List);
+    }
 }

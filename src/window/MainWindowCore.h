@@ -34,7 +34,8 @@ class MainWindowCore {
     long double YScale = 0;
     std::int32_t MarkX = 0;
     std::int32_t MarkY = 0;
-    // --- Map state.
+    // --- Map state. Paths hold the file system's bytes; MapName is UTF-8, for it names the
+    // map's section of the settings file.
     std::string ProgramFolder;
     std::string MapPath;
     std::string MapName;
@@ -43,6 +44,9 @@ class MainWindowCore {
     long double RefProjY = 0;
     std::int32_t RefPixelX = 0;
     std::int32_t RefPixelY = 0;
+    // A bitmap has loaded since start-up. Until one has, nothing is saved: the window shows no
+    // map to calibrate, and a save would overwrite the stored calibration of the default map.
+    bool MapLoaded = false;
 
     // --- Texts that live in controls (UTF-8). The screen shows them; the user's edits of the
     // two boxes are written back into ScaleLoc1Text/ScaleLoc2Text as they happen.
@@ -52,6 +56,9 @@ class MainWindowCore {
     std::string Scale2PixelCaption;
     std::string SetScaleCaption = "Click 1st scale point:";
     std::string MapPageCaption = "View Map";
+    // The conformality check of the last completed calibration, for the status bar; empty from
+    // each map load or Rescale until a calibration completes.
+    std::string ScaleCheckCaption;
     LocationList List;  // the five default lines at creation
 
     // The decimal separator of the user's locale, asked at each save and load.
@@ -70,15 +77,15 @@ class MainWindowCore {
     void HighlightPoint(std::int32_t x, std::int32_t y);
     void SaveMapSettings(const std::string& section);
     bool LoadMapSettings(const std::string& section);
+    // Loads the bitmap at `path` (the file system's bytes) and its section. A file name that is
+    // not valid UTF-8 is refused before anything is read; a bitmap that does not load throws,
+    // and then nothing changes, MapPath included.
     void LoadMap(const std::string& path);
     bool EditScaleLoc(int n);
 
     // --- The calibration's mappings, as the handlers use them; meaningful only when calibrated.
+    // A click's mapping is PixelToAngles (model/Calibration.h) over Reference().
     bool Calibrated() const;
-    ScaleReference Reference() const;
-    // The angles (degrees) that a click on pixel (x, y) gives.
-    void PixelToAngles(std::int32_t x, std::int32_t y, long double& latitude,
-                       long double& longitude) const;
     // The pixel at which Add a location places a typed place (degrees).
     PixelPosition TypedLocationPixel(long double latitude, long double longitude) const;
 
@@ -92,6 +99,10 @@ class MainWindowCore {
     void ScaleChange();
     void LocationListKeyUp(int key);
 
+    // The reference values and scale factors of the calibration, for mappings done outside the
+    // core (overlays); meaningful only while Scaling is false.
+    ScaleReference Reference() const;
+
   private:
     char Separator() const;
     void AppendLocation(const std::string& name, long double latitude, long double longitude,
@@ -101,6 +112,7 @@ class MainWindowCore {
     void CompleteCalibration(bool changed);
     void ReprojectList();
     void ReplayStoredClicks();
+    void LoadBitmapOrAskForAMap(const std::string& path);
 
     ScreenPort& screen_;
 };

@@ -55,7 +55,7 @@ class ToolContract : public ::testing::Test {
         WindowCore window(folder.Folder(), "Worked.bmp");
         long double latitude = 0;
         long double longitude = 0;
-        window.core.PixelToAngles(x, y, latitude, longitude);
+        PixelToAngles(x, y, window.core.Reference(), latitude, longitude);
         if (dms) {
             return AngleToStr(latitude) + ";" + AngleToStr(longitude) + "\n";
         }

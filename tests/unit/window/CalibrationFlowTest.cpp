@@ -4,6 +4,8 @@
 
 #include "unit/window/CoreFixture.h"
 
+#include "angles/UAngles.h"
+
 #include <cmath>
 
 namespace {
@@ -17,6 +19,7 @@ class CalibrationFlow : public CoreFixture {
     // The default texts parsed, waiting for scale point 1, as after start-up on a map without
     // settings but with the five default lines still in the list.
     void StartScaling() {
+        core.MapLoaded = true;
         core.ParseAllLocations();
         core.Scaling = true;
         core.ScaleClicks = 0;
@@ -69,6 +72,34 @@ TEST_F(CalibrationFlow, WorkedCalibration) {
     EXPECT_NE(Ini().find("ListItem06=Clicked point;   38 10 11 ;  -104 52 33 \r\n"),
               std::string::npos);
     EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(CalibrationFlow, ScaleCheckShowsFromCompletionUntilRescaleOrMapLoad) {
+    StartScaling();
+    EXPECT_EQ(core.ScaleCheckCaption, "");
+    core.Image1Click(40, 60);
+    EXPECT_EQ(core.ScaleCheckCaption, "") << "not before the calibration completes";
+    core.Image1Click(600, 580);
+    EXPECT_EQ(core.ScaleCheckCaption.rfind("x/y scale 0.750: more than 2 %", 0), 0u)
+        << core.ScaleCheckCaption;
+    // The status label keeps its own text.
+    EXPECT_EQ(core.SetScaleCaption.rfind("Scaling complete.", 0), 0u);
+    screen.loadable.insert(core.MapPath);
+    core.RescaleBtnClick();
+    EXPECT_EQ(core.ScaleCheckCaption, "");
+    // Clicks where the two places lie on a true Mercator map at one scale: 100 pixels per
+    // projected degree on both axes.
+    const long double x1 = MercatorX(core.ScaleLocs[0].Longitude);
+    const long double y1 = MercatorY(core.ScaleLocs[0].Latitude);
+    const long double x2 = MercatorX(core.ScaleLocs[1].Longitude);
+    const long double y2 = MercatorY(core.ScaleLocs[1].Latitude);
+    core.Image1Click(10, 10);
+    core.Image1Click(10 + static_cast<int>(std::lround((x2 - x1) * 100)),
+                     10 + static_cast<int>(std::lround((y1 - y2) * 100)));
+    EXPECT_EQ(core.ScaleCheckCaption, "x/y scale 1.000: fits a Mercator map");
+    screen.loadable.insert(folder.Folder() + "Other.bmp");
+    core.LoadMap(folder.Folder() + "Other.bmp");
+    EXPECT_EQ(core.ScaleCheckCaption, "");
 }
 
 TEST_F(CalibrationFlow, TypedLocationIsPlacedRelativeToScalePoint2) {
@@ -126,19 +157,6 @@ TEST_F(CalibrationFlow, AddLocationsDoesNothingUntilCalibrated) {
     EXPECT_EQ(core.List.Count(), 5u);
     EXPECT_EQ(Ini(), "");
     EXPECT_FALSE(core.Calibrated());
-}
-
-// The click mapping that Image1Click uses, on its own: the worked click at (300, 300).
-TEST_F(CalibrationFlow, PixelToAnglesIsTheClickMapping) {
-    Calibrate();
-    EXPECT_TRUE(core.Calibrated());
-    long double latitude = 0;
-    long double longitude = 0;
-    core.PixelToAngles(300, 300, latitude, longitude);
-    core.Image1Click(300, 300);
-    EXPECT_EQ(core.List.Record(5)->Latitude, latitude);
-    EXPECT_EQ(core.List.Record(5)->Longitude, longitude);
-    EXPECT_NEAR(D(latitude), 38.169627, 1e-6);
 }
 
 TEST_F(CalibrationFlow, AddButtonRefusesUntilCalibratedAndCancelAddsNothing) {
