@@ -232,7 +232,7 @@ int RunConvert(const std::vector<std::string>& arguments) {
     if (args.Has("--inverse") && args.Has("--dms")) {
         throw UsageError("--dms applies to forward results only");
     }
-    const auto map = ToolMap::Open(SettingsFile(args.Value("--settings")), args.Positionals[0]);
+    const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
     const Converter converter(map->Core(), args.Has("--inverse"), args.Has("--dms"));
     if (count == 1) {
         return ConvertStream(converter);

@@ -72,7 +72,7 @@ int RunExport(const std::vector<std::string>& arguments) {
     if (args.Positionals.size() != 1) {
         throw UsageError("export takes one map");
     }
-    const auto map = ToolMap::Open(SettingsFile(args.Value("--settings")), args.Positionals[0]);
+    const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
     MainWindowCore& core = map->Core();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {

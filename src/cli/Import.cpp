@@ -29,7 +29,7 @@ int RunImport(const std::vector<std::string>& arguments) {
     if (args.Positionals.size() != 2) {
         throw UsageError("import takes a map and a file");
     }
-    const auto map = ToolMap::Open(SettingsFile(args.Value("--settings")), args.Positionals[0]);
+    const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
     const std::string& file = args.Positionals[1];
     const ImportedPlaces imported = ReadPlacesFile(file);
     ToolMessage(ImportSummary(imported, file));

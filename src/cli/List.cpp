@@ -23,8 +23,8 @@ int RunList(const std::vector<std::string>& arguments) {
     if (!args.Positionals.empty()) {
         throw UsageError("list takes no map");
     }
-    const std::string settings = SettingsFile(args.Value("--settings"));
-    for (const std::string& section : MapSections(settings)) {
+    const ToolSettings settings = LocateSettings(args.Value("--settings"));
+    for (const std::string& section : MapSections(settings.File)) {
         const auto map = ToolMap::Open(settings, section, false);
         MainWindowCore& core = map->Core();
         std::printf("%s\t%s\t%zu\n", section.c_str(),

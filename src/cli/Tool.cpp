@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/IniFile.h"
+#include "settings/SettingsLocation.h"
 #include "window/ScreenPort.h"
 
 namespace {
@@ -85,9 +87,31 @@ void ToolMessage(const std::string& text) {
     std::fprintf(stderr, "quillmap-tool: %s\n", text.c_str());
 }
 
-std::string SettingsFile(const std::string& option) {
-    return option.empty() ? ExecutableFolder() + "Mercator.ini" : option;
+ToolSettings LocateSettings(const std::string& option) {
+    if (!option.empty()) {
+        return ToolSettings{option, {FolderOf(option)}};
+    }
+    const ProgramPlaces places = LocateProgramPlaces(ExecutableFolder(), CurrentUserFolders());
+    try {
+        SeedSettingsFile(places);
+    } catch (const std::exception& error) {
+        ToolMessage(error.what());  // then there is no settings file to read: no map is known
+    }
+    return ToolSettings{places.SettingsFile, {places.MapsFolder}};
 }
+
+namespace {
+// The bitmap of a section: in the first map folder that holds it, else in the first folder.
+std::string BitmapOfSection(const ToolSettings& settings, const std::string& section) {
+    for (const std::string& folder : settings.MapFolders) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder + section, error)) {
+            return folder + section;
+        }
+    }
+    return settings.MapFolders.empty() ? section : settings.MapFolders.front() + section;
+}
+}  // namespace
 
 std::vector<std::string> MapSections(const std::string& settingsFile) {
     return IniFile(settingsFile).Read().SectionNames();
@@ -96,10 +120,11 @@ std::vector<std::string> MapSections(const std::string& settingsFile) {
 ToolMap::ToolMap() : screen_(std::make_unique<NullScreen>()) {}
 ToolMap::~ToolMap() = default;
 
-std::unique_ptr<ToolMap> ToolMap::Open(const std::string& settingsFile, const std::string& map,
+std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::string& map,
                                        bool mustBeCalibrated) {
     std::unique_ptr<ToolMap> opened(new ToolMap());
-    const std::string path = IsBitmapPath(map) ? map : FolderOf(settingsFile) + map;
+    const std::string& settingsFile = settings.File;
+    const std::string path = IsBitmapPath(map) ? map : BitmapOfSection(settings, map);
     const std::string section = FileNameOf(path);
     if (!IniFile(settingsFile).Read().SectionExists(section)) {
         std::error_code error;
@@ -111,9 +136,11 @@ std::unique_ptr<ToolMap> ToolMap::Open(const std::string& settingsFile, const st
         throw UnusableMap("no map \"" + section + "\" in " + settingsFile +
                           " (quillmap-tool list shows the maps it holds)");
     }
-    opened->core_ = std::make_unique<MainWindowCore>(*opened->screen_, FolderOf(settingsFile));
+    ProgramPlaces places;
+    places.SettingsFile = settingsFile;
+    places.MapsFolder = FolderOf(path);
+    opened->core_ = std::make_unique<MainWindowCore>(*opened->screen_, places);
     MainWindowCore& core = *opened->core_;
-    core.IniPath = settingsFile;
     core.LoadMap(path);
     if (mustBeCalibrated && !core.Calibrated()) {
         throw UnusableMap("the map \"" + section +

@@ -58,8 +58,16 @@ Arguments ParseArguments(const std::vector<std::string>& arguments,
 // Writes "quillmap-tool: " + `text` (core text) and a line end to standard error.
 void ToolMessage(const std::string& text);
 
-// The settings file: `option` (from --settings) when given, else the program's own.
-std::string SettingsFile(const std::string& option);
+// Where the settings file is and where a map named by its section finds its bitmap.
+struct ToolSettings {
+    std::string File;
+    std::vector<std::string> MapFolders;  // each ending with "/", searched in this order
+};
+
+// `option` (from --settings) when given: that file, whose own folder holds the maps. Otherwise the
+// program's own settings file, decided as for the window (LocateProgramPlaces) and seeded from
+// the shipped one when an installed program has none yet.
+ToolSettings LocateSettings(const std::string& option);
 
 // A map of the settings file, loaded by the window's core as the window loads it (its list
 // parsed, its stored scale points replayed).
@@ -70,10 +78,10 @@ class ToolMap {
     ~ToolMap();
 
     // `map` is a section name (the map's file name) or a path to the bitmap (it holds a "/", or
-    // names a file in the current folder); a section name finds its bitmap beside the settings
-    // file. Throws UnusableMap when the settings file has no section for it, or, with
-    // `mustBeCalibrated`, when the map is not calibrated.
-    static std::unique_ptr<ToolMap> Open(const std::string& settingsFile, const std::string& map,
+    // names a file in the current folder); a section name finds its bitmap in the first of the
+    // map folders that holds it. Throws UnusableMap when the settings file has no section for
+    // it, or, with `mustBeCalibrated`, when the map is not calibrated.
+    static std::unique_ptr<ToolMap> Open(const ToolSettings& settings, const std::string& map,
                                          bool mustBeCalibrated = true);
 
     MainWindowCore& Core() { return *core_; }

@@ -14,7 +14,6 @@
 
 namespace {
 const char* const kDefaultMap = "USA.bmp";
-const char* const kSettingsFile = "Mercator.ini";
 const char* const kClickFirst = "Click 1st scale point:";
 const char* const kClickSecond = "Click 2nd scale point:";
 const char* const kScalingComplete =
@@ -42,15 +41,18 @@ std::string PixelCaption(std::int32_t row, std::int32_t column) {
 }
 }  // namespace
 
-MainWindowCore::MainWindowCore(ScreenPort& screen, std::string programFolder)
-    : ProgramFolder(std::move(programFolder)), screen_(screen) {
-    MapPath = ProgramFolder + kDefaultMap;
+MainWindowCore::MainWindowCore(ScreenPort& screen, ProgramPlaces places)
+    : Places(std::move(places)), screen_(screen) {
+    MapPath = Places.MapsFolder + kDefaultMap;
     MapName = FileNamePart(MapPath);
-    IniPath = ProgramFolder + kSettingsFile;
+    IniPath = Places.SettingsFile;
     for (const char* line : kDefaultLines) {
         List.Append(line);
     }
 }
+
+MainWindowCore::MainWindowCore(ScreenPort& screen, const std::string& programFolder)
+    : MainWindowCore(screen, PortablePlaces(programFolder)) {}
 
 char MainWindowCore::Separator() const {
     return DecimalSeparator ? DecimalSeparator() : UserDecimalSeparator();
@@ -338,7 +340,8 @@ void MainWindowCore::FormActivate() {
     WaitForFirstScalePoint("");
     MarkX = -1;
     screen_.TextsChanged();
-    LoadMap(MapName);
+    // By its bare name from the current folder; an installed program falls back to its maps.
+    LoadMap(DefaultMapPath(Places, MapName));
 }
 
 void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {

@@ -17,14 +17,17 @@
 #include "model/Calibration.h"
 #include "model/LocationList.h"
 #include "model/TDefinedloc.h"
+#include "settings/SettingsLocation.h"
 #include "window/ScreenPort.h"
 
 inline constexpr int DeleteKeyCode = 46;
 
 class MainWindowCore {
   public:
-    // FormCreate's part: `programFolder` ends with the path separator.
-    MainWindowCore(ScreenPort& screen, std::string programFolder);
+    // FormCreate's part, for a program with its settings file and maps in `places`.
+    MainWindowCore(ScreenPort& screen, ProgramPlaces places);
+    // A portable program in `programFolder` (ending with the path separator).
+    MainWindowCore(ScreenPort& screen, const std::string& programFolder);
 
     // --- Calibration state (all zero, false or empty at creation).
     bool Scaling = false;
@@ -36,7 +39,7 @@ class MainWindowCore {
     std::int32_t MarkY = 0;
     // --- Map state. Paths hold the file system's bytes; MapName is UTF-8, for it names the
     // map's section of the settings file.
-    std::string ProgramFolder;
+    ProgramPlaces Places;  // the settings file and the bundled maps' folder
     std::string MapPath;
     std::string MapName;
     std::string IniPath;

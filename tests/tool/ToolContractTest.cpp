@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -377,4 +378,29 @@ TEST_F(ToolContract, ExportWritesWhatTheWindowsListGives) {
     EXPECT_EQ(folder.Read("places.geojson"), PlacesToGeoJson(window.core.List).Bytes);
     const ProgramResult csv = RunTool({"export", "--settings", ini, "--csv", "Worked.bmp"});
     EXPECT_EQ(csv.Out, PlacesToCsv(window.core.List).Bytes);
+}
+
+// Without --settings the tool uses the settings file the window uses: beside the program when
+// its folder holds the data, and for an installed program the user's copy, seeded from the
+// shipped file on first use.
+TEST_F(ToolContract, DefaultSettingsFileIsTheWindowsOne) {
+    TempFolder portable;
+    std::filesystem::copy_file(QUILLMAP_TOOL, portable.Path() / "quillmap-tool");
+    portable.Write("Mercator.ini", kSettings);
+    const ProgramResult mine = RunProgram({portable.File("quillmap-tool"), "list"});
+    EXPECT_EQ(mine.Status, 0) << mine.Err;
+    EXPECT_EQ(mine.Out.rfind("Worked.bmp\tcalibrated\t1\n", 0), 0u) << mine.Out;
+
+    TempFolder installed;
+    std::filesystem::create_directories(installed.Path() / "bin");
+    std::filesystem::create_directories(installed.Path() / "share/quillmap");
+    std::filesystem::copy_file(QUILLMAP_TOOL, installed.Path() / "bin/quillmap-tool");
+    installed.Write("share/quillmap/Mercator.ini", kSettings);
+    installed.Write("share/quillmap/USA.bmp", "BM");
+    const ProgramResult seeded =
+        RunProgram({"env", "XDG_DATA_HOME=" + installed.File("data"),
+                    installed.File("bin/quillmap-tool"), "convert", "Worked.bmp", "40", "60"});
+    EXPECT_EQ(seeded.Status, 0) << seeded.Err;
+    EXPECT_EQ(seeded.Out, "48.1666666667 -124.7333333333\n");
+    EXPECT_EQ(installed.Read("data/quillmap/Mercator.ini"), kSettings);
 }
