@@ -37,6 +37,20 @@ std::string FileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The record of a place at a known pixel, as adding or editing a place makes it.
+std::unique_ptr<TDefinedloc> PlaceRecord(const std::string& name, long double latitude,
+                                         long double longitude, std::int32_t y, std::int32_t x) {
+    auto record = std::make_unique<TDefinedloc>();
+    record->LocName = name;
+    record->Latitude = latitude;
+    record->Longitude = longitude;
+    record->ProjX = MercatorX(longitude);
+    record->ProjY = MercatorY(latitude);
+    record->PixelX = x;
+    record->PixelY = y;
+    return record;
+}
+
 std::string PixelCaption(std::int32_t row, std::int32_t column) {
     return "Pixel location Y=" + std::to_string(row) + ", X=" + std::to_string(column);
 }
@@ -61,6 +75,17 @@ char MainWindowCore::Separator() const {
 
 ScaleReference MainWindowCore::Reference() const {
     return ScaleReference{XScale, YScale, RefProjX, RefProjY, RefPixelX, RefPixelY};
+}
+
+bool MainWindowCore::Calibrated() const {
+    // Before the first activation Scaling is false too, but no scale has been computed yet.
+    return !Scaling && XScale != 0 && YScale != 0;
+}
+
+PixelPosition MainWindowCore::TypedLocationPixel(long double latitude,
+                                                 long double longitude) const {
+    return PlaceTypedLocation(MercatorX(longitude), MercatorY(latitude), ScaleLocs[1], XScale,
+                              YScale);
 }
 
 // ---------------------------------------------------------------- location lines
@@ -193,20 +218,33 @@ void MainWindowCore::HighlightPoint(std::int32_t x, std::int32_t y) {
 
 void MainWindowCore::AddLocation(const std::string& name, long double latitude,
                                  long double longitude, std::int32_t y, std::int32_t x) {
-    auto record = std::make_unique<TDefinedloc>();
-    record->LocName = name;
-    record->Latitude = latitude;
-    record->Longitude = longitude;
-    record->ProjX = MercatorX(longitude);
-    record->ProjY = MercatorY(latitude);
-    record->PixelX = x;
-    record->PixelY = y;
     const int selectionBefore = List.Selected();
-    List.Append(LocationLineText(name, latitude, longitude), std::move(record));
-    List.Select(static_cast<int>(List.Count()) - 1);
+    AppendLocation(name, latitude, longitude, y, x);
     History.Record(List, List.Count() - 1, {}, 1, selectionBefore);
-    LocationListClick();
     SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AddLocations(const std::vector<TDefinedloc>& places) {
+    if (!Calibrated() || places.empty()) {
+        return;
+    }
+    const int selectionBefore = List.Selected();
+    const std::size_t first = List.Count();
+    for (const TDefinedloc& place : places) {
+        const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
+        AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
+    }
+    History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
+    // One save for the whole list: an import of many places is one change of the file.
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AppendLocation(const std::string& name, long double latitude,
+                                    long double longitude, std::int32_t y, std::int32_t x) {
+    List.Append(LocationLineText(name, latitude, longitude),
+                PlaceRecord(name, latitude, longitude, y, x));
+    List.Select(static_cast<int>(List.Count()) - 1);
+    LocationListClick();
 }
 
 // ---------------------------------------------------------------- settings
@@ -343,13 +381,8 @@ void MainWindowCore::AddlocBtnClick() {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();
-    const PixelPosition pixel = PlaceTyped(entry);
+    const PixelPosition pixel = TypedLocationPixel(entry.Latitude, entry.Longitude);
     AddLocation(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X);
-}
-
-PixelPosition MainWindowCore::PlaceTyped(const LocationEntry& entry) const {
-    return PlaceTypedLocation(MercatorX(entry.Longitude), MercatorY(entry.Latitude), ScaleLocs[1],
-                              XScale, YScale);
 }
 
 void MainWindowCore::LocationListClick() {
@@ -451,19 +484,11 @@ void MainWindowCore::EditLocation() {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();
-    const PixelPosition pixel = PlaceTyped(entry);
-    auto record = std::make_unique<TDefinedloc>();
-    record->LocName = entry.LocName;
-    record->Latitude = entry.Latitude;
-    record->Longitude = entry.Longitude;
-    record->ProjX = MercatorX(entry.Longitude);
-    record->ProjY = MercatorY(entry.Latitude);
-    record->PixelX = pixel.X;
-    record->PixelY = pixel.Y;
+    const PixelPosition pixel = TypedLocationPixel(entry.Latitude, entry.Longitude);
     std::vector<ListHistory::SavedLine> before{ListHistory::Save(List, index)};
     List.Remove(index);
     List.Insert(index, LocationLineText(entry.LocName, entry.Latitude, entry.Longitude),
-                std::move(record));
+                PlaceRecord(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X));
     List.Select(selected);
     History.Record(List, index, std::move(before), 1, selected);
     LocationListClick();

@@ -54,7 +54,8 @@ class History : public CoreFixture {
         return marks;
     }
 
-    // Runs one letter of a script: c click, a add a location, e edit the selection, d delete the
+    // Runs one letter of a script: c click, a add a location, i import three places as one
+    // change, e edit the selection, d delete the
     // selection, 0..9 select that line, u undo, r redo.
     void Run(char op, int& clicks) {
         switch (op) {
@@ -66,6 +67,16 @@ class History : public CoreFixture {
                 screen.dialogAnswers = {Confirm("Łódź", 51.76, 19.46)};
                 core.AddlocBtnClick();
                 break;
+            case 'i': {
+                std::vector<TDefinedloc> places(3);
+                for (int k = 0; k < 3; ++k) {
+                    places[k].LocName = "Imported " + std::to_string(k);
+                    places[k].Latitude = 30 + k;
+                    places[k].Longitude = -90 - k;
+                }
+                core.AddLocations(places);
+                break;
+            }
             case 'e':
                 screen.dialogAnswers = {Confirm("Edited; place", 40.5, -100.25)};
                 core.EditLocation();
@@ -99,10 +110,11 @@ const Script kScripts[] = {
     {"delete the last line", "1dur"},
     {"delete the middle line", "c1durr"},
     {"edit a line", "1eur"},
+    {"an import is one step", "ciuruu"},
     {"two clicks undone and redone", "ccuurr"},
     {"undo after a redo", "caurruu"},
     {"a change after an undo drops the redo branch", "ccuaurr"},
-    {"every kind in turn, all undone, all redone", "ca0d0euuuurrrr"},
+    {"every kind in turn, all undone, all redone", "ca0d0e3iuuuuurrrrr"},
     {"more undos than steps", "cuuu"},
 };
 
