@@ -27,6 +27,7 @@
 #include <exception>
 
 #include "ui/CoreText.h"
+#include "ui/ExchangeCommands.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
@@ -138,6 +139,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     CreateMenus();
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    Exchange = new ExchangeCommands(*this);
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -578,4 +580,7 @@ void TForm1::TextsChanged() {
     SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
     SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
     PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
+    if (Exchange != nullptr) {
+        Exchange->UpdateEnabled();
+    }
 }

@@ -36,6 +36,7 @@ class LocationListModel;
 class LocationListView;
 class MapCanvas;
 class TAddLocDlg;
+class ExchangeCommands;
 class TMemo;
 
 class TForm1 : public QMainWindow, public ScreenPort {
@@ -81,6 +82,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* ShowMapAction;
     QAction* HelpIntroductionAction;
     QAction* AboutAction;
+    // File > Export (world file, GeoJSON, CSV) and Import Places.
+    ExchangeCommands* Exchange = nullptr;
 
     // The area between the menu bar and the status bar that holds the designed controls.
     QWidget* ClientArea;
