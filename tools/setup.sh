@@ -12,6 +12,8 @@ packages=(
     fonts-liberation fontconfig locales
     librsvg2-bin gzip man-db desktop-file-utils appstream lintian dpkg-dev fakeroot file
     util-linux
+    nlohmann-json3-dev
+    gdal-bin proj-bin
 )
 
 # A locale with a decimal comma, so the tests can show the settings file follows the user's

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/Calibration.h"
 #include "model/LocationList.h"
@@ -72,6 +73,10 @@ class MainWindowCore {
     void RecordScalePoint(std::int32_t x, std::int32_t y);
     void AddLocation(const std::string& name, long double latitude, long double longitude,
                      std::int32_t y, std::int32_t x);
+    // Adds every place of `places` (LocName, Latitude, Longitude) as AddLocation adds a typed
+    // place, each placed by the typed-location mapping, and saves the section once at the end.
+    // Only while calibrated; nothing is added for an empty `places`.
+    void AddLocations(const std::vector<TDefinedloc>& places);
     void HighlightPoint(std::int32_t x, std::int32_t y);
     void SaveMapSettings(const std::string& section);
     bool LoadMapSettings(const std::string& section);
@@ -80,6 +85,12 @@ class MainWindowCore {
     // and then nothing changes, MapPath included.
     void LoadMap(const std::string& path);
     bool EditScaleLoc(int n);
+
+    // --- The calibration's mappings, as the handlers use them; meaningful only when calibrated.
+    // A click's mapping is PixelToAngles (model/Calibration.h) over Reference().
+    bool Calibrated() const;
+    // The pixel at which Add a location places a typed place (degrees).
+    PixelPosition TypedLocationPixel(long double latitude, long double longitude) const;
 
     // --- Event handlers (the Qt window reads the event and calls one of these).
     void FormActivate();
@@ -97,6 +108,8 @@ class MainWindowCore {
 
   private:
     char Separator() const;
+    void AppendLocation(const std::string& name, long double latitude, long double longitude,
+                        std::int32_t y, std::int32_t x);
     void ParseListLines();
     void WaitForFirstScalePoint(const std::string& prefix);
     void CompleteCalibration(bool changed);
