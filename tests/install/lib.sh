@@ -3,12 +3,17 @@
 # screen, a click on it, and snapshots of folders that must not change.
 # Sourced after ../e2e/lib.sh; PROGRAM_DIR is the test's own temporary folder.
 
-CAPE_ALAVA_COLOUR="#C800C8"  # on the shipped USA.bmp only the Cape Alava dot has it
+CAPE_ALAVA_COLOUR="#C800C8"  # on the shipped USA.bmp only the Cape Alava ring has it
 # A click on the shipped USA map at San Diego's pixel, the map's first scale point, gives San
 # Diego back when the map is calibrated; uncalibrated, it would record a scale point instead.
-CLICK_X=93
-CLICK_Y=255
 CLICKED_LINE="ListItem04=Clicked point;   32 42 57 ;  -117  9 40 "
+
+# usa_key SHIPPED KEY: the value of KEY in the [USA.bmp] section of the settings file SHIPPED.
+usa_key() {
+    tr -d '\r' <"$1" | awk -F= -v key="$2" '
+        /^\[/ { inside = ($0 == "[USA.bmp]") }
+        inside && $1 == key { print $2; exit }'
+}
 
 install_cleanup() {
     stop_program
@@ -83,8 +88,9 @@ check_settings() {
         fail "$1 is not the shipped settings with the click added; the changes: $changes"
 }
 
-# click_and_wait SETTINGS: clicks San Diego's pixel and waits until SETTINGS holds the place.
+# click_and_wait SETTINGS: clicks San Diego's pixel, as SETTINGS (still the shipped file) stores
+# it, and waits until SETTINGS holds the place.
 click_and_wait() {
-    click_map "$CLICK_X" "$CLICK_Y"
+    click_map "$(usa_key "$1" X1)" "$(usa_key "$1" Y1)"
     wait_until "the clicked place in $1" file_holds_line "$1" "$CLICKED_LINE"
 }
