@@ -286,10 +286,31 @@ void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
         RecordScalePoint(x, y);
         return;
     }
+    long double latitude = 0;
+    long double longitude = 0;
+    ClickedAngles(x, y, latitude, longitude);
+    AddLocation("Clicked point", latitude, longitude, y, x);
+}
+
+void MainWindowCore::ClickedAngles(std::int32_t x, std::int32_t y, long double& latitude,
+                                   long double& longitude) const {
     long double projX = 0;
     long double projY = 0;
     PixelToProjected(x, y, Reference(), projX, projY);
-    AddLocation("Clicked point", InvMercatorY(projY), InvMercatorX(projX), y, x);
+    latitude = InvMercatorY(projY);
+    longitude = InvMercatorX(projX);
+}
+
+std::optional<ClickedPointReadout> MainWindowCore::ClickReadout(std::int32_t x,
+                                                                std::int32_t y) const {
+    if (Scaling) {
+        return std::nullopt;
+    }
+    ClickedPointReadout readout;
+    ClickedAngles(x, y, readout.Latitude, readout.Longitude);
+    readout.AnglesText = LocationAnglesText(readout.Latitude, readout.Longitude);
+    readout.ScaleFactor = MercatorScaleFactor(readout.Latitude);
+    return readout;
 }
 
 void MainWindowCore::AddlocBtnClick() {
