@@ -10,10 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-struct BitmapPoint {
-    long double X = 0;  // bitmap column coordinate, pixels
-    long double Y = 0;  // bitmap row coordinate, pixels (down)
-};
+#include "model/Calibration.h"  // BitmapPoint
 
 struct OverlayColour {
     std::uint8_t Red = 0;

@@ -131,8 +131,7 @@ class MainWindowHandlersTest : public QObject {
         HandleNextModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
-            dialog->selectFile(other);
-            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+            ChooseFile(dialog, other);
         });
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
@@ -168,9 +167,9 @@ class MainWindowHandlersTest : public QObject {
         QCOMPARE(form_->LocationList->model()->rowCount(), 5);
         QCOMPARE(form_->PageControl1->tabText(1), QStringLiteral("View Map"));
         QVERIFY(form_->Image1->Bitmap().isNull());
-        // The parsed name has its angle delimiters (the comma too) turned into spaces.
+        // Without a map there is nothing to calibrate: the status line asks for one.
         QCOMPARE(form_->SetScaleLbl->text(),
-                 QStringLiteral("Click 1st scale point:Cape Alava  WA"));
+                 QStringLiteral("No map is loaded. Load a map with Load Map."));
     }
 };
 

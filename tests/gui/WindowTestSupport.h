@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -85,6 +87,17 @@ inline void HandleNextModal(const std::function<void(QWidget*)>& inspect) {
         }
     });
     timer->start(10);
+}
+
+// Confirms `path` in an open file dialog as a user typing it into the file name box and
+// pressing Open does. Selecting it with selectFile instead races the dialog's folder listing,
+// which may clear the choice again.
+inline void ChooseFile(QFileDialog* dialog, const QString& path) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QCOMPARE(dialog->selectedFiles(), QStringList{path});
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
 }
 
 // Shows the window, activates it and waits until its start-up (FormActivate) has run.
