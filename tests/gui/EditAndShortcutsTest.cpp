@@ -175,14 +175,14 @@ class EditAndShortcutsTest : public QObject {
         bool fileDialog = false;
         HandleNextModal([&](QWidget* modal) { fileDialog = qobject_cast<QFileDialog*>(modal); });
         form_->activateWindow();  // shortcuts go to the active window
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTRY_COMPARE(QApplication::activeWindow(), form_.get());
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_O));
         QVERIFY(fileDialog);
 
         // Ctrl+R in an edited scale-point box saves the box first, as a click on Rescale does by
         // taking the focus, then rescales.
         form_->activateWindow();  // shortcuts go to the active window
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        QTRY_COMPARE(QApplication::activeWindow(), form_.get());
         FocusOn(form_->ScaleLoc2Edt);
         form_->ScaleLoc2Edt->selectAll();
         QTest::keyClicks(form_->ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
