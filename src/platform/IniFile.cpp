@@ -100,7 +100,7 @@ IniDocument::IniDocument(std::string_view bytes) {
         line.text = bytes.substr(0, newline);
         bytes.remove_prefix(newline == std::string_view::npos ? bytes.size() : newline + 1);
         if (newline != std::string_view::npos) {
-            line.end = "\n";
+            line.end = std::string(1, '\n');  // assigning a literal: GCC bug 105329
             if (!line.text.empty() && line.text.back() == '\r') {
                 line.text.pop_back();
                 line.end = "\r\n";
@@ -133,6 +133,17 @@ void IniDocument::IndexLine(Section& s, LineIter line) {
         ++s.repeatedKeys;
     }
     ++s.keyCount;
+}
+
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> names;
+    for (auto s = std::next(sections_.begin()); s != sections_.end(); ++s) {
+        const std::string_view name = *HeaderName(s->lines.front().text);
+        if (s->keyCount > 0 && byName_.at(FoldName(name)) == &*s) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
 }
 
 std::string IniDocument::Bytes() const {
@@ -205,7 +216,12 @@ IniDocument::Section& IniDocument::SectionForWrite(std::string_view section) {
     EndLastLine();
     sections_.emplace_back();
     Section& s = sections_.back();
-    s.lines.push_back(Line{"[" + OneLine(section) + "]", newLineEnd_, false});
+    // Built in place: GCC 12 at -O3 reports a false -Wrestrict overlap for a literal prepended
+    // to a string (GCC bug 105329).
+    std::string header = OneLine(section);
+    header.insert(header.begin(), '[');
+    header.push_back(']');
+    s.lines.push_back(Line{std::move(header), newLineEnd_, false});
     byName_.emplace(folded, &s);
     return s;
 }

@@ -71,7 +71,10 @@ DecimalDigits RoundTo15Digits(double magnitude) {
 
 std::string PlainText(const DecimalDigits& d, char separator) {
     if (d.exponent < 0) {
-        return "0" + std::string(1, separator) + std::string(-d.exponent - 1, '0') + d.digits;
+        // Built piecewise, as prepending a literal draws GCC 12's false -Wrestrict (bug 105329).
+        std::string text{'0', separator};
+        text.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+        return text + d.digits;
     }
     const auto integerDigits = static_cast<std::size_t>(d.exponent) + 1;
     if (d.digits.size() <= integerDigits) {
@@ -145,7 +148,7 @@ std::string FloatToText(double value, char decimalSeparator) {
     const bool plain = d.exponent >= PlainMinExponent && d.exponent <= PlainMaxExponent;
     const std::string text =
         plain ? PlainText(d, decimalSeparator) : ExponentText(d, decimalSeparator);
-    return value < 0 ? "-" + text : text;
+    return value < 0 ? std::string(1, '-') + text : text;
 }
 
 long double FloatFromText(std::string_view text, char decimalSeparator) {
