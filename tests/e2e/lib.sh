@@ -48,7 +48,11 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    [[ -n "$PROGRAM_ROOT" ]] && rm -rf "$PROGRAM_ROOT"
+    # An exit trap's last status becomes the script's: a test without a program folder of its
+    # own must still end with its own status.
+    if [[ -n "$PROGRAM_ROOT" ]]; then
+        rm -rf "$PROGRAM_ROOT"
+    fi
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
