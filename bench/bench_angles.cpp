@@ -19,7 +19,7 @@ void BM_StrToAngle(benchmark::State& state, const std::string& text) {
 BENCHMARK_CAPTURE(BM_StrToAngle, decimal, std::string("74.625"));
 BENCHMARK_CAPTURE(BM_StrToAngle, dms_marker, std::string("117 9 26 W"));
 BENCHMARK_CAPTURE(BM_StrToAngle, written, std::string(" -117  9 26 "));
-BENCHMARK_CAPTURE(BM_StrToAngle, signs, std::string("33\xB0 52' 04\" S"));
+BENCHMARK_CAPTURE(BM_StrToAngle, signs, std::string("33\u00B0 52\u2032 04\u2033 S"));
 
 void BM_AngleToStr(benchmark::State& state) {
     const std::vector<long double> values = {-117.157222L, 47.241667L, -0.5L, 37.35L, 179.999L};

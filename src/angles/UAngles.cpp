@@ -10,6 +10,7 @@
 
 #include "platform/Format.h"
 #include "platform/Messages.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ bool IsBlankOrControl(char c) {
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-// Upper-casing for the sign markers touches a..z only, so CP1252 letters stay as they are.
+// Upper-casing for the sign markers touches a..z only, so every other letter stays as it is.
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -174,6 +175,10 @@ bool ConvertNumber(const NumberParts& parts, long double& value) {
     return true;
 }
 
+std::string FieldMessage(std::string_view fieldName, const std::string& inputText) {
+    return "Invalid character in " + std::string(fieldName) + " field in string " + inputText;
+}
+
 // Converts one field of an angle text; on failure names the field and the whole input text.
 bool FieldToFloat(std::string_view field, long double& value, std::string_view fieldName,
                   const std::string& inputText) {
@@ -181,14 +186,17 @@ bool FieldToFloat(std::string_view field, long double& value, std::string_view f
     if (SplitNumber(field, parts) && ConvertNumber(parts, value)) {
         return true;
     }
-    ShowMessage("Invalid character in " + std::string(fieldName) + " field in string " + inputText);
+    ShowMessage(FieldMessage(fieldName, inputText));
     return false;
 }
 
 }  // namespace
 
-bool IsAngleDelimiter(char c) {
-    return std::find(AngleDelimiters.begin(), AngleDelimiters.end(), c) != AngleDelimiters.end();
+std::size_t AngleDelimiterLength(std::string_view text) {
+    const Utf8Char c = DecodeUtf8Char(text);
+    const bool delimiter = c.valid && std::find(AngleDelimiters.begin(), AngleDelimiters.end(),
+                                                c.code) != AngleDelimiters.end();
+    return delimiter ? c.length : 0;
 }
 
 namespace {
@@ -207,15 +215,18 @@ AngleFields SplitFields(std::string_view working) {
     std::string_view* const targets[] = {&fields.degrees, &fields.minutes, &fields.seconds};
     std::size_t fieldNumber = 0;
     while (!working.empty()) {
-        const auto delimiter = std::find_if(working.begin(), working.end(), IsAngleDelimiter);
-        const std::size_t length = static_cast<std::size_t>(delimiter - working.begin());
+        // Delimiters may be several bytes long; a field ends at the first byte that starts one.
+        std::size_t length = 0;
+        while (AngleDelimiterLength(working.substr(length)) == 0) {
+            ++length;
+        }
         if (fieldNumber < std::size(targets)) {
             *targets[fieldNumber] = working.substr(0, length);
         }
         ++fieldNumber;
-        working.remove_prefix(length + 1);
-        while (!working.empty() && IsAngleDelimiter(working.front())) {
-            working.remove_prefix(1);
+        working.remove_prefix(length);
+        while (const std::size_t delimiter = AngleDelimiterLength(working)) {
+            working.remove_prefix(delimiter);
         }
     }
     return fields;
@@ -252,8 +263,15 @@ bool StrToAngle(const std::string& text, long double& target) {
     if (FieldToFloat(fields.degrees, degrees, "degrees", text) &&
         FieldToFloat(fields.minutes, minutes, "minutes", text) &&
         FieldToFloat(fields.seconds, seconds, "seconds", text)) {
-        target = ((minutes / MinutesPerDegree + degrees) + seconds / SecondsPerDegree) * sign;
-        return true;
+        const long double sum =
+            ((minutes / MinutesPerDegree + degrees) + seconds / SecondsPerDegree) * sign;
+        if (std::isfinite(sum)) {
+            target = sum;
+            return true;
+        }
+        // Finite fields can still add up beyond the range; the degrees carry the magnitude, and
+        // an infinite angle would poison every mapping that uses it.
+        ShowMessage(FieldMessage("degrees", text));
     }
     target = 0.0L;
     return false;
@@ -333,4 +351,8 @@ long double InvMercatorY(long double y) {
     const long double halfExp = std::exp(DegToRad(y)) / 2.0L;
     const long double sinh = halfExp - 0.25L / halfExp;
     return RadToDeg(std::atan(sinh));
+}
+
+long double MercatorScaleFactor(long double latitude) {
+    return 1.0L / std::cos(DegToRad(latitude));
 }

@@ -7,21 +7,26 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <string_view>
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "angle arithmetic needs the 80-bit extended type (64-bit mantissa)");
 
-// The characters that separate the numbers of an angle text (CP1252): space, double quote,
-// apostrophe, comma, colon, degree sign (176) and acute accent (180). Location lines use the
-// same set.
-inline constexpr std::array<char, 7> AngleDelimiters = {' ', '"', '\'', ',', ':', '\xB0', '\xB4'};
+// The characters that separate the numbers of an angle text, as Unicode code points: space,
+// double quote, apostrophe, comma, colon, degree sign (U+00B0), acute accent (U+00B4), and the
+// prime and double prime (U+2032, U+2033) that angles copied from web pages carry ("48°10′N").
+// Texts are UTF-8; location lines use the same set.
+inline constexpr std::array<char32_t, 9> AngleDelimiters = {
+    U' ', U'"', U'\'', U',', U':', U'\u00B0', U'\u00B4', U'\u2032', U'\u2033'};
 
-// True when `c` is one of AngleDelimiters.
-bool IsAngleDelimiter(char c);
+// The length in bytes of the angle delimiter that `text` (UTF-8) begins with; 0 when it begins
+// with none (or is empty). Bytes that are not valid UTF-8 are never a delimiter.
+std::size_t AngleDelimiterLength(std::string_view text);
 
-// Reads a forgiving degrees-minutes-seconds text (CP1252) into signed decimal degrees.
+// Reads a forgiving degrees-minutes-seconds text (UTF-8) into signed decimal degrees.
 // Grammar, after trimming the characters of code 0..32 at both ends:
 //   [marker] field { delimiter+ field } [marker]     -- at most one marker is taken
+//   delimiter: one of the characters of AngleDelimiters
 //   marker: - E N S W, either case, as first character or else as last; "-", "S", "W" negate
 //   field:  [+-] digit* [ "." digit* ] [ (E|e) [+-] digit+ ], not empty, not a bare sign;
 //           the point is always "." and a mantissa without digits ("." or "-.") reads as 0
@@ -31,7 +36,8 @@ bool IsAngleDelimiter(char c);
 // Blank text: returns false, shows nothing, leaves `target` alone. A field that does not convert
 // (bad grammar, or a magnitude beyond the long double range): shows "Invalid character in
 // <degrees|minutes|seconds> field in string <text as passed>" for the first such field only,
-// sets `target` to +0, returns false.
+// sets `target` to +0, returns false. Fields that are each finite but whose sum leaves the
+// long double range count as a degrees field that does not convert.
 bool StrToAngle(const std::string& text, long double& target);
 
 // Writes `value` (degrees, any value) as " %3d %2d %2.0f " (whole degrees truncated toward zero,
@@ -67,3 +73,8 @@ long double MercatorY(long double latitude);
 // (beyond about +-650000 the exponential leaves the range and the result is exactly +-90);
 // exactly +-90 once |y| passes about 2600. NaN gives NaN.
 long double InvMercatorY(long double y);
+
+// The Mercator scale factor at a latitude in degrees: the secant, 1 / cos(DegToRad(latitude)),
+// how many times the equator's scale distances are drawn there (1 at 0, 2 at +-60). Any
+// argument; the magnitude is huge near +-90 and the sign follows the cosine beyond +-90.
+long double MercatorScaleFactor(long double latitude);

@@ -2,17 +2,30 @@
 
 #include "angles/UAngles.h"
 
+namespace {
+// `line` with each angle delimiter character, however many bytes it takes, made one space.
+std::string SpacedDelimiters(std::string_view line) {
+    std::string spaced;
+    spaced.reserve(line.size());
+    while (!line.empty()) {
+        const std::size_t delimiter = AngleDelimiterLength(line);
+        spaced += delimiter != 0 ? ' ' : line.front();
+        line.remove_prefix(delimiter != 0 ? delimiter : 1);
+    }
+    return spaced;
+}
+}  // namespace
+
 std::string LocationLineText(const std::string& name, long double latitude, long double longitude) {
-    return name + "; " + AngleToStr(latitude) + "; " + AngleToStr(longitude);
+    return name + "; " + LocationAnglesText(latitude, longitude);
+}
+
+std::string LocationAnglesText(long double latitude, long double longitude) {
+    return AngleToStr(latitude) + "; " + AngleToStr(longitude);
 }
 
 bool ParseLocation(const std::string& line, TDefinedloc& record, bool scaling) {
-    std::string rest = line;
-    for (char& c : rest) {
-        if (IsAngleDelimiter(c)) {
-            c = ' ';
-        }
-    }
+    std::string rest = SpacedDelimiters(line);
     std::string::size_type semicolon = rest.find(';');
     if (semicolon == std::string::npos) {
         return true;

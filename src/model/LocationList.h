@@ -10,7 +10,7 @@
 #include "model/TDefinedloc.h"
 
 struct LocationLine {
-    std::string Text;                     // CP1252, exactly as shown
+    std::string Text;                     // UTF-8, exactly as shown
     std::unique_ptr<TDefinedloc> Record;  // may be empty
 };
 

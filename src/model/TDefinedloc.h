@@ -12,5 +12,5 @@ class TDefinedloc {
     long double ProjY = 0;      // MercatorY(Latitude), degrees
     std::int32_t PixelX = 0;    // bitmap column, 0 at the left edge
     std::int32_t PixelY = 0;    // bitmap row, 0 at the top edge
-    std::string LocName;        // CP1252
+    std::string LocName;        // UTF-8
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/Encoding.h"
+#include "platform/Utf8.h"
 #include "platform/ValueText.h"
 
 namespace {
@@ -62,7 +63,7 @@ constexpr auto kAsciiFold = [] {
 }();
 
 // The folded characters of a name, in either encoding. A byte that is not part of valid UTF-8
-// (in a text that should be UTF-8) stands for itself, apart from every character.
+// (in a text that should be UTF-8) is read as CP1252, as a line of such bytes would be.
 class NameReader {
   public:
     NameReader(std::string_view name, bool cp1252) : name_(NameCore(name)), cp1252_(cp1252) {}
@@ -77,8 +78,9 @@ class NameReader {
             ++pos_;
             return FoldCharacter(Cp1252Character(byte));
         }
-        const char32_t c = NextUtf8(name_, pos_);
-        return c == kMalformedUtf8 ? 0x110000 + byte : FoldCharacter(c);
+        const Utf8Char c = DecodeUtf8Char(name_.substr(pos_));
+        pos_ += c.length;
+        return FoldCharacter(c.valid ? c.code : Cp1252Character(byte));
     }
     // The name without the blanks at its ends.
     std::string_view Core() const { return name_; }
@@ -152,11 +154,6 @@ class NameHasher {
     }
 
     void AddCharacter(char32_t c) {
-        if (c >= 0x110000) {  // a byte that is not UTF-8: a marker no UTF-8 text holds, then it
-            AddByte(0xF8);
-            AddByte(static_cast<unsigned char>(c - 0x110000));
-            return;
-        }
         std::string bytes;  // at most four bytes: no allocation
         AppendUtf8(bytes, c);
         for (const char b : bytes) {
@@ -240,7 +237,7 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count) {
     }
     std::size_t pos = 0;
     for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
-        NextUtf8(text, pos);
+        pos += DecodeUtf8Char(text.substr(pos)).length;
     }
     return text.substr(0, pos);
 }
@@ -304,7 +301,7 @@ void IniDocument::Parse() {
         reinterpret_cast<std::uintptr_t>(this);
     const std::string_view all(source_);
     bomLength_ = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    utf8File_ = IsUtf8(all.substr(bomLength_));
+    utf8File_ = IsValidUtf8(all.substr(bomLength_));
     // Room for lines of a typical length, so the vector rarely has to grow.
     lines_.reserve(all.size() / 32 + 16);
     sections_.emplace_back();
@@ -328,7 +325,7 @@ void IniDocument::Parse() {
         line.length = static_cast<std::uint32_t>(length);
         const std::string_view text = all.substr(pos, length);
         Shape(text, line);
-        line.cp1252 = !utf8File_ && !IsUtf8(text);
+        line.cp1252 = !utf8File_ && !IsValidUtf8(text);
         const auto index = static_cast<std::uint32_t>(lines_.size());
         if (line.kind == Kind::Header) {
             sections_.back().end = index;
@@ -520,6 +517,20 @@ bool IniDocument::SectionExists(std::string_view section) const {
     return s != kNone && sections_[s].liveKeys > 0;
 }
 
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> names;
+    for (std::uint32_t s = 1; s < sections_.size(); ++s) {
+        const std::uint32_t index = sections_[s].header;
+        const Line& header = lines_[index];
+        const std::string_view name = Name(header);
+        if (sections_[s].liveKeys > 0 && Find(kHeaderScope, name, header.cp1252,
+                                              HashOf(kHeaderScope, name, header.cp1252)) == index) {
+            names.push_back(header.cp1252 ? Cp1252ToUtf8(Name(header)) : std::string(Name(header)));
+        }
+    }
+    return names;
+}
+
 bool IniDocument::ValueExists(std::string_view section, std::string_view key) const {
     return FindKey(section, key) != kNone;
 }
@@ -557,7 +568,10 @@ std::uint32_t IniDocument::SectionForWrite(std::string_view section) {
     const auto s = static_cast<std::uint32_t>(sections_.size());
     Section& created = sections_.emplace_back();
     created.first = created.end = kNone;  // no lines of the file: it goes after all of them
-    created.header = AddLine(s, "[" + OneLine(section) + "]");
+    std::string header = "[";  // appended, not prepended: GCC 12 -O3 warns falsely (bug 105329)
+    header += Utf8OrCp1252(OneLine(section));
+    header += ']';
+    created.header = AddLine(s, std::move(header));
     return s;
 }
 
@@ -624,15 +638,17 @@ void IniDocument::DeleteCopies(std::uint32_t head, bool headToo) {
 void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
     CheckKeyName(key);
+    // Stored texts are well-formed UTF-8, so that they read back the same from the file: a byte
+    // that is not UTF-8 is taken as the CP1252 character a file line would give it.
     std::string cleaned;
-    if (HasLineBreakOrNul(value)) {
-        cleaned = OneLine(value);
+    if (HasLineBreakOrNul(value) || !IsValidUtf8(value)) {
+        cleaned = Utf8OrCp1252(OneLine(value));
         value = cleaned;
     }
     const std::uint32_t s = SectionForWrite(section);
     const std::uint32_t head = KeyLine(s, key);
     if (head == kNone) {
-        std::string text(TrimBlanks(key));
+        std::string text = Utf8OrCp1252(TrimBlanks(key));
         text += '=';
         text += value;
         AddLine(s, std::move(text));

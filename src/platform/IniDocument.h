@@ -29,7 +29,8 @@
 //
 // Values are stored character for character and read back up to MaxValueLength characters.
 // Structure is protected by the writer, never by escaping (the file stays readable by any INI
-// reader): CR, LF and NUL in a value or a section name are written as blanks.
+// reader): CR, LF and NUL in a value or a section name are written as blanks. Texts given are
+// UTF-8; a byte in them that is not is taken as the CP1252 character it would be in a file line.
 //
 // A document is not safe to use from two threads at once, even for reading.
 //
@@ -62,6 +63,9 @@ class IniDocument {
     // True when `section` exists and holds at least one key (a bare header counts as none).
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
+    // The sections that hold at least one key, named as their headers write them, in file
+    // order; of sections that share a name, the first (the one read and written).
+    std::vector<std::string> SectionNames() const;
 
     // The stored text (at most MaxValueLength characters); `fallback` only for a missing key.
     std::string ReadString(std::string_view section, std::string_view key,

@@ -7,7 +7,7 @@
 
 using MessageHandler = std::function<void(const std::string&)>;
 
-// Shows `text` (CP1252 bytes) through the current handler and returns when it is dismissed.
+// Shows `text` (UTF-8) through the current handler and returns when it is dismissed.
 // With no handler installed the text goes to standard error.
 void ShowMessage(const std::string& text);
 

@@ -23,6 +23,11 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// A file may have been written under a locale with either separator; both read the same.
+bool IsDecimalSeparator(char c, char readersSeparator) {
+    return c == '.' || c == ',' || c == readersSeparator;
+}
+
 struct DecimalDigits {
     std::string digits;  // significant digits, no leading zero, at least one digit
     int exponent = 0;    // decimal exponent of the first digit
@@ -66,7 +71,10 @@ DecimalDigits RoundTo15Digits(double magnitude) {
 
 std::string PlainText(const DecimalDigits& d, char separator) {
     if (d.exponent < 0) {
-        return "0" + std::string(1, separator) + std::string(-d.exponent - 1, '0') + d.digits;
+        // Built piecewise, as prepending a literal draws GCC 12's false -Wrestrict (bug 105329).
+        std::string text{'0', separator};
+        text.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+        return text + d.digits;
     }
     const auto integerDigits = static_cast<std::size_t>(d.exponent) + 1;
     if (d.digits.size() <= integerDigits) {
@@ -140,7 +148,7 @@ std::string FloatToText(double value, char decimalSeparator) {
     const bool plain = d.exponent >= PlainMinExponent && d.exponent <= PlainMaxExponent;
     const std::string text =
         plain ? PlainText(d, decimalSeparator) : ExponentText(d, decimalSeparator);
-    return value < 0 ? "-" + text : text;
+    return value < 0 ? std::string(1, '-') + text : text;
 }
 
 long double FloatFromText(std::string_view text, char decimalSeparator) {
@@ -154,12 +162,12 @@ long double FloatFromText(std::string_view text, char decimalSeparator) {
         text.remove_prefix(1);
     }
     if (TakeDigits(text, number) == 0) {
-        if (text.empty() || text.front() != decimalSeparator) {
+        if (text.empty() || !IsDecimalSeparator(text.front(), decimalSeparator)) {
             return 0;  // neither a digit nor the separator after the sign
         }
         number.push_back('0');  // ".5" and "." read as "0.5" and "0.0"
     }
-    if (!text.empty() && text.front() == decimalSeparator) {
+    if (!text.empty() && IsDecimalSeparator(text.front(), decimalSeparator)) {
         text.remove_prefix(1);
         number.push_back('.');
         if (TakeDigits(text, number) == 0) {

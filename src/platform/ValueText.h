@@ -14,9 +14,12 @@
 // "-INF" and "NAN", which FloatFromText reads as 0.
 std::string FloatToText(double value, char decimalSeparator);
 
-// Reads: optional blanks, optional "+" or "-", decimal digits, optionally `decimalSeparator`
+// Reads: optional blanks, optional "+" or "-", decimal digits, optionally one decimal separator
 // followed by digits, optionally "E" or "e" with an optional sign and at least one digit,
 // optional blanks, nothing else; after the sign there must be a digit or the separator.
+// The separator may be ".", "," or the reader's own `decimalSeparator`, whichever locale wrote
+// the value, so a file moves between locales without loss; a value holds no grouping, so
+// "1,000.5" is no number.
 // The number is rounded to a double, then widened. Any other text, or a magnitude that
 // overflows or underflows the double range (subnormals are kept), gives 0. Blanks are spaces
 // and tabs.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "ui/AnsiText.h"
+#include "ui/CoreText.h"
 
 namespace {
 
@@ -33,11 +33,11 @@ std::string ReformatMemoText(const std::string& text) {
 }
 
 std::string MemoText(const QTextEdit& memo) {
-    return ReplaceAll(ToAnsi(memo.toPlainText()), "\n", "\r\n");
+    return ReplaceAll(ToCore(memo.toPlainText()), "\n", "\r\n");
 }
 
 void SetMemoText(QTextEdit& memo, const std::string& text) {
-    memo.setPlainText(FromAnsi(ReplaceAll(text, "\r\n", "\n")));
+    memo.setPlainText(FromCore(ReplaceAll(text, "\r\n", "\n")));
 }
 
 void ReformatMemo(QTextEdit& memo) {

@@ -1,6 +1,6 @@
 #include "ui/LocationListModel.h"
 
-#include "ui/AnsiText.h"
+#include "ui/CoreText.h"
 
 LocationListModel::LocationListModel(LocationList& list, QObject* parent)
     : QAbstractListModel(parent), list_(list) {
@@ -23,7 +23,7 @@ QVariant LocationListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) {
         return {};
     }
-    return FromAnsi(list_.Text(static_cast<std::size_t>(index.row())));
+    return FromCore(list_.Text(static_cast<std::size_t>(index.row())));
 }
 
 void LocationListModel::BeforeInsert(std::size_t index) {

@@ -4,14 +4,14 @@
 #include <QMessageBox>
 
 #include "platform/Messages.h"
-#include "ui/AnsiText.h"
+#include "ui/CoreText.h"
 
 namespace {
 
 void ShowModalBox(QMessageBox::Icon icon, const std::string& text) {
     // Parented to the active window so that the box is centred over it and blocks it; with no
     // active window (during start-up) it stands on its own.
-    QMessageBox box(icon, QString::fromLatin1(ApplicationTitle), FromAnsi(text), QMessageBox::Ok,
+    QMessageBox box(icon, QString::fromLatin1(ApplicationTitle), FromCore(text), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.exec();
 }

@@ -9,5 +9,5 @@ inline constexpr const char* ApplicationTitle = "Quillmap";
 // Installs the modal message box as the handler of ShowMessage (platform/Messages.h).
 void InstallMessageBoxHandler();
 
-// Shows `text` (CP1252) in the error box: stop icon, OK button, over the active window.
+// Shows `text` (UTF-8) in the error box: stop icon, OK button, over the active window.
 void ShowErrorBox(const std::string& text);

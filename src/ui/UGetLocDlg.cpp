@@ -12,7 +12,7 @@
 
 #include "angles/UAngles.h"
 #include "platform/Messages.h"
-#include "ui/AnsiText.h"
+#include "ui/CoreText.h"
 #include "ui/SystemColours.h"
 
 namespace {
@@ -144,20 +144,20 @@ void TAddLocDlg::showEvent(QShowEvent* event) {
 }
 
 void TAddLocDlg::FormActivate() {
-    LocEdt->setText(FromAnsi(LocName));
-    Edit1->setText(FromAnsi(AngleToStr(Latitude)));
-    Edit2->setText(FromAnsi(AngleToStr(Longitude)));
+    LocEdt->setText(FromCore(LocName));
+    Edit1->setText(FromCore(AngleToStr(Latitude)));
+    Edit2->setText(FromCore(AngleToStr(Longitude)));
     LocEdt->setFocus(Qt::OtherFocusReason);
 }
 
 void TAddLocDlg::OKBtnClick() {
-    LocName = ToAnsi(LocEdt->text());
+    LocName = ToCore(LocEdt->text());
     // The longitude is read only after the latitude has been, so a rejected latitude leaves
     // Longitude as it was.
     std::string message;
-    if (!StrToAngle(ToAnsi(Edit1->text()), Latitude)) {
+    if (!StrToAngle(ToCore(Edit1->text()), Latitude)) {
         message = "Latitude is invalid angle";
-    } else if (!StrToAngle(ToAnsi(Edit2->text()), Longitude)) {
+    } else if (!StrToAngle(ToCore(Edit2->text()), Longitude)) {
         message = "Longitude is invalid angle";
     }
     if (!message.empty()) {

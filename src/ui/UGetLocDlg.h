@@ -42,7 +42,7 @@ class TAddLocDlg : public QDialog {
     // Fills the edits from the fields and puts the focus in the name edit.
     void FormActivate();
 
-    std::string LocName;        // CP1252, as typed: untrimmed, never validated
+    std::string LocName;        // UTF-8, as typed: untrimmed, never validated
     long double Latitude = 0;   // decimal degrees, north positive
     long double Longitude = 0;  // decimal degrees, east positive
 

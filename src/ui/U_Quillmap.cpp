@@ -1,5 +1,6 @@
 #include "ui/U_Quillmap.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -10,17 +11,23 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
 
-#include "ui/AnsiText.h"
+#include "platform/ValueText.h"
+#include "ui/CoreText.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
@@ -37,8 +44,15 @@ static void InitialiseResources() {
 
 namespace {
 
+// The client area as designed: its size at start and its smallest size. The pages, the map
+// panel, the map and the credit line are designed for it and grow with it.
 constexpr QSize ClientSize(1056, 710);
-constexpr QSize OuterSize(1072, 746);
+constexpr QRect PagesGeometry(0, 0, 1056, 690);
+constexpr QRect PanelGeometry(0, 0, 1048, 659);
+constexpr QRect MapGeometry(391, 8, 638, 649);
+constexpr int CreditHeight = 20;
+// What the window manager's frame adds around the window, for centring before it is known.
+constexpr QSize FrameSize(16, 36);
 const char* const CreditText =
     "Quillmap - learn how the Mercator projection maps the globe. Click here to read more about "
     "the projection.";
@@ -89,7 +103,7 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
 
 void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
     // Rewriting an unchanged text would move the user's cursor and clear the undo history.
-    const QString shown = FromAnsi(text);
+    const QString shown = FromCore(text);
     if (edit->text() != shown) {
         edit->setText(shown);
     }
@@ -99,26 +113,38 @@ void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
 // label grows to its text rather than cut the column number off.
 void SetPixelCaption(QLabel* label, const std::string& caption) {
     constexpr int DesignedWidth = 158;
-    label->setText(FromAnsi(caption));
+    label->setText(FromCore(caption));
     label->resize(std::max(DesignedWidth, label->sizeHint().width()), label->height());
 }
 
 }  // namespace
 
 TForm1::TForm1(const std::string& programFolder, QWidget* parent)
-    : QWidget(parent), Core(*this, programFolder) {
+    : TForm1(PortablePlaces(programFolder), parent) {}
+
+TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
+    : QMainWindow(parent), Core(*this, places) {
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
     setFont(ArialFont(13));
     SetColour(this, QPalette::Window, palette().color(QPalette::Button));
-    resize(ClientSize);
+    ClientArea = new QWidget;
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    ClientArea->setMinimumSize(ClientSize);
+    setCentralWidget(ClientArea);
     listModel_ = std::make_unique<LocationListModel>(Core.List);
     CreatePages();
     CreateCreditLine();
-    CreateLoadMapDialog();
+    CreateMenus();
+    CreateStatusBar();
     SetTabOrder();
     ConnectHandlers();
+    // The window is as tall as the designed client area plus the menu and status bars.
+    resize(ClientSize.width(),
+           menuBar()->sizeHint().height() + ClientSize.height() + StatusBar->sizeHint().height());
+    layout()->activate();
+    FollowClientSize();
     FormCreate();
     CentreOnScreen();
 }
@@ -133,7 +159,7 @@ TForm1::~TForm1() {
 }
 
 std::string TForm1::ExecutableFolder() {
-    return ToAnsi(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    return ToPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {
@@ -150,14 +176,14 @@ void TForm1::RunHandler(const std::function<void()>& handler) {
 // ---------------------------------------------------------------- controls
 
 void TForm1::CreatePages() {
-    PageControl1 = Place<QTabWidget>(this, "PageControl1", QRect(0, 0, 1056, 690));
+    PageControl1 = Place<QTabWidget>(ClientArea, "PageControl1", PagesGeometry);
     // A click on a page tab takes the focus, as it does in a native page control, so that
     // leaving a scale-point box for a tab counts as leaving it.
     PageControl1->tabBar()->setFocusPolicy(Qt::StrongFocus);
     CreateIntroductionPage();
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, FromAnsi(Core.MapPageCaption));
+    PageControl1->addTab(TabSheet2, FromCore(Core.MapPageCaption));
     CreateMapPanel();
 }
 
@@ -183,7 +209,7 @@ void TForm1::CreateIntroductionPage() {
 }
 
 void TForm1::CreateMapPanel() {
-    Panel1 = Place<QFrame>(TabSheet2, "Panel1", QRect(0, 0, 1048, 659));
+    Panel1 = Place<QFrame>(TabSheet2, "Panel1", PanelGeometry);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setAutoFillBackground(true);
     SetColour(Panel1, QPalette::Window, ActiveBorderColour());
@@ -198,7 +224,7 @@ void TForm1::CreateMapPanel() {
     Label2 = PlaceLabel(Panel1, "Label2", QRect(24, 88, 1, 1), QStringLiteral("Defined locations"));
     Label2->setFont(bold);
     Label2->adjustSize();
-    Image1 = Place<MapCanvas>(Panel1, "Image1", QRect(391, 8, 638, 649));
+    Image1 = Place<MapCanvas>(Panel1, "Image1", MapGeometry);
     LocationList = Place<LocationListView>(Panel1, "LocationList", QRect(16, 104, 289, 209));
     LocationList->setModel(listModel_.get());
     AddlocBtn = PlaceButton(Panel1, "AddlocBtn", QRect(24, 336, 145, 25), "Add a location");
@@ -230,8 +256,9 @@ void TForm1::CreateScalingGroup() {
 }
 
 void TForm1::CreateCreditLine() {
-    StaticText1 =
-        PlaceLabel(this, "StaticText1", QRect(0, 690, 1056, 20), QString::fromLatin1(CreditText));
+    StaticText1 = PlaceLabel(ClientArea, "StaticText1",
+                             QRect(0, PagesGeometry.height(), ClientSize.width(), CreditHeight),
+                             QString::fromLatin1(CreditText));
     StaticText1->setAlignment(Qt::AlignCenter);
     QFont credit = font();
     credit.setBold(true);
@@ -242,17 +269,215 @@ void TForm1::CreateCreditLine() {
     StaticText1->setFocusPolicy(Qt::NoFocus);
 }
 
+QFileDialog* TForm1::LoadMapDlg() {
+    if (!loadMapDlg_) {
+        CreateLoadMapDialog();
+    }
+    return loadMapDlg_;
+}
+
 void TForm1::CreateLoadMapDialog() {
     // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and
-    // can be driven by tests. It keeps the folder and file from one showing to the next.
-    LoadMapDlg = new QFileDialog(this);
-    LoadMapDlg->setObjectName(QStringLiteral("LoadMapDlg"));
-    LoadMapDlg->setOption(QFileDialog::DontUseNativeDialog);
-    LoadMapDlg->setAcceptMode(QFileDialog::AcceptOpen);
-    LoadMapDlg->setFileMode(QFileDialog::ExistingFile);
-    LoadMapDlg->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
-    LoadMapDlg->setDefaultSuffix(QStringLiteral("bmp"));
-    LoadMapDlg->setSizeGripEnabled(true);
+    // can be driven by tests. It keeps the folder and file from one showing to the next, and
+    // starts in the folder of the bundled maps (the program folder when portable).
+    loadMapDlg_ = new QFileDialog(this);
+    loadMapDlg_->setObjectName(QStringLiteral("LoadMapDlg"));
+    loadMapDlg_->setOption(QFileDialog::DontUseNativeDialog);
+    loadMapDlg_->setAcceptMode(QFileDialog::AcceptOpen);
+    loadMapDlg_->setFileMode(QFileDialog::ExistingFile);
+    loadMapDlg_->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
+    loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
+    loadMapDlg_->setSizeGripEnabled(true);
+    loadMapDlg_->setDirectory(FromPath(Core.Places.MapsFolder));
+}
+
+// ---------------------------------------------------------------- menus
+
+void TForm1::CreateMenus() {
+    CreateFileMenu();
+    CreateEditMenu();
+    CreateViewMenu();
+    CreateHelpMenu();
+}
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& text, const QKeySequence& keys) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    return action;
+}
+
+}  // namespace
+
+void TForm1::CreateFileMenu() {
+    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    LoadMapAction =
+        AddItem(FileMenu, "LoadMapAction", QStringLiteral("&Load Map..."), QKeySequence::Open);
+    FileMenu->addSeparator();
+    QuitAction = AddItem(FileMenu, "QuitAction", QStringLiteral("&Quit"), QKeySequence::Quit);
+    // Not every desktop binds a key to Quit; Ctrl+Q is what users expect here.
+    if (QuitAction->shortcut().isEmpty()) {
+        QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    }
+    connect(LoadMapAction, &QAction::triggered, Button1, &QPushButton::click);
+    connect(QuitAction, &QAction::triggered, this, &QWidget::close);
+}
+
+void TForm1::CreateEditMenu() {
+    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    AddLocationAction = AddItem(EditMenu, "AddLocationAction", QStringLiteral("&Add a location..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_L));
+    RescaleAction = AddItem(EditMenu, "RescaleAction", QStringLiteral("&Rescale"),
+                            QKeySequence(Qt::CTRL | Qt::Key_R));
+    ChangeScaleAction =
+        AddItem(EditMenu, "ChangeScaleAction", QStringLiteral("&Change Name or Lat/Long..."),
+                QKeySequence(Qt::CTRL | Qt::Key_E));
+    EditMenu->addSeparator();
+    // The Delete key belongs to the list (its key release deletes) and to the boxes (it deletes
+    // text); a shortcut would take it from both, so the key is only shown beside the item.
+    DeleteAction = AddItem(EditMenu, "DeleteAction", QStringLiteral("&Delete\tDel"), {});
+    connect(AddLocationAction, &QAction::triggered, AddlocBtn, &QPushButton::click);
+    connect(RescaleAction, &QAction::triggered, RescaleBtn, &QPushButton::click);
+    connect(ChangeScaleAction, &QAction::triggered, ChangeScaleBtn, &QPushButton::click);
+    connect(DeleteAction, &QAction::triggered, this,
+            [this] { RunHandler([this] { Core.LocationListKeyUp(DeleteKeyCode); }); });
+}
+
+void TForm1::CreateViewMenu() {
+    ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    ShowIntroductionAction = AddItem(ViewMenu, "ShowIntroductionAction",
+                                     QStringLiteral("&Introduction"), Qt::CTRL | Qt::Key_1);
+    ShowMapAction =
+        AddItem(ViewMenu, "ShowMapAction", QStringLiteral("View &Map"), Qt::CTRL | Qt::Key_2);
+    connect(ShowIntroductionAction, &QAction::triggered, this,
+            [this] { PageControl1->setCurrentWidget(TabSheet1); });
+    connect(ShowMapAction, &QAction::triggered, this,
+            [this] { PageControl1->setCurrentWidget(TabSheet2); });
+    ViewMenu->addSeparator();
+    ZoomInAction = AddItem(ViewMenu, "ZoomInAction", QStringLiteral("Zoom &In"), {});
+    // Ctrl+= too: on most keyboards "+" needs Shift, which Ctrl++ would then also want.
+    ZoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOutAction =
+        AddItem(ViewMenu, "ZoomOutAction", QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut);
+    ActualSizeAction = AddItem(ViewMenu, "ActualSizeAction", QStringLiteral("&100 %"),
+                               QKeySequence(Qt::CTRL | Qt::Key_0));
+    FitAction =
+        AddItem(ViewMenu, "FitAction", QStringLiteral("&Fit"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(ZoomInAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomIn(); }); });
+    connect(ZoomOutAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomOut(); }); });
+    connect(ActualSizeAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomToActualSize(); }); });
+    connect(FitAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomToFit(); }); });
+}
+
+// Zooming acts on the map, so the map is brought to the front for it.
+void TForm1::ZoomMap(const std::function<void()>& zoom) {
+    PageControl1->setCurrentWidget(TabSheet2);
+    zoom();
+}
+
+void TForm1::CreateHelpMenu() {
+    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    HelpIntroductionAction = AddItem(HelpMenu, "HelpIntroductionAction",
+                                     QStringLiteral("&Introduction"), QKeySequence::HelpContents);
+    AboutAction = AddItem(HelpMenu, "AboutAction", QStringLiteral("&About Quillmap"), {});
+    connect(HelpIntroductionAction, &QAction::triggered, ShowIntroductionAction, &QAction::trigger);
+    connect(AboutAction, &QAction::triggered, this, &TForm1::AboutClick);
+}
+
+void TForm1::CreateStatusBar() {
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    const auto readout = [this](const char* name) {
+        auto* label = new QLabel(StatusBar);
+        label->setObjectName(QString::fromLatin1(name));
+        StatusBar->addWidget(label);
+        return label;
+    };
+    ZoomLbl = readout("ZoomLbl");
+    CursorPixelLbl = readout("CursorPixelLbl");
+    CursorAnglesLbl = readout("CursorAnglesLbl");
+    CursorDegreesLbl = readout("CursorDegreesLbl");
+    CursorScaleLbl = readout("CursorScaleLbl");
+    ShowCursorReadout(std::nullopt);
+}
+
+namespace {
+
+// A number with `decimals` places and the user's decimal separator, as the settings file has.
+QString Decimal(long double value, int decimals) {
+    QString text = QString::number(static_cast<double>(value), 'f', decimals);
+    return text.replace(QLatin1Char('.'), QLatin1Char(UserDecimalSeparator()));
+}
+
+QString ZoomText(long double zoom) {
+    // Whole percentages at the steps from 25 % up; 12.5 % and Fit's zooms keep one decimal.
+    QString text = Decimal(zoom * 100, 1);
+    if (text.endsWith(QLatin1Char(UserDecimalSeparator()) + QStringLiteral("0"))) {
+        text.chop(2);
+    }
+    return text + QStringLiteral(" %");
+}
+
+}  // namespace
+
+void TForm1::ShowCursorReadout(std::optional<QPoint> point) {
+    ZoomLbl->setText(ZoomText(Image1->Transform().Zoom()));
+    const bool over = point && Image1->OverBitmap(*point);
+    const PixelPosition pixel = over ? Image1->PixelAt(*point) : PixelPosition{};
+    const std::optional<ClickedPointReadout> readout =
+        over ? Core.ClickReadout(pixel.X, pixel.Y) : std::nullopt;
+    CursorPixelLbl->setText(over ? QStringLiteral("X=%1, Y=%2").arg(pixel.X).arg(pixel.Y)
+                                 : QString());
+    CursorAnglesLbl->setText(readout ? FromCore(readout->AnglesText) : QString());
+    CursorDegreesLbl->setText(
+        readout ? QStringLiteral("%1\u00b0, %2\u00b0")
+                      .arg(Decimal(readout->Latitude, 6), Decimal(readout->Longitude, 6))
+                : QString());
+    CursorScaleLbl->setText(
+        readout
+            ? QStringLiteral("scale %1 \u00d7 the equator's").arg(Decimal(readout->ScaleFactor, 2))
+            : QString());
+    for (QLabel* label : {CursorPixelLbl, CursorAnglesLbl, CursorDegreesLbl, CursorScaleLbl}) {
+        label->setVisible(!label->text().isEmpty());
+    }
+}
+
+void TForm1::RefreshCursorReadout() {
+    const QPoint point = Image1->mapFromGlobal(QCursor::pos());
+    ShowCursorReadout(Image1->isVisible() && Image1->rect().contains(point)
+                          ? std::optional<QPoint>(point)
+                          : std::nullopt);
+}
+
+void TForm1::AboutClick() {
+    QMessageBox::about(this, QStringLiteral("About Quillmap"),
+                       QStringLiteral("<p><b>Quillmap %1</b></p><p>%2</p>")
+                           .arg(QStringLiteral(QUILLMAP_VERSION), QString::fromLatin1(CreditText)));
+}
+
+// Lays the designed controls out for the client area's size: what the area has beyond its
+// designed size goes to the pages, the map panel and the map; the credit line keeps its
+// height along the bottom edge.
+void TForm1::FollowClientSize() {
+    const QSize extra = ClientArea->size().expandedTo(ClientSize) - ClientSize;
+    const auto grown = [extra](QRect designed) {
+        return QRect(designed.topLeft(), designed.size() + extra);
+    };
+    PageControl1->setGeometry(grown(PagesGeometry));
+    Panel1->setGeometry(grown(PanelGeometry));
+    Image1->setGeometry(grown(MapGeometry));
+    StaticText1->setGeometry(0, ClientArea->height() - CreditHeight, ClientArea->width(),
+                             CreditHeight);
 }
 
 void TForm1::SetTabOrder() {
@@ -272,13 +497,18 @@ void TForm1::CentreOnScreen() {
         return;
     }
     const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(OuterSize.width() / 2, OuterSize.height() / 2));
+    const QSize outer = size() + FrameSize;
+    move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 // ---------------------------------------------------------------- events
 
 void TForm1::ConnectHandlers() {
     connect(Image1, &MapCanvas::clicked, this, &TForm1::Image1Click);
+    connect(Image1, &MapCanvas::cursorMoved, this,
+            [this](QPoint point) { ShowCursorReadout(point); });
+    connect(Image1, &MapCanvas::cursorLeft, this, [this] { ShowCursorReadout(std::nullopt); });
+    connect(Image1, &MapCanvas::viewChanged, this, &TForm1::RefreshCursorReadout);
     connect(AddlocBtn, &QPushButton::clicked, this,
             [this] { RunHandler([this] { Core.AddlocBtnClick(); }); });
     connect(RescaleBtn, &QPushButton::clicked, this,
@@ -288,12 +518,13 @@ void TForm1::ConnectHandlers() {
             [this] { RunHandler([this] { Core.ChangeScaleBtnClick(); }); });
     // The core always reads what the boxes show: each edit is handed over as it happens.
     connect(ScaleLoc1Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc1Text = ToAnsi(text); });
+            [this](const QString& text) { Core.ScaleLoc1Text = ToCore(text); });
     connect(ScaleLoc2Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc2Text = ToAnsi(text); });
+            [this](const QString& text) { Core.ScaleLoc2Text = ToCore(text); });
     ScaleLoc1Edt->installEventFilter(this);
     ScaleLoc2Edt->installEventFilter(this);
     StaticText1->installEventFilter(this);
+    ClientArea->installEventFilter(this);
     connect(LocationList, &LocationListView::userSelected, this, &TForm1::OnUserSelection);
     connect(LocationList, &LocationListView::keyReleased, this,
             [this](int key) { RunHandler([this, key] { Core.LocationListKeyUp(key); }); });
@@ -305,12 +536,11 @@ void TForm1::FormCreate() {
     PageControl1->setCurrentWidget(TabSheet1);
     SetMemoMargins(*Memo1, 20, 20, 20, 20);
     ReformatMemo(*Memo1);
-    LoadMapDlg->setDirectory(FromAnsi(Core.ProgramFolder));
     TextsChanged();
 }
 
 void TForm1::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    QMainWindow::changeEvent(event);
     // The first activation, with or without a window manager, starts the program proper.
     // Later activations (after a dialog, or back from another application) do not repeat it.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
@@ -328,6 +558,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == ScaleLoc1Edt || watched == ScaleLoc2Edt) && event->type() == QEvent::FocusOut &&
         FocusLeftForControlOfWindow(event)) {
         ScaleChange();
+    } else if (watched == ClientArea && event->type() == QEvent::Resize) {
+        FollowClientSize();
     } else if (watched == StaticText1 && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&
@@ -335,7 +567,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             StaticText1Click();
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool TForm1::FocusLeftForControlOfWindow(const QEvent* event) const {
@@ -357,9 +589,9 @@ void TForm1::ScaleChange() {
 }
 
 void TForm1::Image1Click() {
-    // Where the cursor is now, in the map's own coordinates, which are bitmap pixels.
-    const QPoint position = Image1->mapFromGlobal(QCursor::pos());
-    RunHandler([this, position] { Core.Image1Click(position.x(), position.y()); });
+    // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
+    const PixelPosition pixel = Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos()));
+    RunHandler([this, pixel] { Core.Image1Click(pixel.X, pixel.Y); });
 }
 
 void TForm1::StaticText1Click() {
@@ -369,17 +601,18 @@ void TForm1::StaticText1Click() {
 
 void TForm1::LoadmapBtnClick() {
     RunHandler([this] {
+        QFileDialog* dialog = LoadMapDlg();
         if (!lastMapFile_.isEmpty()) {
-            LoadMapDlg->selectFile(lastMapFile_);
+            dialog->selectFile(lastMapFile_);
         }
-        if (LoadMapDlg->exec() != QDialog::Accepted || LoadMapDlg->selectedFiles().isEmpty()) {
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
             return;
         }
-        lastMapFile_ = LoadMapDlg->selectedFiles().first();
+        lastMapFile_ = dialog->selectedFiles().first();
         // The dialog leaves the process in the folder of the file it returned.
         const QFileInfo chosen(lastMapFile_);
         QDir::setCurrent(chosen.absolutePath());
-        Core.LoadMap(ToAnsi(chosen.absoluteFilePath()));
+        Core.LoadMap(ToPath(chosen.absoluteFilePath()));
     });
 }
 
@@ -427,7 +660,7 @@ bool TForm1::ExecuteDialog(const std::string& caption) {
     if (!AddLocDlg) {
         return false;
     }
-    AddLocDlg->setWindowTitle(FromAnsi(caption));
+    AddLocDlg->setWindowTitle(FromCore(caption));
     return AddLocDlg->exec() == QDialog::Accepted;
 }
 
@@ -436,6 +669,8 @@ void TForm1::TextsChanged() {
     SetTextIfChanged(ScaleLoc2Edt, Core.ScaleLoc2Text);
     SetPixelCaption(Scale1PixelLbl, Core.Scale1PixelCaption);
     SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
-    SetScaleLbl->setText(FromAnsi(Core.SetScaleCaption));
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromAnsi(Core.MapPageCaption));
+    SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
+    // A calibration may have begun or ended: the readout under the cursor follows.
+    RefreshCursorReadout();
+    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
 }

@@ -4,23 +4,34 @@
 // (MainWindowCore), forwards each user event to one of the core's handlers, shows the core's
 // texts, and is the core's screen (ScreenPort): the map bitmap, the dots and the entry dialog.
 //
+// The designed controls live in the client area (ClientArea) between a menu bar and a status
+// bar. The client area starts at its designed size, which is also its minimum; when the window
+// grows, the pages and the map take the extra room and the credit line stays along the bottom.
+// Every command is in a menu (FileMenu, EditMenu, ViewMenu, HelpMenu) with its shortcut; later
+// commands add their actions to these menus (for example FileMenu->insertAction(QuitAction, a))
+// and their readouts to StatusBar.
+//
 // Every handler runs through RunHandler, which turns an exception into the error box and
 // carries on, so that no exception ever reaches Qt's event loop.
 
-#include <QWidget>
+#include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "window/MainWindowCore.h"
 #include "window/ScreenPort.h"
 
+class QAction;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
+class QStatusBar;
 class QTabWidget;
 class LocationListModel;
 class LocationListView;
@@ -28,12 +39,14 @@ class MapCanvas;
 class TAddLocDlg;
 class TMemo;
 
-class TForm1 : public QWidget, public ScreenPort {
+class TForm1 : public QMainWindow, public ScreenPort {
     Q_OBJECT
 
   public:
-    // `programFolder` (ending with "/") holds the settings file and is where Load Map starts;
-    // the program passes the executable's folder (ExecutableFolder).
+    // `places` names the settings file and the maps' folder, where Load Map starts; the program
+    // passes LocateProgramPlaces of the executable's folder (ExecutableFolder).
+    explicit TForm1(const ProgramPlaces& places, QWidget* parent = nullptr);
+    // A portable program whose folder (ending with "/") holds the settings file and the maps.
     explicit TForm1(const std::string& programFolder = ExecutableFolder(),
                     QWidget* parent = nullptr);
     ~TForm1() override;
@@ -48,13 +61,50 @@ class TForm1 : public QWidget, public ScreenPort {
     // controls are refreshed from the core afterwards either way.
     void RunHandler(const std::function<void()>& handler);
 
+    // The Load Map dialog, created when it is first needed: nobody may ask for it in a run,
+    // and building it costs a noticeable part of the start-up.
+    QFileDialog* LoadMapDlg();
+
+    // The menus and the status bar, for every command and readout of the window.
+    QMenu* FileMenu;
+    QMenu* EditMenu;
+    QMenu* ViewMenu;
+    QMenu* HelpMenu;
+    QStatusBar* StatusBar;
+    // The menu items, so that later commands can be placed among them.
+    QAction* LoadMapAction;
+    QAction* QuitAction;
+    QAction* AddLocationAction;
+    QAction* RescaleAction;
+    QAction* ChangeScaleAction;
+    QAction* DeleteAction;
+    QAction* ShowIntroductionAction;
+    QAction* ShowMapAction;
+    QAction* ZoomInAction;
+    QAction* ZoomOutAction;
+    QAction* ActualSizeAction;
+    QAction* FitAction;
+    QAction* HelpIntroductionAction;
+    QAction* AboutAction;
+
+    // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
+    // and, once the map is calibrated, what a click there adds (the angle texts of its line,
+    // decimal degrees, and the Mercator scale factor). Off the bitmap only the zoom shows.
+    QLabel* ZoomLbl;
+    QLabel* CursorPixelLbl;
+    QLabel* CursorAnglesLbl;
+    QLabel* CursorDegreesLbl;
+    QLabel* CursorScaleLbl;
+
+    // The area between the menu bar and the status bar that holds the designed controls.
+    QWidget* ClientArea;
+
     // The controls, in the order the window declares them.
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     TMemo* Memo1;
     QWidget* TabSheet2;
     QLabel* StaticText1;
-    QFileDialog* LoadMapDlg;
     QFrame* Panel1;
     QLabel* SetScaleLbl;
     QLabel* Label2;
@@ -78,6 +128,10 @@ class TForm1 : public QWidget, public ScreenPort {
     void FormActivate();
     void LoadmapBtnClick();
     void ScaleChange();
+    void AboutClick();
+    // Shows in the status bar what a click at `point` of the map (Image1's coordinates) would
+    // record or add; nothing for a point off the bitmap.
+    void ShowCursorReadout(std::optional<QPoint> point);
 
     MainWindowCore Core;
 
@@ -101,7 +155,16 @@ class TForm1 : public QWidget, public ScreenPort {
     void CreateScalingGroup();
     void CreateCreditLine();
     void CreateLoadMapDialog();
+    void CreateMenus();
+    void CreateFileMenu();
+    void CreateEditMenu();
+    void CreateViewMenu();
+    void CreateHelpMenu();
+    void CreateStatusBar();
+    void ZoomMap(const std::function<void()>& zoom);
+    void RefreshCursorReadout();
     void SetTabOrder();
+    void FollowClientSize();
     void ConnectHandlers();
     void CentreOnScreen();
     void OnProgramSelection();
@@ -110,6 +173,7 @@ class TForm1 : public QWidget, public ScreenPort {
 
     std::unique_ptr<LocationListModel> listModel_;
     TAddLocDlg* AddLocDlg = nullptr;
+    QFileDialog* loadMapDlg_ = nullptr;
     QString lastMapFile_;
     bool activated_ = false;      // FormActivate has been started
     bool closing_ = false;        // the window is being destroyed

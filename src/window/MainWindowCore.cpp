@@ -1,24 +1,26 @@
 #include "window/MainWindowCore.h"
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 #include "angles/UAngles.h"
 #include "model/Calibration.h"
 #include "model/LocationLine.h"
 #include "platform/Messages.h"
+#include "platform/Utf8.h"
 #include "platform/ValueText.h"
 #include "settings/MapSettings.h"
 
 namespace {
 const char* const kDefaultMap = "USA.bmp";
-const char* const kSettingsFile = "Mercator.ini";
 const char* const kClickFirst = "Click 1st scale point:";
 const char* const kClickSecond = "Click 2nd scale point:";
 const char* const kScalingComplete =
     "Scaling complete. Click a point to see its Lat Long or a  list location to see it on the map.";
 const char* const kScalingRestarted = "Scaling restarted. ";
 const char* const kUnclickedCaption = "Pixel  location: Y=0, X=0";
+const char* const kLoadAMap = "No map is loaded. Load a map with Load Map.";
 
 const char* const kDefaultLines[] = {
     "Cape Alava, WA; 48 10 N; 124 44 W",
@@ -39,15 +41,18 @@ std::string PixelCaption(std::int32_t row, std::int32_t column) {
 }
 }  // namespace
 
-MainWindowCore::MainWindowCore(ScreenPort& screen, std::string programFolder)
-    : ProgramFolder(std::move(programFolder)), screen_(screen) {
-    MapPath = ProgramFolder + kDefaultMap;
+MainWindowCore::MainWindowCore(ScreenPort& screen, ProgramPlaces places)
+    : Places(std::move(places)), screen_(screen) {
+    MapPath = Places.MapsFolder + kDefaultMap;
     MapName = FileNamePart(MapPath);
-    IniPath = ProgramFolder + kSettingsFile;
+    IniPath = Places.SettingsFile;
     for (const char* line : kDefaultLines) {
         List.Append(line);
     }
 }
+
+MainWindowCore::MainWindowCore(ScreenPort& screen, const std::string& programFolder)
+    : MainWindowCore(screen, PortablePlaces(programFolder)) {}
 
 char MainWindowCore::Separator() const {
     return DecimalSeparator ? DecimalSeparator() : UserDecimalSeparator();
@@ -55,6 +60,17 @@ char MainWindowCore::Separator() const {
 
 ScaleReference MainWindowCore::Reference() const {
     return ScaleReference{XScale, YScale, RefProjX, RefProjY, RefPixelX, RefPixelY};
+}
+
+bool MainWindowCore::Calibrated() const {
+    // Before the first activation Scaling is false too, but no scale has been computed yet.
+    return !Scaling && XScale != 0 && YScale != 0;
+}
+
+PixelPosition MainWindowCore::TypedLocationPixel(long double latitude,
+                                                 long double longitude) const {
+    return PlaceTypedLocation(MercatorX(longitude), MercatorY(latitude), ScaleLocs[1], XScale,
+                              YScale);
 }
 
 // ---------------------------------------------------------------- location lines
@@ -156,6 +172,8 @@ void MainWindowCore::CompleteCalibration(bool changed) {
     RefPixelY = reference.RefPixelY;
     XScale = reference.XScale;
     YScale = reference.YScale;
+    ScaleCheckCaption = ScaleCheckText(reference);
+    screen_.TextsChanged();
     ReprojectList();
 }
 
@@ -185,6 +203,24 @@ void MainWindowCore::HighlightPoint(std::int32_t x, std::int32_t y) {
 
 void MainWindowCore::AddLocation(const std::string& name, long double latitude,
                                  long double longitude, std::int32_t y, std::int32_t x) {
+    AppendLocation(name, latitude, longitude, y, x);
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AddLocations(const std::vector<TDefinedloc>& places) {
+    if (!Calibrated() || places.empty()) {
+        return;
+    }
+    for (const TDefinedloc& place : places) {
+        const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
+        AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
+    }
+    // One save for the whole list: an import of many places is one change of the file.
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AppendLocation(const std::string& name, long double latitude,
+                                    long double longitude, std::int32_t y, std::int32_t x) {
     auto record = std::make_unique<TDefinedloc>();
     record->LocName = name;
     record->Latitude = latitude;
@@ -196,12 +232,14 @@ void MainWindowCore::AddLocation(const std::string& name, long double latitude,
     List.Append(LocationLineText(name, latitude, longitude), std::move(record));
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
-    SaveMapSettings(MapName);
 }
 
 // ---------------------------------------------------------------- settings
 
 void MainWindowCore::SaveMapSettings(const std::string& section) {
+    if (!MapLoaded) {
+        return;
+    }
     const MapSettingsInputs inputs{ScaleLoc1Text,      ScaleLoc2Text, Scale1PixelCaption,
                                    Scale2PixelCaption, ScaleClicks,   List};
     ::SaveMapSettings(IniPath, section, inputs, Separator());
@@ -251,11 +289,23 @@ void MainWindowCore::ReplayStoredClicks() {
 // ---------------------------------------------------------------- map loading
 
 void MainWindowCore::LoadMap(const std::string& path) {
+    const std::string name = FileNamePart(path);
+    if (!IsValidUtf8(name)) {
+        // The file name becomes the section name, which must be text; bytes of an unknown
+        // encoding could neither be shown nor be found again.
+        throw std::runtime_error(
+            "The name of the map file \"" + ValidUtf8(name) +
+            "\" is not valid UTF-8. Please rename the file and load it again.");
+    }
+    LoadBitmapOrAskForAMap(path);
+    // Only a map that loaded becomes the map: after a failed load, the map shown stays the one
+    // that Rescale reloads and the one the saves are for.
     MapPath = path;
-    screen_.LoadBitmap(MapPath);
+    MapLoaded = true;
     MarkX = -1;
-    MapName = FileNamePart(MapPath);
+    MapName = name;
     MapPageCaption = "View map " + MapName;
+    ScaleCheckCaption.clear();
     List.Clear();
     screen_.TextsChanged();
     if (LoadMapSettings(MapName)) {
@@ -271,6 +321,18 @@ void MainWindowCore::LoadMap(const std::string& path) {
     screen_.TextsChanged();
 }
 
+void MainWindowCore::LoadBitmapOrAskForAMap(const std::string& path) {
+    try {
+        screen_.LoadBitmap(path);
+    } catch (...) {
+        if (!MapLoaded) {
+            SetScaleCaption = kLoadAMap;
+            screen_.TextsChanged();
+        }
+        throw;
+    }
+}
+
 // ---------------------------------------------------------------- handlers
 
 void MainWindowCore::FormActivate() {
@@ -278,18 +340,34 @@ void MainWindowCore::FormActivate() {
     WaitForFirstScalePoint("");
     MarkX = -1;
     screen_.TextsChanged();
-    LoadMap(MapName);
+    // By its bare name from the current folder; an installed program falls back to its maps.
+    LoadMap(DefaultMapPath(Places, MapName));
 }
 
 void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
+    if (!MapLoaded) {
+        return;  // a click on the empty map area is no point of any map
+    }
     if (Scaling) {
         RecordScalePoint(x, y);
         return;
     }
-    long double projX = 0;
-    long double projY = 0;
-    PixelToProjected(x, y, Reference(), projX, projY);
-    AddLocation("Clicked point", InvMercatorY(projY), InvMercatorX(projX), y, x);
+    long double latitude = 0;
+    long double longitude = 0;
+    PixelToAngles(x, y, Reference(), latitude, longitude);
+    AddLocation("Clicked point", latitude, longitude, y, x);
+}
+
+std::optional<ClickedPointReadout> MainWindowCore::ClickReadout(std::int32_t x,
+                                                                std::int32_t y) const {
+    if (!MapLoaded || Scaling) {
+        return std::nullopt;
+    }
+    ClickedPointReadout readout;
+    PixelToAngles(x, y, Reference(), readout.Latitude, readout.Longitude);
+    readout.AnglesText = LocationAnglesText(readout.Latitude, readout.Longitude);
+    readout.ScaleFactor = MercatorScaleFactor(readout.Latitude);
+    return readout;
 }
 
 void MainWindowCore::AddlocBtnClick() {
@@ -301,8 +379,7 @@ void MainWindowCore::AddlocBtnClick() {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();
-    const PixelPosition pixel = PlaceTypedLocation(
-        MercatorX(entry.Longitude), MercatorY(entry.Latitude), ScaleLocs[1], XScale, YScale);
+    const PixelPosition pixel = TypedLocationPixel(entry.Latitude, entry.Longitude);
     AddLocation(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X);
 }
 
@@ -319,6 +396,9 @@ void MainWindowCore::LocationListClick() {
 }
 
 void MainWindowCore::RescaleBtnClick() {
+    if (!MapLoaded) {
+        throw std::runtime_error(kLoadAMap);  // there is no map to reload
+    }
     screen_.LoadBitmap(MapPath);
     List.ReleaseRecords();
     ParseAllLocations();
@@ -326,6 +406,7 @@ void MainWindowCore::RescaleBtnClick() {
     MarkX = -1;
     Scale1PixelCaption.clear();
     Scale2PixelCaption.clear();
+    ScaleCheckCaption.clear();
     screen_.TextsChanged();
 }
 
@@ -365,5 +446,7 @@ void MainWindowCore::LocationListKeyUp(int key) {
     }
     const int count = static_cast<int>(List.Count());
     List.Select(selected < count ? selected : count - 1);
-    RewriteListAfterDelete(IniPath, MapName, selected, List);
+    if (MapLoaded) {
+        RewriteListAfterDelete(IniPath, MapName, selected, List);
+    }
 }

@@ -14,7 +14,6 @@
 
 #include "angles/UAngles.h"
 #include "support/MessageRecorder.h"
-#include "ui/AnsiText.h"
 #include "ui/UGetLocDlg.h"
 
 namespace {
@@ -90,12 +89,12 @@ void GetLocDlgTest::firstShowingDisplaysEmptyFieldsWithFocusInName() {
 }
 
 // The caller loads the fields between showings (as the scale-point editing does); each showing
-// displays them anew, including a CP1252 name, and focuses the name again even when the user had
-// moved elsewhere.
+// displays them anew, including a name beyond ASCII, and focuses the name again even when the user
+// had moved elsewhere.
 void GetLocDlgTest::everyShowingDisplaysTheFields() {
     TAddLocDlg dlg;
     RunShowing(dlg, [&] { Control<QLineEdit>(dlg, "Edit2")->setFocus(); });
-    dlg.LocName = "M\xE9rida";
+    dlg.LocName = "\u0141\u00F3d\u017A M\u00E9rida";
     dlg.Latitude = -33.867778L;
     dlg.Longitude = -0.5L;
     QString name, latitude, longitude;
@@ -106,7 +105,7 @@ void GetLocDlgTest::everyShowingDisplaysTheFields() {
         longitude = Control<QLineEdit>(dlg, "Edit2")->text();
         focus = QApplication::focusWidget();
     });
-    QCOMPARE(name, QString::fromUtf8("M\u00e9rida"));
+    QCOMPARE(name, QString::fromUtf8("\u0141\u00F3d\u017A M\u00E9rida"));
     QCOMPARE(latitude, QStringLiteral(" -33 52  4 "));
     QCOMPARE(longitude, QStringLiteral("-  0 30  0 "));
     QCOMPARE(focus, Control<QLineEdit>(dlg, "LocEdt"));
@@ -126,6 +125,10 @@ void GetLocDlgTest::confirmation_data() {
     QTest::newRow("valid, untrimmed accented name")
         << QString::fromUtf8(" M\u00e9rida ") << "37 21 N"
         << "80 41 W" << Messages{} << true << 37.35 << -80.683333;
+    QTest::newRow("a name beyond CP1252, angles with degree, prime and double prime")
+        << QString::fromUtf8("\u0141\u00F3d\u017A \u041C\u043E\u0441\u043A\u0432\u0430")
+        << QString::fromUtf8("51\u00B046\u2032N") << QString::fromUtf8("19\u00B027\u203236\u2033E")
+        << Messages{} << true << 51.766667 << 19.46;
     QTest::newRow("empty name is accepted") << ""
                                             << "-33.5"
                                             << "151 12 E" << Messages{} << true << -33.5 << 151.2;
@@ -182,8 +185,8 @@ void GetLocDlgTest::confirmation() {
     QCOMPARE(recorder.messages, messages);
     QCOMPARE(result == QDialog::Accepted, accepted);
     QCOMPARE(openAfterOk, !accepted);
-    QCOMPARE(latitudeShown, latitudeText);  // a message box never refills the edits
-    QCOMPARE(dlg.LocName, ToAnsi(name));    // written first, even by a rejected attempt
+    QCOMPARE(latitudeShown, latitudeText);      // a message box never refills the edits
+    QCOMPARE(dlg.LocName, name.toStdString());  // UTF-8, written first even by a rejected attempt
     QVERIFY2(std::abs(static_cast<double>(dlg.Latitude) - latitude) < 1e-6,
              QByteArray::number(static_cast<double>(dlg.Latitude), 'g', 17));
     QVERIFY2(std::abs(static_cast<double>(dlg.Longitude) - longitude) < 1e-6,

@@ -30,15 +30,8 @@ class MainWindowHandlersTest : public QObject {
 
     // The window started on USA.bmp, which its settings calibrate at once.
     void StartCalibrated() {
-        WriteBitmap(folder_->Path("USA.bmp"));
-        WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings);
-        form_ = std::make_unique<TForm1>(folder_->Folder());
-        dialog_ = std::make_unique<TAddLocDlg>(form_.get());
-        form_->SetAddLocDlg(dialog_.get());
-        StartWindow(*form_);
-        QVERIFY(!form_->Core.Scaling);
+        StartCalibratedWindow(*folder_, form_, dialog_);
         QCOMPARE(form_->Core.List.Count(), std::size_t{3});
-        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
     }
 
     std::string LastLine() const { return form_->Core.List.Text(form_->Core.List.Count() - 1); }
@@ -138,8 +131,7 @@ class MainWindowHandlersTest : public QObject {
         HandleNextModal([&](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
-            dialog->selectFile(other);
-            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+            ChooseFile(dialog, other);
         });
         QTest::mouseClick(form_->Button1, Qt::LeftButton);
         QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
@@ -175,9 +167,9 @@ class MainWindowHandlersTest : public QObject {
         QCOMPARE(form_->LocationList->model()->rowCount(), 5);
         QCOMPARE(form_->PageControl1->tabText(1), QStringLiteral("View Map"));
         QVERIFY(form_->Image1->Bitmap().isNull());
-        // The parsed name has its angle delimiters (the comma too) turned into spaces.
+        // Without a map there is nothing to calibrate: the status line asks for one.
         QCOMPARE(form_->SetScaleLbl->text(),
-                 QStringLiteral("Click 1st scale point:Cape Alava  WA"));
+                 QStringLiteral("No map is loaded. Load a map with Load Map."));
     }
 };
 

@@ -7,9 +7,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -38,7 +40,7 @@ struct ControlRow {
 
 // The window as designed, before its start-up changes any text.
 const ControlRow Layout[] = {
-    {"PageControl1", "QTabWidget", "Form1", {0, 0, 1056, 690}, nullptr, 13, false, false},
+    {"PageControl1", "QTabWidget", "ClientArea", {0, 0, 1056, 690}, nullptr, 13, false, false},
     {"Memo1", "TMemo", "TabSheet1", {24, 24, 985, 609}, nullptr, 16, false, false},
     {"Panel1", "QFrame", "TabSheet2", {0, 0, 1048, 659}, nullptr, 13, false, false},
     {"SetScaleLbl",
@@ -91,7 +93,7 @@ const ControlRow Layout[] = {
      false,
      false},
     {"Scale2PixelLbl", "QLabel", "GroupBox1", {32, 150, 158, 17}, "", 15, false, false},
-    {"StaticText1", "QLabel", "Form1", {0, 690, 1056, 20}, nullptr, 13, true, false},
+    {"StaticText1", "QLabel", "ClientArea", {0, 690, 1056, 20}, nullptr, 13, true, false},
 };
 
 QString ShownText(const QWidget* control) {
@@ -167,7 +169,12 @@ class MainWindowTest : public QObject {
     void controlsAreLaidOutAsDesigned() {
         TForm1 form(folder_->Folder());
         QCOMPARE(form.windowTitle(), QStringLiteral("Quillmap"));
-        QCOMPARE(form.size(), QSize(1056, 710));
+        // The designed client area sits whole between the menu bar and the status bar.
+        QCOMPARE(form.ClientArea->size(), QSize(1056, 710));
+        QCOMPARE(form.ClientArea->parentWidget(), &form);
+        QCOMPARE(form.ClientArea->y(), form.menuBar()->geometry().bottom() + 1);
+        QCOMPARE(form.StatusBar->y(), form.ClientArea->geometry().bottom() + 1);
+        QCOMPARE(form.size().height(), form.menuBar()->height() + 710 + form.StatusBar->height());
         for (const ControlRow& row : Layout) {
             const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
             QVERIFY2(control, row.name);
@@ -247,7 +254,11 @@ class MainWindowTest : public QObject {
 
     void loadMapDialogSettings() {
         TForm1 form(folder_->Folder());
-        QFileDialog* dialog = form.LoadMapDlg;
+        // Built only when first asked for, then kept.
+        QVERIFY(!form.findChild<QFileDialog*>());
+        QFileDialog* dialog = form.LoadMapDlg();
+        QCOMPARE(form.LoadMapDlg(), dialog);
+        QCOMPARE(dialog->parentWidget(), &form);
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(dialog->nameFilters(), QStringList{"BMP Image (*.bmp)"});
@@ -256,6 +267,17 @@ class MainWindowTest : public QObject {
         QVERIFY(dialog->isSizeGripEnabled());
         QCOMPARE(QDir(dialog->directory()).canonicalPath(),
                  QDir(folder_->Path(".")).canonicalPath());
+    }
+
+    void loadMapDialogOpensAtTheBundledMapsOfAnInstalledProgram() {
+        QVERIFY(QDir().mkpath(folder_->Path("share/quillmap")));
+        const ProgramPlaces installed{true,
+                                      folder_->Folder() + "home/Mercator.ini",
+                                      folder_->Folder() + "share/quillmap/",
+                                      {}};
+        TForm1 form(installed);
+        QCOMPARE(QDir(form.LoadMapDlg()->directory()).canonicalPath(),
+                 QDir(folder_->Path("share/quillmap")).canonicalPath());
     }
 
     void helpTextLiesInsideItsMargins() {
@@ -485,9 +507,9 @@ class MainWindowTest : public QObject {
             parent = box->parentWidget();
             buttons = box->standardButtons();
         });
-        ShowMessage("48\xB0 10\xB4 N");  // CP1252 degree and acute signs
+        ShowMessage("48\u00B0 10\u00B4 N \u0141\u00F3d\u017A");  // core text is UTF-8
         QCOMPARE(title, QStringLiteral("Quillmap"));
-        QCOMPARE(text, QString::fromUtf8("48\u00B0 10\u00B4 N"));
+        QCOMPARE(text, QString::fromUtf8("48\u00B0 10\u00B4 N \u0141\u00F3d\u017A"));
         QCOMPARE(parent, form_.get());
         QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
 
 // Writes a white BMP of the given size.
@@ -86,10 +89,39 @@ inline void HandleNextModal(const std::function<void(QWidget*)>& inspect) {
     timer->start(10);
 }
 
+// Confirms `path` in an open file dialog as a user typing it into the file name box and
+// pressing Open does. Selecting it with selectFile instead races the dialog's folder listing,
+// which may clear the choice again.
+inline void ChooseFile(QFileDialog* dialog, const QString& path) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QVERIFY(name);
+    name->setText(path);
+    QCOMPARE(dialog->selectedFiles(), QStringList{path});
+    static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+}
+
 // Shows the window, activates it and waits until its start-up (FormActivate) has run.
 inline void StartWindow(TForm1& form) {
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE(form.Core.MarkX, -1);
+}
+
+// A started window with its entry dialog on USA.bmp (written if missing), which
+// CalibratedSettings calibrate at once, with the View Map page in front.
+inline void StartCalibratedWindow(const ProgramFolder& folder, std::unique_ptr<TForm1>& form,
+                                  std::unique_ptr<TAddLocDlg>& dialog) {
+    dialog.reset();
+    form.reset();
+    if (!QFile::exists(folder.Path("USA.bmp"))) {
+        WriteBitmap(folder.Path("USA.bmp"));
+    }
+    WriteFile(folder.Path("Mercator.ini"), CalibratedSettings);
+    form = std::make_unique<TForm1>(folder.Folder());
+    dialog = std::make_unique<TAddLocDlg>(form.get());
+    form->SetAddLocDlg(dialog.get());
+    StartWindow(*form);
+    QVERIFY(!form->Core.Scaling);
+    form->PageControl1->setCurrentWidget(form->TabSheet2);
 }

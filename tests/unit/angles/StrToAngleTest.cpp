@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,12 +45,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"10 w", -10.0L}, ReadCase{"- 47", -47.0L}, ReadCase{"+47", 47.0L},
         ReadCase{"47 -30", 46.5L}, ReadCase{"-47 -30", -46.5L}, ReadCase{"  \t47 30\r\n", 47.5L},
         // Degree, minute and second signs are separators; runs of delimiters are one.
-        ReadCase{"33\xB0"
+        ReadCase{"33\u00B0"
                  "52'04\"S",
                  -33.867778L},
-        ReadCase{"33\xB0 52\xB4 04\" S", -33.867778L}, ReadCase{"47\xB0", 47.0L},
-        ReadCase{"47\xB0 N", 47.0L}, ReadCase{"47::14", 47.233333L}, ReadCase{"47 '30", 47.5L},
+        ReadCase{"33\u00B0 52\u00B4 04\" S", -33.867778L}, ReadCase{"47\u00B0", 47.0L},
+        ReadCase{"47\u00B0 N", 47.0L}, ReadCase{"47::14", 47.233333L}, ReadCase{"47 '30", 47.5L},
         ReadCase{"47,5", 47.083333L},
+        // Prime and double prime, as pasted from web pages, separate too.
+        ReadCase{"48\u00B010\u2032N", 48.166667L},
+        ReadCase{"33\u00B052\u203204\u2033S", -33.867778L},
+        ReadCase{"W 124\u00B0 44\u2032", -124.733333L},
         // A fourth field is dropped unread.
         ReadCase{"1 2 3 4", 1.034167L}, ReadCase{"1 2 3 x", 1.034167L},
         // The number grammar.
@@ -105,7 +111,15 @@ INSTANTIATE_TEST_SUITE_P(
         // A tab is no delimiter.
         FailCase{"47 30\tN", Minutes + "47 30\tN"},
         // A number beyond the extended range is refused, not turned into an infinity.
-        FailCase{"1e99999", Degrees + "1e99999"}, FailCase{"47 -1e5000", Minutes + "47 -1e5000"}),
+        FailCase{"1e99999", Degrees + "1e99999"}, FailCase{"47 -1e5000", Minutes + "47 -1e5000"},
+        // Finite fields whose sum overflows: the degrees message, never an infinity.
+        FailCase{"1.18e4932 1.18e4932 W", Degrees + "1.18e4932 1.18e4932 W"},
+        FailCase{"1.1897e4932 0 1.18e4932", Degrees + "1.1897e4932 0 1.18e4932"},
+        // Delimiters are characters: the CP1252 byte of the degree sign, and characters that
+        // merely share a delimiter's first bytes, are part of the field.
+        FailCase{"47\xB0", Degrees + "47\xB0"}, FailCase{"47\u00B1 30", Degrees + "47\u00B1 30"},
+        FailCase{"47 30\u2034", Minutes + "47 30\u2034"},
+        FailCase{"47 30\xE2\x80", Minutes + "47 30\xE2\x80"}),
     [](const auto& info) { return "row" + std::to_string(info.index); });
 
 TEST(StrToAngleBlank, ReturnsFalseSilentlyAndLeavesTheTarget) {
@@ -135,6 +149,30 @@ TEST(StrToAngleExactness, FormulaIsEvaluatedInExtendedPrecisionInItsOrder) {
     EXPECT_EQ(value, 0.1L);
     ASSERT_TRUE(StrToAngle("12.3456789012345678901234567890e1", value));
     EXPECT_EQ(value, 123.456789012345678901234567890L);
+}
+
+// Texts that fuzzing found, kept in tests/data/angles: each fails with the message of the field
+// named, with the target set to +0 and never to an infinity.
+TEST(StrToAngleFuzzFindings, FailWithTheFieldMessage) {
+    struct Finding {
+        const char* file;
+        const char* message;  // the message without the text, which it quotes at its end
+    };
+    const Finding findings[] = {
+        {"sum-overflow.txt", "Invalid character in degrees field in string "},
+    };
+    for (const Finding& finding : findings) {
+        SCOPED_TRACE(finding.file);
+        std::ifstream in(std::string(QUILLMAP_TEST_DATA) + "/angles/" + finding.file,
+                         std::ios::binary);
+        ASSERT_TRUE(in.is_open());
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        MessageRecorder recorder;
+        long double value = 12345.0L;
+        EXPECT_FALSE(StrToAngle(text, value));
+        EXPECT_EQ(value, 0.0L);
+        EXPECT_EQ(recorder.messages, std::vector<std::string>{finding.message + text});
+    }
 }
 
 }  // namespace

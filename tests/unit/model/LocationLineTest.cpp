@@ -56,6 +56,14 @@ const ParseRow kParseRows[] = {
      {"Invalid character in degrees field in string  latitude"}},
     {"a;b; 5", false, "a", 0, 22, {"Invalid character in degrees field in string b"}},
     {"Clicked point; -  0 30  0 ;    0 15  0 ", true, "Clicked point", -0.5L, 0.25L, {}},
+    // Delimiters are characters of any length; other characters stay as they are.
+    {"\u0141\u00F3d\u017A; 51\u00B046\u2032N; 19\u00B027\u2032E",
+     true,
+     "\u0141\u00F3d\u017A",
+     51.766667L,
+     19.45L,
+     {}},
+    {"Caf\u00E9\u00B0\u2033x; 48\u00B4 30; 2", true, "Caf\u00E9  x", 48.5L, 2, {}},
 };
 
 TEST(ParseLocation, ReadsLinesAsTheTableSays) {

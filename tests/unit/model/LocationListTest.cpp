@@ -53,7 +53,7 @@ TEST(LocationList, LinesOwnTheirRecords) {
     list.Assign({"a", "b"});
     EXPECT_EQ(list.Record(0), nullptr);
     auto record = std::make_unique<TDefinedloc>();
-    record->LocName = "A";
+    record->LocName = std::string("A");  // not the literal: GCC 12's false -Wrestrict (105329)
     list.Attach(0, std::move(record));
     ASSERT_NE(list.Record(0), nullptr);
     EXPECT_EQ(list.Record(0)->LocName, "A");

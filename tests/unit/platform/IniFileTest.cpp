@@ -76,7 +76,7 @@ TEST_F(IniFileTest, ReadsTextsAsStoredWithNamesInAnyCase) {
     EXPECT_EQ(doc.ReadInteger("USA.bmp", "Empty", 7), 7);
     EXPECT_EQ(doc.ReadInteger("USA.bmp", "Sname1", 7), 0);  // not a number
     EXPECT_EQ(doc.ReadFloat("USA.bmp", "LATITUDE1", 0, '.'), 48.5L);
-    EXPECT_EQ(doc.ReadFloat("USA.bmp", "Latitude1", 0, ','), 0.0L);
+    EXPECT_EQ(doc.ReadFloat("USA.bmp", "Latitude1", 0, ','), 48.5L);  // either separator reads
     EXPECT_TRUE(doc.SectionExists("usa.bmp"));
     EXPECT_FALSE(doc.SectionExists("Bare"));  // a header and a comment hold no key
     EXPECT_FALSE(doc.SectionExists("Nowhere"));

@@ -100,7 +100,7 @@ TEST_F(MapSettingsTest, CalibratedDefaultMapGivesTheKnownSection) {
     EXPECT_EQ(p2.PixelY, 611);
 }
 
-// A value written with one separator reads as 0 with the other.
+// A value is written with the writer's separator and reads the same under either.
 TEST_F(MapSettingsTest, DecimalSeparatorBothWays) {
     struct Row {
         char write;
@@ -111,8 +111,8 @@ TEST_F(MapSettingsTest, DecimalSeparatorBothWays) {
     const Row rows[] = {
         {'.', '.', "48.1666666666667", static_cast<long double>(48.1666666666667)},
         {',', ',', "48,1666666666667", static_cast<long double>(48.1666666666667)},
-        {'.', ',', "48.1666666666667", 0},
-        {',', '.', "48,1666666666667", 0},
+        {'.', ',', "48.1666666666667", static_cast<long double>(48.1666666666667)},
+        {',', '.', "48,1666666666667", static_cast<long double>(48.1666666666667)},
     };
     for (const Row& row : rows) {
         Save(0, row.write);
@@ -359,7 +359,7 @@ TEST_F(MapSettingsTest, ReadMapSectionRules) {
          {"Ballast Key, FL", static_cast<long double>(24.521),
           static_cast<long double>(-81.9636111111111), 468, 611}},
         {"values that are not numbers",
-         Lines({"[USA.bmp]", "Latitude1=48,5", "X1=abc", "Y1=1.5"}),
+         Lines({"[USA.bmp]", "Latitude1=48,5.1", "X1=abc", "Y1=1.5"}),
          true,
          {},
          {"Unknown", 0, 0, 0, 0},

@@ -3,25 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "unit/window/CoreFixture.h"
 
 namespace {
-
-// A calibrated section: both points clicked, two list lines.
-const char* const kCalibratedSection =
-    "[USA.bmp]\r\n"
-    "Sname1=Cape Alava, WA\r\n"
-    "Latitude1=48.1666666666667\r\n"
-    "Longitude1=-124.733333333333\r\n"
-    "Y1=60\r\n"
-    "X1=40\r\n"
-    "Y2=580\r\n"
-    "X2=600\r\n"
-    "Sname2=Ballast Key, FL\r\n"
-    "Latitude2=24.5208333333333\r\n"
-    "Longitude2=-81.9636111111111\r\n"
-    "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 \r\n"
-    "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 \r\n";
 
 using Commands = CoreFixture;
 
@@ -61,11 +48,59 @@ TEST_F(Commands, StartUpWithoutSettingsShowsTheNewMapPrompts) {
 TEST_F(Commands, StartUpWithoutTheBitmapThrowsAndKeepsTheDefaults) {
     screen.loadable.clear();
     EXPECT_THROW(core.FormActivate(), std::runtime_error);
-    EXPECT_EQ(core.MapPath, "USA.bmp");
+    EXPECT_EQ(core.MapPath, folder.Folder() + "USA.bmp");  // only a load that works sets it
+    EXPECT_FALSE(core.MapLoaded);
     EXPECT_EQ(core.List.Count(), 5u);
     EXPECT_NE(core.List.Record(0), nullptr);
-    EXPECT_EQ(core.SetScaleCaption, "Click 1st scale point:Cape Alava  WA");
+    EXPECT_EQ(core.SetScaleCaption, "No map is loaded. Load a map with Load Map.");
     EXPECT_EQ(core.MapPageCaption, "View Map");
+}
+
+// Without a map nothing writes the settings file: not a click on the empty map area, not
+// leaving a scale-point box, not Delete, not Change Name or Lat/Long (whose Rescale has no map
+// to reload), not Add a location. The stored calibration of the default map survives.
+TEST_F(Commands, WithoutAMapNothingIsSaved) {
+    folder.Write("Mercator.ini", kCalibratedSection);
+    screen.loadable.clear();
+    EXPECT_THROW(core.FormActivate(), std::runtime_error);
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"click", [&] { core.Image1Click(100, 120); }},
+        {"box left", [&] { core.ScaleChange(); }},
+        {"delete", [&] { core.List.Select(1), core.LocationListKeyUp(DeleteKeyCode); }},
+        {"delete without selection",
+         [&] { core.List.Select(-1), core.LocationListKeyUp(DeleteKeyCode); }},
+        {"change name",
+         [&] {
+             screen.dialogAnswers = {Confirm("New 1", 10, 20), Confirm("New 2", 30, 40)};
+             EXPECT_THROW(core.ChangeScaleBtnClick(), std::runtime_error);
+         }},
+        {"add a location",
+         [&] {
+             screen.dialogAnswers = {Confirm("Added", 10, 20)};
+             core.AddlocBtnClick();
+         }},
+        {"rescale", [&] { EXPECT_THROW(core.RescaleBtnClick(), std::runtime_error); }},
+        {"click after all that", [&] { core.Image1Click(300, 300); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(Ini(), kCalibratedSection);
+        EXPECT_EQ(core.ScaleClicks, 0);
+        EXPECT_TRUE(screen.dots.empty());
+    }
+    // A map that loads ends the refusal, and its section is read, not overwritten.
+    screen.loadable.insert("USA.bmp");
+    core.LoadMap("USA.bmp");
+    EXPECT_TRUE(core.MapLoaded);
+    EXPECT_FALSE(core.Scaling);
+    core.ScaleChange();
+    EXPECT_NE(Ini().find("Y1=60\r\n"), std::string::npos);
+    EXPECT_NE(Ini().find("ListItem02=Estcourt Station"), std::string::npos);
 }
 
 TEST_F(Commands, AStoredCalibrationIsReplayedWithoutASave) {
@@ -115,22 +150,47 @@ TEST_F(Commands, OnlyPoint1ReplayedAsksForPoint2) {
     EXPECT_EQ(core.SetScaleCaption, "Click 2nd scale point:Ballast Key, FL");
 }
 
-TEST_F(Commands, AFailedLoadChangesNothingButThePath) {
+TEST_F(Commands, AFailedLoadChangesNothingAndRescaleReloadsTheShownMap) {
     folder.Write("Mercator.ini", kCalibratedSection);
     core.FormActivate();
     const std::vector<std::string> lines = Lines();
-    EXPECT_THROW(core.LoadMap("/nowhere/Broken.bmp"), std::runtime_error);
-    EXPECT_EQ(core.MapPath, "/nowhere/Broken.bmp");
-    EXPECT_EQ(core.MapName, "USA.bmp");
-    EXPECT_EQ(core.MapPageCaption, "View map USA.bmp");
-    EXPECT_EQ(Lines(), lines);
-    EXPECT_FALSE(core.Scaling);
-    EXPECT_NE(core.List.Record(0), nullptr);
-    // Rescale reloads from the rejected path and fails the same way, changing nothing.
-    EXPECT_THROW(core.RescaleBtnClick(), std::runtime_error);
-    EXPECT_FALSE(core.Scaling);
-    EXPECT_NE(core.List.Record(0), nullptr);
-    EXPECT_EQ(core.Scale1PixelCaption, "Pixel location Y=60, X=40");
+    const std::string nonUtf8 = "/maps/K\xF6ln.bmp";  // a CP1252 file name
+    screen.loadable.insert(nonUtf8);
+    for (const std::string& path : {std::string("/nowhere/Broken.bmp"), nonUtf8}) {
+        SCOPED_TRACE(path);
+        EXPECT_THROW(core.LoadMap(path), std::runtime_error);
+        EXPECT_EQ(core.MapPath, "USA.bmp");
+        EXPECT_EQ(core.MapName, "USA.bmp");
+        EXPECT_EQ(core.MapPageCaption, "View map USA.bmp");
+        EXPECT_EQ(Lines(), lines);
+        EXPECT_FALSE(core.Scaling);
+        EXPECT_NE(core.List.Record(0), nullptr);
+    }
+    EXPECT_EQ(screen.loads, std::vector<std::string>{"USA.bmp"});  // the bad name was not read
+    // The shown map still works, and Rescale reloads it.
+    core.Image1Click(300, 300);
+    EXPECT_EQ(core.List.Count(), 3u);
+    core.RescaleBtnClick();
+    EXPECT_EQ(screen.loads, (std::vector<std::string>{"USA.bmp", "USA.bmp"}));
+    EXPECT_TRUE(core.Scaling);
+    EXPECT_EQ(core.Scale1PixelCaption, "");
+    EXPECT_EQ(Ini().find("K\xF6ln"), std::string::npos);
+}
+
+TEST_F(Commands, AMapFileNameThatIsNotUtf8IsRefusedWithARenameMessage) {
+    const std::string path = "/maps/K\xF6ln.bmp";
+    screen.loadable.insert(path);
+    try {
+        core.LoadMap(path);
+        FAIL() << "loaded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "The name of the map file \"K\uFFFDln.bmp\" is not valid UTF-8. Please rename "
+                  "the file and load it again.");
+    }
+    EXPECT_TRUE(screen.loads.empty());
+    EXPECT_FALSE(core.MapLoaded);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("Mercator.ini")));
 }
 
 TEST_F(Commands, LoadingAnotherMapClearsTheMarkAndReadsItsSection) {
