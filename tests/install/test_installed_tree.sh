@@ -3,8 +3,9 @@
 # own tree. The tree is installed into a temporary DESTDIR, which also makes it a tree that was
 # moved: the program must find its data relative to itself. Started with an empty HOME from a
 # folder without maps, it opens the shipped USA.bmp, calibrated from the seeded copy of the
-# shipped settings; a click is saved in ~/.local/share/quillmap/Mercator.ini. Once as an ordinary
-# user on a read-only tree, once as root on a writable one; a second start keeps the user's file.
+# shipped settings; a click is saved in ~/.local/share/quillmap/Mercator.ini, where quillmap-tool
+# finds it too. Once as an ordinary user on a read-only tree, once as root on a writable one; a
+# second start keeps the user's file.
 # Usage: bash test_installed_tree.sh <build dir>
 set -euo pipefail
 here=$(dirname "$0")
@@ -38,7 +39,21 @@ run_installed() {
     click_and_wait "$settings"
     stop_program
     check_settings "$settings" "$SHIPPED"
+    check_tool "$user"
     [[ "$(tree_state "$TREE")" == "$before" ]] || fail "the program wrote in its installed tree"
+}
+
+# check_tool USER: the installed quillmap-tool, as USER with the same HOME, reads the same
+# settings file as the window: USA.bmp calibrated, with the three shipped places and the click.
+check_tool() {
+    local tool=$TREE/usr/bin/quillmap-tool listed
+    [[ -x "$tool" ]] || return 0
+    local -a as=()
+    [[ -z "$1" ]] || as=(setpriv --reuid="$1" --regid="$(id -g "$1")" --clear-groups)
+    listed=$(cd "$HOME_USED" && env -u XDG_DATA_HOME HOME="$HOME_USED" "${as[@]}" "$tool" list) ||
+        fail "quillmap-tool list failed"
+    grep -qxF "$(printf 'USA.bmp\tcalibrated\t4')" <<<"$listed" ||
+        fail "quillmap-tool does not see the window's settings: $listed"
 }
 
 # 1. An ordinary user, the installed tree read-only.
