@@ -28,6 +28,7 @@
 
 #include "platform/ValueText.h"
 #include "ui/CoreText.h"
+#include "ui/ExchangeCommands.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
@@ -138,6 +139,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     CreateCreditLine();
     CreateMenus();
     CreateStatusBar();
+    Exchange = new ExchangeCommands(*this);
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -673,4 +675,7 @@ void TForm1::TextsChanged() {
     // A calibration may have begun or ended: the readout under the cursor follows.
     RefreshCursorReadout();
     PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
+    if (Exchange != nullptr) {
+        Exchange->UpdateEnabled();
+    }
 }

@@ -37,6 +37,7 @@ class LocationListModel;
 class LocationListView;
 class MapCanvas;
 class TAddLocDlg;
+class ExchangeCommands;
 class TMemo;
 
 class TForm1 : public QMainWindow, public ScreenPort {
@@ -86,6 +87,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* FitAction;
     QAction* HelpIntroductionAction;
     QAction* AboutAction;
+    // File > Export (world file, GeoJSON, CSV) and Import Places.
+    ExchangeCommands* Exchange = nullptr;
 
     // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
     // and, once the map is calibrated, what a click there adds (the angle texts of its line,
