@@ -48,7 +48,10 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    [[ -n "$PROGRAM_ROOT" ]] && rm -rf "$PROGRAM_ROOT"
+    # A test that made no program folder (the install tests) must still end with its own status.
+    if [[ -n "$PROGRAM_ROOT" ]]; then
+        rm -rf "$PROGRAM_ROOT"
+    fi
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
