@@ -46,9 +46,14 @@ stop_program() {
     APP_PID=""
 }
 
+# Removes the test's folder: the temporary one that make_program_folder made, or PROGRAM_DIR
+# itself where a test made that (the install tests). Returns 0, as the last step of an EXIT trap.
 e2e_cleanup() {
     stop_program
-    [[ -n "$PROGRAM_ROOT" ]] && rm -rf "$PROGRAM_ROOT"
+    local root=${PROGRAM_ROOT:-$PROGRAM_DIR}
+    if [[ -n "$root" ]]; then
+        rm -rf "$root"
+    fi
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
