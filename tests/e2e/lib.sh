@@ -46,14 +46,15 @@ stop_program() {
     APP_PID=""
 }
 
-# Removes the test's folder: the temporary one that make_program_folder made, or PROGRAM_DIR
-# itself where a test made that (the install tests). Returns 0, as the last step of an EXIT trap.
 e2e_cleanup() {
     stop_program
-    local root=${PROGRAM_ROOT:-$PROGRAM_DIR}
-    if [[ -n "$root" ]]; then
-        rm -rf "$root"
+    # The folder make_program_folder made, or the one a test made itself in PROGRAM_DIR. As the
+    # EXIT trap's last command it must succeed, or the test's status would be lost.
+    local folder=${PROGRAM_ROOT:-$PROGRAM_DIR}
+    if [[ -n "$folder" ]]; then
+        rm -rf "$folder"
     fi
+    return 0
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
