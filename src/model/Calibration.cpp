@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 
+#include "angles/UAngles.h"
+#include "platform/Format.h"
+
 namespace {
 constexpr long double kPixelMin = std::numeric_limits<std::int32_t>::min();
 constexpr long double kPixelMax = std::numeric_limits<std::int32_t>::max();
@@ -64,11 +67,28 @@ std::string ComputeScale(const TDefinedloc& point1, ScaleReference& ref) {
     return {};
 }
 
+long double ScaleRatio(const ScaleReference& ref) {
+    return std::fabs(ref.XScale / ref.YScale);
+}
+
+std::string ScaleCheckText(const ScaleReference& ref) {
+    // How far the ratio may stray from 1 before the map is suspect: clicking a scale point one
+    // pixel off on a small map already moves it by a few tenths of a percent.
+    constexpr long double tolerance = 0.02L;
+    const long double ratio = ScaleRatio(ref);
+    const std::string shown = "x/y scale " + FormatFixed(ratio, 3);
+    if (std::fabs(ratio - 1.0L) <= tolerance) {
+        return shown + ": fits a Mercator map";
+    }
+    return shown +
+           ": more than 2 % from 1, so the map may not be a Mercator map or a scale point "
+           "may be misplaced";
+}
+
 PixelPosition ReprojectPixel(long double projX, long double projY, const ScaleReference& ref) {
     const std::int32_t offsetX = TruncateToPixel((projX - ref.RefProjX) * ref.XScale);
     return PixelPosition{ClampSum(static_cast<std::int64_t>(offsetX) + ref.RefPixelX),
-                         TruncateToPixel((projY - ref.RefProjY) * ref.YScale +
-                                         static_cast<long double>(ref.RefPixelY))};
+                         TruncateToPixel(ProjectedToBitmap(projX, projY, ref).Y)};
 }
 
 PixelPosition PlaceTypedLocation(long double projX, long double projY, const TDefinedloc& anchor,
@@ -83,4 +103,19 @@ void PixelToProjected(std::int32_t x, std::int32_t y, const ScaleReference& ref,
                       long double& projY) {
     projX = ref.RefProjX - PixelDifference(ref.RefPixelX, x) / ref.XScale;
     projY = ref.RefProjY - PixelDifference(ref.RefPixelY, y) / ref.YScale;
+}
+
+void PixelToAngles(std::int32_t x, std::int32_t y, const ScaleReference& ref, long double& latitude,
+                   long double& longitude) {
+    long double projX = 0;
+    long double projY = 0;
+    PixelToProjected(x, y, ref, projX, projY);
+    latitude = InvMercatorY(projY);
+    longitude = InvMercatorX(projX);
+}
+
+BitmapPoint ProjectedToBitmap(long double projX, long double projY, const ScaleReference& ref) {
+    return BitmapPoint{
+        (projX - ref.RefProjX) * ref.XScale + static_cast<long double>(ref.RefPixelX),
+        (projY - ref.RefProjY) * ref.YScale + static_cast<long double>(ref.RefPixelY)};
 }

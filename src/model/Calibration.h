@@ -32,6 +32,15 @@ struct ScaleReference {
 // (same longitude, same latitude, same column, same row, or no finite scale).
 std::string ComputeScale(const TDefinedloc& point1, ScaleReference& reference);
 
+// The conformality check of a completed calibration: the magnitude of XScale / YScale, which is
+// 1 on a true Mercator map whose scale points were clicked where they belong.
+long double ScaleRatio(const ScaleReference& ref);
+
+// Its text for the status bar, the ratio with three decimals: "x/y scale 1.002: fits a Mercator
+// map" while the ratio is within 2 % of 1, otherwise a warning that the map may not be a
+// Mercator map or a scale point may be misplaced.
+std::string ScaleCheckText(const ScaleReference& ref);
+
 // A list entry's pixel at completion: the x offset is truncated before the reference column is
 // added; in y the reference row is added before truncating.
 PixelPosition ReprojectPixel(long double projX, long double projY, const ScaleReference& ref);
@@ -43,3 +52,20 @@ PixelPosition PlaceTypedLocation(long double projX, long double projY, const TDe
 // A clicked pixel back to projected coordinates (degrees).
 void PixelToProjected(std::int32_t x, std::int32_t y, const ScaleReference& ref, long double& projX,
                       long double& projY);
+
+// A clicked pixel to the latitude and longitude (degrees) a click there records: the pixel to
+// projected mapping, then InvMercatorY and InvMercatorX. Latitude in -90..90, longitude any.
+void PixelToAngles(std::int32_t x, std::int32_t y, const ScaleReference& ref, long double& latitude,
+                   long double& longitude);
+
+// A position on the bitmap in unrounded pixels; pixel (c, r) is the square [c, c+1) x [r, r+1),
+// so truncating a coordinate gives the pixel that holds it.
+struct BitmapPoint {
+    long double X = 0;
+    long double Y = 0;
+};
+
+// Projected coordinates (degrees) to the unrounded bitmap position, the inverse of PixelToProjected
+// to within rounding: (proj - RefProj) * Scale + RefPixel on each axis. Overlays are drawn through
+// it; truncating its Y gives ReprojectPixel's row. Any finite input; no clamping.
+BitmapPoint ProjectedToBitmap(long double projX, long double projY, const ScaleReference& ref);

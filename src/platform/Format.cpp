@@ -80,3 +80,17 @@ std::string FormatNoDecimals(long double value, std::size_t minWidth) {
     }
     return PadLeft(sign + RoundedWholeDigits(std::fabs(value)), minWidth);
 }
+
+std::string FormatFixed(long double value, int decimals) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    // The largest long double has 4933 whole digits.
+    std::array<char, 4980> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, decimals);
+    return std::string(buffer.data(), result.ptr);
+}

@@ -18,3 +18,9 @@ std::string FormatInteger(long long value, std::size_t minWidth);
 // included, as for -0.4). Domain: every long double; NaN and infinities give "nan", "inf" and
 // "-inf", padded the same way.
 std::string FormatNoDecimals(long double value, std::size_t minWidth);
+
+// `value` with exactly `decimals` digits after a "." (never the locale's separator), correctly
+// rounded to nearest from the long double's exact value, as "%.<decimals>Lf" in the C locale
+// writes it: "-0.000" for a small negative value, "nan", "inf" and "-inf" for the rest.
+// decimals: 0 to 30.
+std::string FormatFixed(long double value, int decimals);

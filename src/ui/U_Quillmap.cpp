@@ -27,13 +27,18 @@
 #include <QUrl>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/Messages.h"
+#include "platform/ValueText.h"
 #include "ui/CoreText.h"
+#include "ui/ExchangeCommands.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
+#include "ui/MapFileDialog.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SystemColours.h"
 #include "ui/UGetLocDlg.h"
@@ -122,7 +127,10 @@ void SetPixelCaption(QLabel* label, const std::string& caption) {
 }  // namespace
 
 TForm1::TForm1(const std::string& programFolder, QWidget* parent)
-    : QMainWindow(parent), Core(*this, programFolder) {
+    : TForm1(PortablePlaces(programFolder), parent) {}
+
+TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
+    : QMainWindow(parent), Core(*this, places) {
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -136,8 +144,8 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
     CreatePages();
     CreateCreditLine();
     CreateMenus();
-    StatusBar = statusBar();
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    CreateStatusBar();
+    Exchange = new ExchangeCommands(*this);
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -166,6 +174,12 @@ TForm1::~TForm1() {
 }
 
 std::string TForm1::ExecutableFolder() {
+    // The kernel's link holds the folder's own bytes, which Qt's decoded path may not.
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && executable.has_parent_path()) {
+        return executable.parent_path().native() + '/';
+    }
     return ToPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
@@ -286,8 +300,8 @@ QFileDialog* TForm1::LoadMapDlg() {
 void TForm1::CreateLoadMapDialog() {
     // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and
     // can be driven by tests. It keeps the folder and file from one showing to the next, and
-    // starts in the program folder.
-    loadMapDlg_ = new QFileDialog(this);
+    // starts in the folder of the bundled maps (the program folder when portable).
+    loadMapDlg_ = new MapFileDialog(this);
     loadMapDlg_->setObjectName(QStringLiteral("LoadMapDlg"));
     loadMapDlg_->setOption(QFileDialog::DontUseNativeDialog);
     loadMapDlg_->setAcceptMode(QFileDialog::AcceptOpen);
@@ -295,7 +309,7 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
-    loadMapDlg_->setDirectory(FromPath(Core.ProgramFolder));
+    loadMapDlg_->setDirectory(FromPath(Core.Places.MapsFolder));
     // The name box's completion list is a window of its own: Enter can end the dialog while
     // the list is up, and the list would stay over the map and take the next click.
     connect(loadMapDlg_, &QDialog::finished, this, [this] {
@@ -338,13 +352,21 @@ void TForm1::CreateFileMenu() {
     if (QuitAction->shortcut().isEmpty()) {
         QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
-    connect(LoadMapAction, &QAction::triggered, Button1, &QPushButton::click);
+    connect(LoadMapAction, &QAction::triggered, this, [this] { ClickAsUser(Button1); });
     connect(QuitAction, &QAction::triggered, this, &QWidget::close);
 }
 
 void TForm1::CreateEditMenu() {
     EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    UndoAction = AddItem(EditMenu, "UndoAction", QStringLiteral("&Undo"), QKeySequence::Undo);
+    RedoAction = AddItem(EditMenu, "RedoAction", QStringLiteral("&Redo"), {});
+    // Both keys users know for redo; a text box with the focus keeps them for its own undo.
+    RedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(UndoAction, &QAction::triggered, this, [this] { RunHandler([this] { Core.Undo(); }); });
+    connect(RedoAction, &QAction::triggered, this, [this] { RunHandler([this] { Core.Redo(); }); });
+    EditMenu->addSeparator();
     AddLocationAction = AddItem(EditMenu, "AddLocationAction", QStringLiteral("&Add a location..."),
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     RescaleAction = AddItem(EditMenu, "RescaleAction", QStringLiteral("&Rescale"),
@@ -356,34 +378,151 @@ void TForm1::CreateEditMenu() {
     // The Delete key belongs to the list (its key release deletes) and to the boxes (it deletes
     // text); a shortcut would take it from both, so the key is only shown beside the item.
     DeleteAction = AddItem(EditMenu, "DeleteAction", QStringLiteral("&Delete\tDel"), {});
-    connect(AddLocationAction, &QAction::triggered, AddlocBtn, &QPushButton::click);
-    connect(RescaleAction, &QAction::triggered, RescaleBtn, &QPushButton::click);
-    connect(ChangeScaleAction, &QAction::triggered, ChangeScaleBtn, &QPushButton::click);
+    connect(AddLocationAction, &QAction::triggered, this, [this] { ClickAsUser(AddlocBtn); });
+    connect(RescaleAction, &QAction::triggered, this, [this] { ClickAsUser(RescaleBtn); });
+    connect(ChangeScaleAction, &QAction::triggered, this, [this] { ClickAsUser(ChangeScaleBtn); });
+    // Each button names the key that does what it does.
+    const std::pair<QPushButton*, QAction*> keyed[] = {{Button1, LoadMapAction},
+                                                       {AddlocBtn, AddLocationAction},
+                                                       {RescaleBtn, RescaleAction},
+                                                       {ChangeScaleBtn, ChangeScaleAction}};
+    for (const auto& [button, action] : keyed) {
+        ShowShortcutInToolTip(button, action);
+    }
     connect(DeleteAction, &QAction::triggered, this,
             [this] { RunHandler([this] { Core.LocationListKeyUp(DeleteKeyCode); }); });
+}
+
+void TForm1::ClickAsUser(QPushButton* button) {
+    // A click moves the focus to the button before it presses it, and leaving a scale-point
+    // box that way saves it; a key or a menu item does the same, so that it is the click.
+    const QWidget* focus = QApplication::focusWidget();
+    if ((focus == ScaleLoc1Edt || focus == ScaleLoc2Edt) && button->isVisible()) {
+        button->setFocus(Qt::ShortcutFocusReason);
+    }
+    button->click();
+}
+
+void TForm1::ShowShortcutInToolTip(QPushButton* button, const QAction* action) {
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(
+        action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")),
+        action->shortcut().toString(QKeySequence::NativeText)));
 }
 
 void TForm1::CreateViewMenu() {
     ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
-    ShowIntroductionAction = AddItem(ViewMenu, "ShowIntroductionAction",
-                                     QStringLiteral("&Introduction"), Qt::CTRL | Qt::Key_1);
-    ShowMapAction =
-        AddItem(ViewMenu, "ShowMapAction", QStringLiteral("View &Map"), Qt::CTRL | Qt::Key_2);
+    ShowIntroductionAction =
+        AddItem(ViewMenu, "ShowIntroductionAction", QStringLiteral("&Introduction"), Qt::Key_F1);
+    ShowMapAction = AddItem(ViewMenu, "ShowMapAction", QStringLiteral("View &Map"), Qt::Key_F2);
+    // The pages' numbers too, as tabbed programs have them.
+    ShowIntroductionAction->setShortcuts({Qt::Key_F1, Qt::CTRL | Qt::Key_1});
+    ShowMapAction->setShortcuts({Qt::Key_F2, Qt::CTRL | Qt::Key_2});
     connect(ShowIntroductionAction, &QAction::triggered, this,
             [this] { PageControl1->setCurrentWidget(TabSheet1); });
     connect(ShowMapAction, &QAction::triggered, this,
             [this] { PageControl1->setCurrentWidget(TabSheet2); });
+    ViewMenu->addSeparator();
+    ZoomInAction = AddItem(ViewMenu, "ZoomInAction", QStringLiteral("Zoom &In"), {});
+    // Ctrl+= too: on most keyboards "+" needs Shift, which Ctrl++ would then also want.
+    ZoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOutAction =
+        AddItem(ViewMenu, "ZoomOutAction", QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut);
+    ActualSizeAction = AddItem(ViewMenu, "ActualSizeAction", QStringLiteral("&100 %"),
+                               QKeySequence(Qt::CTRL | Qt::Key_0));
+    FitAction =
+        AddItem(ViewMenu, "FitAction", QStringLiteral("&Fit"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(ZoomInAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomIn(); }); });
+    connect(ZoomOutAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomOut(); }); });
+    connect(ActualSizeAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomToActualSize(); }); });
+    connect(FitAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomToFit(); }); });
+}
+
+// Zooming acts on the map, so the map is brought to the front for it.
+void TForm1::ZoomMap(const std::function<void()>& zoom) {
+    PageControl1->setCurrentWidget(TabSheet2);
+    zoom();
 }
 
 void TForm1::CreateHelpMenu() {
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    HelpIntroductionAction = AddItem(HelpMenu, "HelpIntroductionAction",
-                                     QStringLiteral("&Introduction"), QKeySequence::HelpContents);
+    // F1 belongs to View > Introduction, which does the same: one key may have only one item,
+    // or Qt calls it ambiguous and neither works.
+    HelpIntroductionAction =
+        AddItem(HelpMenu, "HelpIntroductionAction", QStringLiteral("&Introduction"), {});
     AboutAction = AddItem(HelpMenu, "AboutAction", QStringLiteral("&About Quillmap"), {});
     connect(HelpIntroductionAction, &QAction::triggered, ShowIntroductionAction, &QAction::trigger);
     connect(AboutAction, &QAction::triggered, this, &TForm1::AboutClick);
+}
+
+void TForm1::CreateStatusBar() {
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    const auto readout = [this](const char* name) {
+        auto* label = new QLabel(StatusBar);
+        label->setObjectName(QString::fromLatin1(name));
+        StatusBar->addWidget(label);
+        return label;
+    };
+    ZoomLbl = readout("ZoomLbl");
+    CursorPixelLbl = readout("CursorPixelLbl");
+    CursorAnglesLbl = readout("CursorAnglesLbl");
+    CursorDegreesLbl = readout("CursorDegreesLbl");
+    CursorScaleLbl = readout("CursorScaleLbl");
+    ShowCursorReadout(std::nullopt);
+}
+
+namespace {
+
+// A number with `decimals` places and the user's decimal separator, as the settings file has.
+QString Decimal(long double value, int decimals) {
+    QString text = QString::number(static_cast<double>(value), 'f', decimals);
+    return text.replace(QLatin1Char('.'), QLatin1Char(UserDecimalSeparator()));
+}
+
+QString ZoomText(long double zoom) {
+    // Whole percentages at the steps from 25 % up; 12.5 % and Fit's zooms keep one decimal.
+    QString text = Decimal(zoom * 100, 1);
+    if (text.endsWith(QLatin1Char(UserDecimalSeparator()) + QStringLiteral("0"))) {
+        text.chop(2);
+    }
+    return text + QStringLiteral(" %");
+}
+
+}  // namespace
+
+void TForm1::ShowCursorReadout(std::optional<QPoint> point) {
+    ZoomLbl->setText(ZoomText(Image1->Transform().Zoom()));
+    const bool over = point && Image1->OverBitmap(*point);
+    const PixelPosition pixel = over ? Image1->PixelAt(*point) : PixelPosition{};
+    const std::optional<ClickedPointReadout> readout =
+        over ? Core.ClickReadout(pixel.X, pixel.Y) : std::nullopt;
+    CursorPixelLbl->setText(over ? QStringLiteral("X=%1, Y=%2").arg(pixel.X).arg(pixel.Y)
+                                 : QString());
+    CursorAnglesLbl->setText(readout ? FromCore(readout->AnglesText) : QString());
+    CursorDegreesLbl->setText(
+        readout ? QStringLiteral("%1\u00b0, %2\u00b0")
+                      .arg(Decimal(readout->Latitude, 6), Decimal(readout->Longitude, 6))
+                : QString());
+    CursorScaleLbl->setText(
+        readout
+            ? QStringLiteral("scale %1 \u00d7 the equator's").arg(Decimal(readout->ScaleFactor, 2))
+            : QString());
+    for (QLabel* label : {CursorPixelLbl, CursorAnglesLbl, CursorDegreesLbl, CursorScaleLbl}) {
+        label->setVisible(!label->text().isEmpty());
+    }
+}
+
+void TForm1::RefreshCursorReadout() {
+    const QPoint point = Image1->mapFromGlobal(QCursor::pos());
+    ShowCursorReadout(Image1->isVisible() && Image1->rect().contains(point)
+                          ? std::optional<QPoint>(point)
+                          : std::nullopt);
 }
 
 void TForm1::AboutClick() {
@@ -432,6 +571,10 @@ void TForm1::CentreOnScreen() {
 
 void TForm1::ConnectHandlers() {
     connect(Image1, &MapCanvas::clicked, this, &TForm1::Image1Click);
+    connect(Image1, &MapCanvas::cursorMoved, this,
+            [this](QPoint point) { ShowCursorReadout(point); });
+    connect(Image1, &MapCanvas::cursorLeft, this, [this] { ShowCursorReadout(std::nullopt); });
+    connect(Image1, &MapCanvas::viewChanged, this, &TForm1::RefreshCursorReadout);
     connect(AddlocBtn, &QPushButton::clicked, this,
             [this] { RunHandler([this] { Core.AddlocBtnClick(); }); });
     connect(RescaleBtn, &QPushButton::clicked, this,
@@ -449,6 +592,8 @@ void TForm1::ConnectHandlers() {
     StaticText1->installEventFilter(this);
     ClientArea->installEventFilter(this);
     connect(LocationList, &LocationListView::userSelected, this, &TForm1::OnUserSelection);
+    connect(LocationList, &LocationListView::editRequested, this,
+            [this] { RunHandler([this] { Core.EditLocation(); }); });
     connect(LocationList, &LocationListView::keyReleased, this,
             [this](int key) { RunHandler([this, key] { Core.LocationListKeyUp(key); }); });
     connect(listModel_.get(), &LocationListModel::programSelectionChanged, this,
@@ -512,9 +657,9 @@ void TForm1::ScaleChange() {
 }
 
 void TForm1::Image1Click() {
-    // Where the cursor is now, in the map's own coordinates, which are bitmap pixels.
-    const QPoint position = Image1->mapFromGlobal(QCursor::pos());
-    RunHandler([this, position] { Core.Image1Click(position.x(), position.y()); });
+    // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
+    const PixelPosition pixel = Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos()));
+    RunHandler([this, pixel] { Core.Image1Click(pixel.X, pixel.Y); });
 }
 
 void TForm1::StaticText1Click() {
@@ -556,7 +701,7 @@ void TForm1::LoadmapBtnClick() {
         // The dialog leaves the process in the folder of the file it returned.
         const QFileInfo chosen(lastMapFile_);
         QDir::setCurrent(chosen.absolutePath());
-        Core.LoadMap(ToPath(chosen.absoluteFilePath()));
+        Core.LoadMap(ToExistingPath(chosen.absoluteFilePath()));
     });
 }
 
@@ -597,6 +742,7 @@ void TForm1::SetDialogFields(const LocationEntry& fields) {
         AddLocDlg->LocName = fields.LocName;
         AddLocDlg->Latitude = fields.Latitude;
         AddLocDlg->Longitude = fields.Longitude;
+        AddLocDlg->ShowBlank = fields.Blank;
     }
 }
 
@@ -614,5 +760,14 @@ void TForm1::TextsChanged() {
     SetPixelCaption(Scale1PixelLbl, Core.Scale1PixelCaption);
     SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
     SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
+    // A calibration may have begun or ended: the readout under the cursor follows.
+    RefreshCursorReadout();
     PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
+    if (UndoAction != nullptr) {
+        UndoAction->setEnabled(Core.History.CanUndo());
+        RedoAction->setEnabled(Core.History.CanRedo());
+    }
+    if (Exchange != nullptr) {
+        Exchange->UpdateEnabled();
+    }
 }

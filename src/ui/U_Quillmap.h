@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "window/MainWindowCore.h"
@@ -36,14 +37,17 @@ class LocationListModel;
 class LocationListView;
 class MapCanvas;
 class TAddLocDlg;
+class ExchangeCommands;
 class TMemo;
 
 class TForm1 : public QMainWindow, public ScreenPort {
     Q_OBJECT
 
   public:
-    // `programFolder` (ending with "/") holds the settings file and is where Load Map starts;
-    // the program passes the executable's folder (ExecutableFolder).
+    // `places` names the settings file and the maps' folder, where Load Map starts; the program
+    // passes LocateProgramPlaces of the executable's folder (ExecutableFolder).
+    explicit TForm1(const ProgramPlaces& places, QWidget* parent = nullptr);
+    // A portable program whose folder (ending with "/") holds the settings file and the maps.
     explicit TForm1(const std::string& programFolder = ExecutableFolder(),
                     QWidget* parent = nullptr);
     ~TForm1() override;
@@ -80,10 +84,27 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* RescaleAction;
     QAction* ChangeScaleAction;
     QAction* DeleteAction;
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
     QAction* ShowIntroductionAction;
     QAction* ShowMapAction;
+    QAction* ZoomInAction;
+    QAction* ZoomOutAction;
+    QAction* ActualSizeAction;
+    QAction* FitAction;
     QAction* HelpIntroductionAction;
     QAction* AboutAction;
+    // File > Export (world file, GeoJSON, CSV) and Import Places.
+    ExchangeCommands* Exchange = nullptr;
+
+    // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
+    // and, once the map is calibrated, what a click there adds (the angle texts of its line,
+    // decimal degrees, and the Mercator scale factor). Off the bitmap only the zoom shows.
+    QLabel* ZoomLbl;
+    QLabel* CursorPixelLbl;
+    QLabel* CursorAnglesLbl;
+    QLabel* CursorDegreesLbl;
+    QLabel* CursorScaleLbl;
 
     // The area between the menu bar and the status bar that holds the designed controls.
     QWidget* ClientArea;
@@ -118,6 +139,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void LoadmapBtnClick();
     void ScaleChange();
     void AboutClick();
+    // Shows in the status bar what a click at `point` of the map (Image1's coordinates) would
+    // record or add; nothing for a point off the bitmap.
+    void ShowCursorReadout(std::optional<QPoint> point);
 
     MainWindowCore Core;
 
@@ -146,8 +170,13 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void CreateEditMenu();
     void CreateViewMenu();
     void CreateHelpMenu();
+    void CreateStatusBar();
+    void ZoomMap(const std::function<void()>& zoom);
+    void RefreshCursorReadout();
     void SetTabOrder();
     void FollowClientSize();
+    void ClickAsUser(QPushButton* button);
+    static void ShowShortcutInToolTip(QPushButton* button, const QAction* action);
     void ConnectHandlers();
     void CentreOnScreen();
     void OnProgramSelection();

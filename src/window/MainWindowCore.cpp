@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "angles/UAngles.h"
 #include "model/Calibration.h"
@@ -14,7 +15,6 @@
 
 namespace {
 const char* const kDefaultMap = "USA.bmp";
-const char* const kSettingsFile = "Mercator.ini";
 const char* const kClickFirst = "Click 1st scale point:";
 const char* const kClickSecond = "Click 2nd scale point:";
 const char* const kScalingComplete =
@@ -37,20 +37,37 @@ std::string FileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The record of a place at a known pixel, as adding or editing a place makes it.
+std::unique_ptr<TDefinedloc> PlaceRecord(const std::string& name, long double latitude,
+                                         long double longitude, std::int32_t y, std::int32_t x) {
+    auto record = std::make_unique<TDefinedloc>();
+    record->LocName = name;
+    record->Latitude = latitude;
+    record->Longitude = longitude;
+    record->ProjX = MercatorX(longitude);
+    record->ProjY = MercatorY(latitude);
+    record->PixelX = x;
+    record->PixelY = y;
+    return record;
+}
+
 std::string PixelCaption(std::int32_t row, std::int32_t column) {
     return "Pixel location Y=" + std::to_string(row) + ", X=" + std::to_string(column);
 }
 }  // namespace
 
-MainWindowCore::MainWindowCore(ScreenPort& screen, std::string programFolder)
-    : ProgramFolder(std::move(programFolder)), screen_(screen) {
-    MapPath = ProgramFolder + kDefaultMap;
+MainWindowCore::MainWindowCore(ScreenPort& screen, ProgramPlaces places)
+    : Places(std::move(places)), screen_(screen) {
+    MapPath = Places.MapsFolder + kDefaultMap;
     MapName = FileNamePart(MapPath);
-    IniPath = ProgramFolder + kSettingsFile;
+    IniPath = Places.SettingsFile;
     for (const char* line : kDefaultLines) {
         List.Append(line);
     }
 }
+
+MainWindowCore::MainWindowCore(ScreenPort& screen, const std::string& programFolder)
+    : MainWindowCore(screen, PortablePlaces(programFolder)) {}
 
 char MainWindowCore::Separator() const {
     return DecimalSeparator ? DecimalSeparator() : UserDecimalSeparator();
@@ -58,6 +75,17 @@ char MainWindowCore::Separator() const {
 
 ScaleReference MainWindowCore::Reference() const {
     return ScaleReference{XScale, YScale, RefProjX, RefProjY, RefPixelX, RefPixelY};
+}
+
+bool MainWindowCore::Calibrated() const {
+    // Before the first activation Scaling is false too, but no scale has been computed yet.
+    return !Scaling && XScale != 0 && YScale != 0;
+}
+
+PixelPosition MainWindowCore::TypedLocationPixel(long double latitude,
+                                                 long double longitude) const {
+    return PlaceTypedLocation(MercatorX(longitude), MercatorY(latitude), ScaleLocs[1], XScale,
+                              YScale);
 }
 
 // ---------------------------------------------------------------- location lines
@@ -159,6 +187,8 @@ void MainWindowCore::CompleteCalibration(bool changed) {
     RefPixelY = reference.RefPixelY;
     XScale = reference.XScale;
     YScale = reference.YScale;
+    ScaleCheckCaption = ScaleCheckText(reference);
+    screen_.TextsChanged();
     ReprojectList();
 }
 
@@ -188,18 +218,33 @@ void MainWindowCore::HighlightPoint(std::int32_t x, std::int32_t y) {
 
 void MainWindowCore::AddLocation(const std::string& name, long double latitude,
                                  long double longitude, std::int32_t y, std::int32_t x) {
-    auto record = std::make_unique<TDefinedloc>();
-    record->LocName = name;
-    record->Latitude = latitude;
-    record->Longitude = longitude;
-    record->ProjX = MercatorX(longitude);
-    record->ProjY = MercatorY(latitude);
-    record->PixelX = x;
-    record->PixelY = y;
-    List.Append(LocationLineText(name, latitude, longitude), std::move(record));
+    const int selectionBefore = List.Selected();
+    AppendLocation(name, latitude, longitude, y, x);
+    History.Record(List, List.Count() - 1, {}, 1, selectionBefore);
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AddLocations(const std::vector<TDefinedloc>& places) {
+    if (!Calibrated() || places.empty()) {
+        return;
+    }
+    const int selectionBefore = List.Selected();
+    const std::size_t first = List.Count();
+    for (const TDefinedloc& place : places) {
+        const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
+        AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
+    }
+    History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
+    // One save for the whole list: an import of many places is one change of the file.
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AppendLocation(const std::string& name, long double latitude,
+                                    long double longitude, std::int32_t y, std::int32_t x) {
+    List.Append(LocationLineText(name, latitude, longitude),
+                PlaceRecord(name, latitude, longitude, y, x));
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
-    SaveMapSettings(MapName);
 }
 
 // ---------------------------------------------------------------- settings
@@ -270,9 +315,11 @@ void MainWindowCore::LoadMap(const std::string& path) {
     // that Rescale reloads and the one the saves are for.
     MapPath = path;
     MapLoaded = true;
+    History.Clear();
     MarkX = -1;
     MapName = name;
     MapPageCaption = "View map " + MapName;
+    ScaleCheckCaption.clear();
     List.Clear();
     screen_.TextsChanged();
     if (LoadMapSettings(MapName)) {
@@ -307,7 +354,8 @@ void MainWindowCore::FormActivate() {
     WaitForFirstScalePoint("");
     MarkX = -1;
     screen_.TextsChanged();
-    LoadMap(MapName);
+    // By its bare name from the current folder; an installed program falls back to its maps.
+    LoadMap(DefaultMapPath(Places, MapName));
 }
 
 void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
@@ -318,10 +366,22 @@ void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
         RecordScalePoint(x, y);
         return;
     }
-    long double projX = 0;
-    long double projY = 0;
-    PixelToProjected(x, y, Reference(), projX, projY);
-    AddLocation("Clicked point", InvMercatorY(projY), InvMercatorX(projX), y, x);
+    long double latitude = 0;
+    long double longitude = 0;
+    PixelToAngles(x, y, Reference(), latitude, longitude);
+    AddLocation("Clicked point", latitude, longitude, y, x);
+}
+
+std::optional<ClickedPointReadout> MainWindowCore::ClickReadout(std::int32_t x,
+                                                                std::int32_t y) const {
+    if (!MapLoaded || Scaling) {
+        return std::nullopt;
+    }
+    ClickedPointReadout readout;
+    PixelToAngles(x, y, Reference(), readout.Latitude, readout.Longitude);
+    readout.AnglesText = LocationAnglesText(readout.Latitude, readout.Longitude);
+    readout.ScaleFactor = MercatorScaleFactor(readout.Latitude);
+    return readout;
 }
 
 void MainWindowCore::AddlocBtnClick() {
@@ -333,8 +393,7 @@ void MainWindowCore::AddlocBtnClick() {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();
-    const PixelPosition pixel = PlaceTypedLocation(
-        MercatorX(entry.Longitude), MercatorY(entry.Latitude), ScaleLocs[1], XScale, YScale);
+    const PixelPosition pixel = TypedLocationPixel(entry.Latitude, entry.Longitude);
     AddLocation(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X);
 }
 
@@ -355,12 +414,14 @@ void MainWindowCore::RescaleBtnClick() {
         throw std::runtime_error(kLoadAMap);  // there is no map to reload
     }
     screen_.LoadBitmap(MapPath);
+    History.Clear();
     List.ReleaseRecords();
     ParseAllLocations();
     WaitForFirstScalePoint("");
     MarkX = -1;
     Scale1PixelCaption.clear();
     Scale2PixelCaption.clear();
+    ScaleCheckCaption.clear();
     screen_.TextsChanged();
 }
 
@@ -395,12 +456,81 @@ void MainWindowCore::LocationListKeyUp(int key) {
         return;
     }
     const int selected = List.Selected();
+    std::vector<ListHistory::SavedLine> removed;
     if (selected >= 0) {
+        removed.push_back(ListHistory::Save(List, static_cast<std::size_t>(selected)));
         List.Remove(static_cast<std::size_t>(selected));
     }
     const int count = static_cast<int>(List.Count());
     List.Select(selected < count ? selected : count - 1);
+    if (selected >= 0) {
+        History.Record(List, static_cast<std::size_t>(selected), std::move(removed), 0, selected);
+    }
     if (MapLoaded) {
         RewriteListAfterDelete(IniPath, MapName, selected, List);
     }
+}
+
+void MainWindowCore::EditLocation() {
+    const int selected = List.Selected();
+    if (selected < 0) {
+        return;
+    }
+    if (Scaling) {
+        // Placing the edited place needs the calibration, as adding one does.
+        ShowMessage("Click scaling points first");
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(selected);
+    LocationEntry fields;
+    if (const TDefinedloc* record = List.Record(index)) {
+        const std::string& text = List.Text(index);
+        fields.LocName = text.substr(0, text.find(';'));
+        fields.Latitude = record->Latitude;
+        fields.Longitude = record->Longitude;
+    } else {
+        fields.Blank = true;  // nothing in the line reads as a place: start from empty boxes
+    }
+    screen_.SetDialogFields(fields);
+    if (!screen_.ExecuteDialog("Edit the Location List entry")) {
+        return;
+    }
+    const LocationEntry entry = screen_.DialogFields();
+    const PixelPosition pixel = TypedLocationPixel(entry.Latitude, entry.Longitude);
+    std::vector<ListHistory::SavedLine> before{ListHistory::Save(List, index)};
+    List.Remove(index);
+    List.Insert(index, LocationLineText(entry.LocName, entry.Latitude, entry.Longitude),
+                PlaceRecord(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X));
+    List.Select(selected);
+    History.Record(List, index, std::move(before), 1, selected);
+    LocationListClick();
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::Undo() {
+    if (History.Undo(List)) {
+        AfterHistoryStep();
+    }
+}
+
+void MainWindowCore::Redo() {
+    if (History.Redo(List)) {
+        AfterHistoryStep();
+    }
+}
+
+void MainWindowCore::AfterHistoryStep() {
+    SaveMapSettings(MapName);
+    if (!MapLoaded) {
+        return;
+    }
+    // Dots are drawn into the bitmap and cannot be taken back one by one: start from the
+    // picture as loaded and draw what the list and the calibration still mark.
+    screen_.LoadBitmap(MapPath);
+    const int clicked = ScaleClicks < 0 ? 0 : (ScaleClicks > 2 ? 2 : ScaleClicks);
+    for (int i = 0; i < clicked; ++i) {
+        screen_.DrawDot(ScaleLocs[i].PixelX, ScaleLocs[i].PixelY, DotColour::Black);
+    }
+    MarkX = -1;
+    LocationListClick();
 }

@@ -11,6 +11,8 @@ struct LocationEntry {
     std::string LocName;
     long double Latitude = 0;
     long double Longitude = 0;
+    // Show empty boxes instead of the fields' texts (editing a line that holds no place).
+    bool Blank = false;
 };
 
 class ScreenPort {
@@ -34,4 +36,17 @@ class ScreenPort {
     // The core changed texts of controls (scale-point boxes, labels, page caption); the screen
     // shows them anew. Changes to the list reach the view through LocationListObserver.
     virtual void TextsChanged() = 0;
+};
+
+// A screen that shows nothing: bitmaps "load" without being read, dots are not drawn, and the
+// dialog is always cancelled. For the command-line tool, which needs only the map's name and
+// path, and for measuring the core alone.
+class NullScreen : public ScreenPort {
+  public:
+    void LoadBitmap(const std::string&) override {}
+    void DrawDot(int, int, DotColour) override {}
+    LocationEntry DialogFields() const override { return {}; }
+    void SetDialogFields(const LocationEntry&) override {}
+    bool ExecuteDialog(const std::string&) override { return false; }
+    void TextsChanged() override {}
 };

@@ -3,10 +3,12 @@
 # Sourced by the test_*.sh scripts, which are run as: bash script <path-to-quillmap> <data dir>.
 
 E2E_SCREEN="1280x1024x24"
+E2E_SERVER_ARGS=${E2E_SERVER_ARGS:-}  # more Xvfb options, e.g. -ac for a client of another user
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds for any single wait
 SHOTS=${QUILLMAP_SCREENSHOTS:-/tmp}
 APP_PID=""
 PROGRAM_DIR=""
+PROGRAM_ROOT=""  # the temporary folder that holds PROGRAM_DIR
 
 # Re-runs the calling script inside its own X server, once.
 e2e_under_xvfb() {
@@ -15,7 +17,7 @@ e2e_under_xvfb() {
         command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
     done
     if [[ -z "${QUILLMAP_E2E_INNER:-}" ]]; then
-        QUILLMAP_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 $E2E_SCREEN" bash "$0" "$@"
+        QUILLMAP_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 $E2E_SCREEN $E2E_SERVER_ARGS" bash "$0" "$@"
     fi
 }
 
@@ -46,16 +48,26 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    [[ -n "$PROGRAM_DIR" ]] && rm -rf "$PROGRAM_DIR"
+    # The folder make_program_folder made, or the one a test made itself in PROGRAM_DIR. As the
+    # EXIT trap's last command it must succeed, or the test's status would be lost.
+    local folder=${PROGRAM_ROOT:-$PROGRAM_DIR}
+    if [[ -n "$folder" ]]; then
+        rm -rf "$folder"
+    fi
+    return 0
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
-# executable, so the test owns everything the program reads and writes.
+# executable, so the test owns everything the program reads and writes. An optional second
+# argument names the program folder inside the temporary one (any characters the file system
+# takes).
 make_program_folder() {
     local binary=$1
     [[ -x "$binary" ]] || fail "no program at $binary"
-    PROGRAM_DIR=$(mktemp -d /tmp/quillmap-e2e.XXXXXX)
+    PROGRAM_ROOT=$(mktemp -d /tmp/quillmap-e2e.XXXXXX)
     trap e2e_cleanup EXIT
+    PROGRAM_DIR="$PROGRAM_ROOT${2:+/$2}"
+    mkdir -p "$PROGRAM_DIR"
     cp "$binary" "$PROGRAM_DIR/quillmap"
 }
 

@@ -190,7 +190,7 @@ class KestrinUtilsTest : public QObject {
         QVERIFY(!text.empty());
         QVERIFY(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
         const std::vector<std::string> lines = SplitLines(text);
-        QCOMPARE(lines.size(), std::size_t{78});
+        QCOMPARE(lines.size(), std::size_t{86});
         int empty = 0;
         for (const std::string& line : lines) {
             QVERIFY2(line.size() <= 147, line.c_str());
@@ -198,7 +198,7 @@ class KestrinUtilsTest : public QObject {
                      line.c_str());
             empty += line.empty() ? 1 : 0;
         }
-        QCOMPARE(empty, 23);
+        QCOMPARE(empty, 24);
         const char* const headings[] = {"Mercator Projection:", "Operation:", "The INI file:",
                                         "Location List:", "Lat/Long Formats:"};
         std::size_t previous = 0;

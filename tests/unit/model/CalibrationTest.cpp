@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "angles/UAngles.h"
 #include "model/Calibration.h"
 
 namespace {
@@ -122,5 +123,78 @@ TEST(Mappings, ExtremeScalesClampInsteadOfOverflowing) {
         PlaceTypedLocation(1000, 1000, Point(0, 0, kMax, kMin), 1e12L, -1e12L);
     EXPECT_EQ(typed.X, kMax);
     EXPECT_EQ(typed.Y, kMin);
+}
+
+// The worked calibration: Cape Alava clicked at (40, 60), Ballast Key at (600, 580).
+ScaleReference WorkedReference() {
+    const long double lon2 = -(81 + 57 / 60.0L + 49 / 3600.0L);
+    const long double lat2 = 24 + 31 / 60.0L + 15 / 3600.0L;
+    ScaleReference reference{0, 0, MercatorX(lon2), MercatorY(lat2), 600, 580};
+    const TDefinedloc capeAlava =
+        Point(MercatorX(-(124 + 44 / 60.0L)), MercatorY(48 + 10 / 60.0L), 40, 60);
+    EXPECT_EQ(ComputeScale(capeAlava, reference), "");
+    return reference;
+}
+
+TEST(Mappings, PixelToAnglesIsTheClickOfTheWorkedExample) {
+    long double latitude = 0;
+    long double longitude = 0;
+    PixelToAngles(300, 300, WorkedReference(), latitude, longitude);
+    EXPECT_NEAR(latitude, 38.169627L, 1e-5L);
+    EXPECT_NEAR(longitude, -104.875962L, 1e-5L);
+}
+
+// Overlays are drawn through the unrounded forward mapping: it must undo a click exactly (to
+// rounding) anywhere on and off the bitmap, and its row must truncate to the re-projection's.
+TEST(Mappings, ProjectedToBitmapInvertsPixelToProjected) {
+    const ScaleReference reference = WorkedReference();
+    for (std::int32_t x = -2000; x <= 4000; x += 371) {
+        for (std::int32_t y = -2000; y <= 4000; y += 293) {
+            long double projX = 0;
+            long double projY = 0;
+            PixelToProjected(x, y, reference, projX, projY);
+            const BitmapPoint back = ProjectedToBitmap(projX, projY, reference);
+            EXPECT_NEAR(back.X, x, 1e-12L) << x << "," << y;
+            EXPECT_NEAR(back.Y, y, 1e-12L) << x << "," << y;
+        }
+    }
+    const long double fourCornersX = MercatorX(-(109 + 2 / 60.0L + 42 / 3600.0L));
+    const long double fourCornersY = MercatorY(36 + 59 / 60.0L + 56 / 3600.0L);
+    const BitmapPoint exact = ProjectedToBitmap(fourCornersX, fourCornersY, reference);
+    EXPECT_EQ(TruncateToPixel(exact.Y), ReprojectPixel(fourCornersX, fourCornersY, reference).Y);
+    EXPECT_EQ(TruncateToPixel(exact.Y), 325);
+    EXPECT_NEAR(exact.X, 600 - 354.587L, 1e-3L);
+}
+
+TEST(ScaleCheck, FitsWithinTwoPercentAndWarnsBeyond) {
+    struct Row {
+        long double xScale;
+        long double yScale;
+        const char* text;
+    };
+    const char* const warning =
+        ": more than 2 % from 1, so the map may not be a Mercator map or a scale point may be "
+        "misplaced";
+    const Row rows[] = {
+        // The shipped USA.bmp calibration.
+        {10.6392L, -10.6167L, "x/y scale 1.002: fits a Mercator map"},
+        {10, -10, "x/y scale 1.000: fits a Mercator map"},
+        {10.2L, -10, "x/y scale 1.020: fits a Mercator map"},
+        {9.8L, -10, "x/y scale 0.980: fits a Mercator map"},
+        {10.21L, -10, "x/y scale 1.021"},
+        {9.79L, -10, "x/y scale 0.979"},
+        // A map with south at the top has a positive YScale: only the magnitude counts.
+        {10, 10, "x/y scale 1.000: fits a Mercator map"},
+        // The worked calibration, clicked off the places.
+        {13.093375L, -17.448072L, "x/y scale 0.750"},
+    };
+    for (const Row& row : rows) {
+        const ScaleReference ref{row.xScale, row.yScale, 0, 0, 0, 0};
+        std::string expected = row.text;
+        if (expected.find("fits") == std::string::npos) {
+            expected += warning;
+        }
+        EXPECT_EQ(ScaleCheckText(ref), expected) << row.text;
+    }
 }
 }  // namespace

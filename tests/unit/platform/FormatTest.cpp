@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -86,6 +87,43 @@ TEST(FormatNoDecimals, WidthPadsOnTheLeftOnly) {
     EXPECT_EQ(FormatNoDecimals(7.0L, 5), "    7");
     EXPECT_EQ(FormatNoDecimals(7.0L, 0), "7");
     EXPECT_EQ(FormatNoDecimals(-7.0L, 3), " -7");
+}
+
+TEST(FormatFixed, RoundsTheExactValueToTheGivenDecimals) {
+    struct Row {
+        long double value;
+        int decimals;
+        const char* text;
+    };
+    const Row rows[] = {
+        {4400475.435783278L, 3, "4400475.436"},
+        {108.21626343991215L, 9, "108.216263440"},
+        {-179.9999999996L, 9, "-180.000000000"},
+        {0.0L, 3, "0.000"},
+        {-0.0001L, 3, "-0.000"},
+        // 0.125 is exact in binary: a true half, which goes to even as printf writes it.
+        {0.125L, 2, "0.12"},
+        {0.375L, 2, "0.38"},
+        {2.5L, 0, "2"},
+        {1e20L, 1, "100000000000000000000.0"},
+        {std::numeric_limits<long double>::quiet_NaN(), 3, "nan"},
+        {Inf, 3, "inf"},
+        {-Inf, 9, "-inf"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(FormatFixed(row.value, row.decimals), row.text) << row.text;
+    }
+    EXPECT_EQ(FormatFixed(std::numeric_limits<long double>::max(), 2).size(), 4933u + 3u);
+}
+
+// Qt sets the C locale from the environment; a decimal comma there must not reach the text.
+TEST(FormatFixed, WritesAPointUnderADecimalCommaLocale) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr)
+        << "tools/setup.sh generates de_DE.UTF-8";
+    const std::string text = FormatFixed(1.5L, 3);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(text, "1.500");
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "angles/UAngles.h"
 #include "unit/window/CoreFixture.h"
+
+#include "angles/UAngles.h"
 
 #include <cmath>
 
@@ -72,6 +75,34 @@ TEST_F(CalibrationFlow, WorkedCalibration) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
+TEST_F(CalibrationFlow, ScaleCheckShowsFromCompletionUntilRescaleOrMapLoad) {
+    StartScaling();
+    EXPECT_EQ(core.ScaleCheckCaption, "");
+    core.Image1Click(40, 60);
+    EXPECT_EQ(core.ScaleCheckCaption, "") << "not before the calibration completes";
+    core.Image1Click(600, 580);
+    EXPECT_EQ(core.ScaleCheckCaption.rfind("x/y scale 0.750: more than 2 %", 0), 0u)
+        << core.ScaleCheckCaption;
+    // The status label keeps its own text.
+    EXPECT_EQ(core.SetScaleCaption.rfind("Scaling complete.", 0), 0u);
+    screen.loadable.insert(core.MapPath);
+    core.RescaleBtnClick();
+    EXPECT_EQ(core.ScaleCheckCaption, "");
+    // Clicks where the two places lie on a true Mercator map at one scale: 100 pixels per
+    // projected degree on both axes.
+    const long double x1 = MercatorX(core.ScaleLocs[0].Longitude);
+    const long double y1 = MercatorY(core.ScaleLocs[0].Latitude);
+    const long double x2 = MercatorX(core.ScaleLocs[1].Longitude);
+    const long double y2 = MercatorY(core.ScaleLocs[1].Latitude);
+    core.Image1Click(10, 10);
+    core.Image1Click(10 + static_cast<int>(std::lround((x2 - x1) * 100)),
+                     10 + static_cast<int>(std::lround((y1 - y2) * 100)));
+    EXPECT_EQ(core.ScaleCheckCaption, "x/y scale 1.000: fits a Mercator map");
+    screen.loadable.insert(folder.Folder() + "Other.bmp");
+    core.LoadMap(folder.Folder() + "Other.bmp");
+    EXPECT_EQ(core.ScaleCheckCaption, "");
+}
+
 TEST_F(CalibrationFlow, TypedLocationIsPlacedRelativeToScalePoint2) {
     Calibrate();
     screen.dialogAnswers.push_back(Confirm("Four Corners", 36.998889L, -109.045L));
@@ -81,6 +112,52 @@ TEST_F(CalibrationFlow, TypedLocationIsPlacedRelativeToScalePoint2) {
     EXPECT_EQ(core.List.Text(5), "Four Corners;   36 59 56 ;  -109  2 42 ");
     EXPECT_EQ(core.List.Record(5)->PixelX, 246);
     EXPECT_EQ(core.List.Record(5)->PixelY, 326);  // one below the re-projection's row
+}
+
+// An import adds each place as Add a location adds a typed one: the same line, the same pixel,
+// the exact angles in its record; the last one is selected and highlighted, and the section then
+// holds every line.
+TEST_F(CalibrationFlow, AddLocationsAddsEachPlaceAsTheAddButtonDoes) {
+    Calibrate();
+    std::vector<TDefinedloc> places(2);
+    places[0].LocName = "Four Corners";
+    places[0].Latitude = 36.998889L;
+    places[0].Longitude = -109.045L;
+    places[1].LocName = "Łódź, PL";
+    places[1].Latitude = 51.77L;
+    places[1].Longitude = 19.45L;
+    core.AddLocations(places);
+    ASSERT_EQ(core.List.Count(), 7u);
+    EXPECT_EQ(core.List.Text(5), "Four Corners;   36 59 56 ;  -109  2 42 ");
+    EXPECT_EQ(core.List.Record(5)->PixelX, 246);
+    EXPECT_EQ(core.List.Record(5)->PixelY, 326);  // the typed-location mapping's row
+    EXPECT_EQ(core.List.Record(5)->Latitude, 36.998889L);
+    EXPECT_EQ(core.List.Text(6), "Łódź, PL;   51 46 12 ;   19 27  0 ");
+    const PixelPosition lodz = core.TypedLocationPixel(51.77L, 19.45L);
+    EXPECT_EQ(core.List.Record(6)->PixelX, lodz.X);
+    EXPECT_EQ(core.List.Record(6)->PixelY, lodz.Y);
+    EXPECT_EQ(core.List.Selected(), 6);
+    EXPECT_EQ(screen.dots.back(), (Dot{lodz.X, lodz.Y, DotColour::Red}));
+    EXPECT_NE(Ini().find("ListItem06=Four Corners;   36 59 56 ;  -109  2 42 \r\n"
+                         "ListItem07=Łódź, PL;   51 46 12 ;   19 27  0 \r\n"),
+              std::string::npos)
+        << Ini();
+
+    // The same place through the dialog gives the same line and pixel.
+    screen.dialogAnswers.push_back(Confirm("Four Corners", 36.998889L, -109.045L));
+    core.AddlocBtnClick();
+    EXPECT_EQ(core.List.Text(7), core.List.Text(5));
+    EXPECT_EQ(core.List.Record(7)->PixelY, core.List.Record(5)->PixelY);
+}
+
+TEST_F(CalibrationFlow, AddLocationsDoesNothingUntilCalibrated) {
+    StartScaling();
+    std::vector<TDefinedloc> places(1);
+    places[0].LocName = "A";
+    core.AddLocations(places);
+    EXPECT_EQ(core.List.Count(), 5u);
+    EXPECT_EQ(Ini(), "");
+    EXPECT_FALSE(core.Calibrated());
 }
 
 TEST_F(CalibrationFlow, AddButtonRefusesUntilCalibratedAndCancelAddsNothing) {
@@ -211,6 +288,39 @@ TEST_F(CalibrationFlow, SeveralBadLinesGiveMessagesInListOrder) {
                                         "Location 6(B; x; 1) is invalid",
                                         "Location 7(C; 1) is invalid"}));
     EXPECT_NE(core.List.Record(4), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The readout of a pixel is what a click there adds: the same angles, the same texts, and
+// nothing changed by asking; while scale points are recorded there is no readout.
+TEST_F(CalibrationFlow, ClickReadoutIsWhatAClickAdds) {
+    StartScaling();
+    EXPECT_FALSE(core.ClickReadout(300, 300).has_value());
+    core.Image1Click(40, 60);
+    EXPECT_FALSE(core.ClickReadout(300, 300).has_value());
+    core.Image1Click(600, 580);
+    const struct {
+        std::int32_t x, y;
+    } pixels[] = {{300, 300}, {0, 0}, {40, 60}, {637, 648}, {-20, 5000}};
+    for (const auto& pixel : pixels) {
+        const std::string settings = Ini();
+        const std::size_t lines = core.List.Count();
+        const auto readout = core.ClickReadout(pixel.x, pixel.y);
+        ASSERT_TRUE(readout.has_value());
+        EXPECT_EQ(core.List.Count(), lines);
+        EXPECT_EQ(Ini(), settings);
+        core.Image1Click(pixel.x, pixel.y);
+        const TDefinedloc* added = core.List.Record(core.List.Count() - 1);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(core.List.Text(core.List.Count() - 1), "Clicked point; " + readout->AnglesText);
+        EXPECT_EQ(readout->Latitude, added->Latitude);
+        EXPECT_EQ(readout->Longitude, added->Longitude);
+        EXPECT_EQ(readout->ScaleFactor, MercatorScaleFactor(added->Latitude));
+    }
+    EXPECT_NEAR(D(core.ClickReadout(300, 300)->ScaleFactor), 1.271966, 1e-6);  // 38.17 degrees
 }
 
 }  // namespace

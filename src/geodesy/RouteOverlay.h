@@ -1,0 +1,37 @@
+#pragma once
+// The two routes between two places as polylines on a calibrated map, with their figures and
+// the texts of the legend box.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geodesy/CurveTrace.h"
+#include "geodesy/RouteFigures.h"
+#include "model/Calibration.h"
+
+struct RouteOverlay {
+    GeoPoint From;
+    GeoPoint To;
+    RouteFigures Figures;
+    // Each route as drawn from the start mark. A route that goes the short way across the
+    // antimeridian runs on past the map's edge; it then has a second piece, the same route
+    // moved by whole turns of 360 degrees in longitude so that it arrives at the end mark and
+    // leaves the map at the opposite edge. Otherwise each route is one piece.
+    std::vector<OverlayPolyline> GreatCircle;
+    std::vector<OverlayPolyline> RhumbLine;
+};
+
+// The routes from `from` to `to` on the map calibrated by `ref` (a completed calibration). The
+// great circle is the WGS84 geodesic and the rhumb line the WGS84 line of constant bearing,
+// each traced within TraceTolerancePixels of its projected curve; on a Mercator map the rhumb
+// line comes out straight. Empty when a place is not on the globe.
+std::optional<RouteOverlay> TraceRoute(GeoPoint from, GeoPoint to, const ScaleReference& ref);
+
+// The legend's texts (UTF-8), one line each:
+//   "Great circle: 4400.5 km, 2376.1 nmi"
+//   "  initial bearing 108.2°, final 134.6°"
+//   "Rhumb line: 4438.2 km, 2396.4 nmi"
+//   "  constant bearing 123.1°"
+//   "The rhumb line is 0.86 % longer."
+std::vector<std::string> RouteFigureLines(const RouteFigures& figures);
