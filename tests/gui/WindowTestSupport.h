@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -72,11 +73,23 @@ class ProgramFolder {
 // Calls `inspect` with the next modal window once it is open, then closes it (reject), from
 // a timer so that the test's exec() can return. A box that never opens fails the test.
 inline void HandleNextModal(const std::function<void(QWidget*)>& inspect) {
+    // The showing of a modal window already open when this is called (one from inside which
+    // the next opens) is not the next one; a later showing of the same dialog is. 30 s for it
+    // to open, for slow and sanitized builds.
+    const QPointer<QWidget> open = QApplication::activeModalWidget();
     auto* timer = new QTimer;
     auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, waited, inspect] {
+    auto closedSince = std::make_shared<bool>(open.isNull());
+    if (auto* dialog = qobject_cast<QDialog*>(open.data())) {
+        QObject::connect(dialog, &QDialog::finished, timer, [closedSince] { *closedSince = true; });
+    }
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, inspect, open, closedSince] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && ++*waited < 500) {
+        *closedSince = *closedSince || open.isNull() || !open->isVisible();
+        if (modal && modal == open && !*closedSince) {
+            modal = nullptr;
+        }
+        if (!modal && ++*waited < 3000) {
             return;
         }
         timer->stop();
@@ -93,6 +106,18 @@ inline void HandleNextModal(const std::function<void(QWidget*)>& inspect) {
     timer->start(10);
 }
 
+// Types `text` into `widget` key by key. QTest's key clicks know ASCII alone; any other
+// character goes as the key event a keyboard layout that has it would send.
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 // Confirms `path` in an open file dialog as a user does: types it into the file name box, which
 // takes the focus first, and presses Open once the dialog accepts the name. (Selecting it with
 // selectFile instead races the dialog's folder listing, and fills no box that has the focus.)
@@ -104,9 +129,17 @@ inline void ChooseFile(QFileDialog* dialog, const QString& path) {
     QVERIFY(open);
     QVERIFY(FocusOn(name));
     name->selectAll();
-    QTest::keyClicks(name, path);
-    QTRY_VERIFY(open->isEnabled());
-    QTest::mouseClick(open, Qt::LeftButton);
+    if (path.contains(QChar::ReplacementCharacter)) {
+        // A file name that is no text (bytes that are not UTF-8) cannot be typed, nor does Qt
+        // find the file under the text it shows for it: the name goes in as pasted, and Enter
+        // confirms it whatever the Open button shows.
+        name->insert(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    } else {
+        TypeText(name, path);
+        QTRY_VERIFY(open->isEnabled());
+        QTest::mouseClick(open, Qt::LeftButton);
+    }
     QTRY_VERIFY(!dialog->isVisible());
 }
 
