@@ -48,7 +48,12 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    [[ -n "$PROGRAM_ROOT" ]] && rm -rf "$PROGRAM_ROOT"
+    # Tests that make their own program folder set PROGRAM_DIR alone. An if, not "&&": the
+    # status of an EXIT trap's last command becomes the script's.
+    local root=${PROGRAM_ROOT:-$PROGRAM_DIR}
+    if [[ -n "$root" ]]; then
+        rm -rf "$root"
+    fi
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
