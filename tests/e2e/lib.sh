@@ -48,11 +48,9 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    # Tests that make their own program folder set PROGRAM_DIR alone. An if, not "&&": the
-    # status of an EXIT trap's last command becomes the script's.
-    local root=${PROGRAM_ROOT:-$PROGRAM_DIR}
-    if [[ -n "$root" ]]; then
-        rm -rf "$root"
+    # A test that made no program folder (the install tests) must still end with its own status.
+    if [[ -n "$PROGRAM_ROOT" ]]; then
+        rm -rf "$PROGRAM_ROOT"
     fi
 }
 
