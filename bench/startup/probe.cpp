@@ -6,27 +6,10 @@
 #include <QTabWidget>
 #include <cstdio>
 
+#include "QuitAfterPaint.h"
 #include "ui/MainProgram.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
-
-namespace {
-
-// Ends the program after the first paint of the widget it watches.
-class QuitAfterPaint : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -5,22 +5,7 @@
 #include <QLabel>
 #include <QWidget>
 
-namespace {
-
-class QuitAfterPaint : public QObject {
-  public:
-    using QObject::QObject;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-}  // namespace
+#include "QuitAfterPaint.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
