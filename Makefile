@@ -4,7 +4,7 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 SECONDS ?= 60
 
-.PHONY: setup configure build run test bench fuzz clean format maps
+.PHONY: setup configure build run test bench fuzz clean format maps package
 
 setup:
 	@bash tools/setup.sh
@@ -20,6 +20,10 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The Debian package quillmap_VERSION_amd64.deb, in the build folder.
+package: build
+	cd $(BUILD) && cpack
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

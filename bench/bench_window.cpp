@@ -11,16 +11,6 @@
 #include "window/MainWindowCore.h"
 
 namespace {
-class NullScreen : public ScreenPort {
-  public:
-    void LoadBitmap(const std::string&) override {}
-    void DrawDot(int, int, DotColour) override {}
-    LocationEntry DialogFields() const override { return {}; }
-    void SetDialogFields(const LocationEntry&) override {}
-    bool ExecuteDialog(const std::string&) override { return false; }
-    void TextsChanged() override {}
-};
-
 struct Fixture {
     NullScreen screen;
     std::string folder;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Quillmap need.
+# Installs the Debian packages that building, running, packaging and testing Quillmap need.
 # Does nothing when they are all present; safe to run any number of times.
 set -euo pipefail
 
@@ -10,6 +10,10 @@ packages=(
     libgeographiclib-dev geographiclib-tools
     xvfb xauth xdotool x11-utils imagemagick
     fonts-liberation fontconfig locales
+    librsvg2-bin gzip man-db desktop-file-utils appstream lintian dpkg-dev fakeroot file
+    util-linux
+    nlohmann-json3-dev
+    gdal-bin proj-bin
 )
 
 # A locale with a decimal comma, so the tests can show the settings file follows the user's

@@ -90,6 +90,13 @@ std::string WriteTemporary(const std::string& target, std::string_view bytes) {
     return temporary;
 }
 
+void FlushFolder(const std::string& folder) {
+    if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -123,10 +130,25 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         unlink(temporary.c_str());
         Refuse(path);
     }
-    // The rename itself reaches the disk with the folder.
-    if (const int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        fsync(dir);
-        close(dir);
+    FlushFolder(FolderOf(target));  // the rename itself reaches the disk with the folder
+}
+
+bool CreateFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string target = WriteTarget(path);
+    if (WriteProtected(FolderOf(target))) {
+        Refuse(path);
     }
+    const std::string temporary = WriteTemporary(target, bytes);
+    if (temporary.empty()) {
+        Refuse(path);
+    }
+    // Unlike a rename, a link refuses a name that is taken.
+    const bool made = link(temporary.c_str(), target.c_str()) == 0;
+    const int error = errno;
+    unlink(temporary.c_str());
+    if (!made && error != EEXIST) {
+        Refuse(path);
+    }
+    FlushFolder(FolderOf(target));
+    return made;
 }

@@ -15,6 +15,12 @@
 // and leave the file as it was; no temporary file is left behind.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
+// Makes `bytes` the content of a new file at `path`, unless a file of that name exists: that one
+// is never touched, also when it appears at the same moment, because the complete, flushed file
+// takes the name only while the name is free. Returns whether this call made the file. A new
+// file gets 0666 less the umask. Refusals throw as WriteFileAtomically does.
+bool CreateFileAtomically(const std::string& path, std::string_view bytes);
+
 // The file that a write to `path` replaces: the target of a symbolic link, otherwise `path`.
 std::string WriteTarget(const std::string& path);
 

@@ -135,6 +135,17 @@ void IniDocument::IndexLine(Section& s, LineIter line) {
     ++s.keyCount;
 }
 
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> names;
+    for (auto s = std::next(sections_.begin()); s != sections_.end(); ++s) {
+        const std::string_view name = *HeaderName(s->lines.front().text);
+        if (s->keyCount > 0 && byName_.at(FoldName(name)) == &*s) {
+            names.emplace_back(name);
+        }
+    }
+    return names;
+}
+
 std::string IniDocument::Bytes() const {
     std::string bytes;
     for (const Section& s : sections_) {

@@ -43,6 +43,9 @@ class IniDocument {
     // True when `section` exists and holds at least one key (a bare header counts as none).
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
+    // The sections that hold at least one key, named as their headers write them, in file
+    // order; of sections that share a name, the first (the one read and written).
+    std::vector<std::string> SectionNames() const;
 
     // The stored text (at most MaxValueLength characters); `fallback` only for a missing key.
     std::string ReadString(std::string_view section, std::string_view key,

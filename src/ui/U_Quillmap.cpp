@@ -119,7 +119,10 @@ void SetPixelCaption(QLabel* label, const std::string& caption) {
 }  // namespace
 
 TForm1::TForm1(const std::string& programFolder, QWidget* parent)
-    : QMainWindow(parent), Core(*this, programFolder) {
+    : TForm1(PortablePlaces(programFolder), parent) {}
+
+TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
+    : QMainWindow(parent), Core(*this, places) {
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -276,7 +279,7 @@ QFileDialog* TForm1::LoadMapDlg() {
 void TForm1::CreateLoadMapDialog() {
     // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and
     // can be driven by tests. It keeps the folder and file from one showing to the next, and
-    // starts in the program folder.
+    // starts in the folder of the bundled maps (the program folder when portable).
     loadMapDlg_ = new QFileDialog(this);
     loadMapDlg_->setObjectName(QStringLiteral("LoadMapDlg"));
     loadMapDlg_->setOption(QFileDialog::DontUseNativeDialog);
@@ -285,7 +288,7 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
-    loadMapDlg_->setDirectory(FromPath(Core.ProgramFolder));
+    loadMapDlg_->setDirectory(FromPath(Core.Places.MapsFolder));
 }
 
 // ---------------------------------------------------------------- menus

@@ -42,8 +42,10 @@ class TForm1 : public QMainWindow, public ScreenPort {
     Q_OBJECT
 
   public:
-    // `programFolder` (ending with "/") holds the settings file and is where Load Map starts;
-    // the program passes the executable's folder (ExecutableFolder).
+    // `places` names the settings file and the maps' folder, where Load Map starts; the program
+    // passes LocateProgramPlaces of the executable's folder (ExecutableFolder).
+    explicit TForm1(const ProgramPlaces& places, QWidget* parent = nullptr);
+    // A portable program whose folder (ending with "/") holds the settings file and the maps.
     explicit TForm1(const std::string& programFolder = ExecutableFolder(),
                     QWidget* parent = nullptr);
     ~TForm1() override;

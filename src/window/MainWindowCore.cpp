@@ -14,7 +14,6 @@
 
 namespace {
 const char* const kDefaultMap = "USA.bmp";
-const char* const kSettingsFile = "Mercator.ini";
 const char* const kClickFirst = "Click 1st scale point:";
 const char* const kClickSecond = "Click 2nd scale point:";
 const char* const kScalingComplete =
@@ -42,15 +41,18 @@ std::string PixelCaption(std::int32_t row, std::int32_t column) {
 }
 }  // namespace
 
-MainWindowCore::MainWindowCore(ScreenPort& screen, std::string programFolder)
-    : ProgramFolder(std::move(programFolder)), screen_(screen) {
-    MapPath = ProgramFolder + kDefaultMap;
+MainWindowCore::MainWindowCore(ScreenPort& screen, ProgramPlaces places)
+    : Places(std::move(places)), screen_(screen) {
+    MapPath = Places.MapsFolder + kDefaultMap;
     MapName = FileNamePart(MapPath);
-    IniPath = ProgramFolder + kSettingsFile;
+    IniPath = Places.SettingsFile;
     for (const char* line : kDefaultLines) {
         List.Append(line);
     }
 }
+
+MainWindowCore::MainWindowCore(ScreenPort& screen, const std::string& programFolder)
+    : MainWindowCore(screen, PortablePlaces(programFolder)) {}
 
 char MainWindowCore::Separator() const {
     return DecimalSeparator ? DecimalSeparator() : UserDecimalSeparator();
@@ -58,6 +60,17 @@ char MainWindowCore::Separator() const {
 
 ScaleReference MainWindowCore::Reference() const {
     return ScaleReference{XScale, YScale, RefProjX, RefProjY, RefPixelX, RefPixelY};
+}
+
+bool MainWindowCore::Calibrated() const {
+    // Before the first activation Scaling is false too, but no scale has been computed yet.
+    return !Scaling && XScale != 0 && YScale != 0;
+}
+
+PixelPosition MainWindowCore::TypedLocationPixel(long double latitude,
+                                                 long double longitude) const {
+    return PlaceTypedLocation(MercatorX(longitude), MercatorY(latitude), ScaleLocs[1], XScale,
+                              YScale);
 }
 
 // ---------------------------------------------------------------- location lines
@@ -190,6 +203,24 @@ void MainWindowCore::HighlightPoint(std::int32_t x, std::int32_t y) {
 
 void MainWindowCore::AddLocation(const std::string& name, long double latitude,
                                  long double longitude, std::int32_t y, std::int32_t x) {
+    AppendLocation(name, latitude, longitude, y, x);
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AddLocations(const std::vector<TDefinedloc>& places) {
+    if (!Calibrated() || places.empty()) {
+        return;
+    }
+    for (const TDefinedloc& place : places) {
+        const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
+        AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
+    }
+    // One save for the whole list: an import of many places is one change of the file.
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::AppendLocation(const std::string& name, long double latitude,
+                                    long double longitude, std::int32_t y, std::int32_t x) {
     auto record = std::make_unique<TDefinedloc>();
     record->LocName = name;
     record->Latitude = latitude;
@@ -201,7 +232,6 @@ void MainWindowCore::AddLocation(const std::string& name, long double latitude,
     List.Append(LocationLineText(name, latitude, longitude), std::move(record));
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
-    SaveMapSettings(MapName);
 }
 
 // ---------------------------------------------------------------- settings
@@ -310,7 +340,8 @@ void MainWindowCore::FormActivate() {
     WaitForFirstScalePoint("");
     MarkX = -1;
     screen_.TextsChanged();
-    LoadMap(MapName);
+    // By its bare name from the current folder; an installed program falls back to its maps.
+    LoadMap(DefaultMapPath(Places, MapName));
 }
 
 void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
@@ -336,8 +367,7 @@ void MainWindowCore::AddlocBtnClick() {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();
-    const PixelPosition pixel = PlaceTypedLocation(
-        MercatorX(entry.Longitude), MercatorY(entry.Latitude), ScaleLocs[1], XScale, YScale);
+    const PixelPosition pixel = TypedLocationPixel(entry.Latitude, entry.Longitude);
     AddLocation(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X);
 }
 

@@ -12,18 +12,22 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/Calibration.h"
 #include "model/LocationList.h"
 #include "model/TDefinedloc.h"
+#include "settings/SettingsLocation.h"
 #include "window/ScreenPort.h"
 
 inline constexpr int DeleteKeyCode = 46;
 
 class MainWindowCore {
   public:
-    // FormCreate's part: `programFolder` ends with the path separator.
-    MainWindowCore(ScreenPort& screen, std::string programFolder);
+    // FormCreate's part, for a program with its settings file and maps in `places`.
+    MainWindowCore(ScreenPort& screen, ProgramPlaces places);
+    // A portable program in `programFolder` (ending with the path separator).
+    MainWindowCore(ScreenPort& screen, const std::string& programFolder);
 
     // --- Calibration state (all zero, false or empty at creation).
     bool Scaling = false;
@@ -35,7 +39,7 @@ class MainWindowCore {
     std::int32_t MarkY = 0;
     // --- Map state. Paths hold the file system's bytes; MapName is UTF-8, for it names the
     // map's section of the settings file.
-    std::string ProgramFolder;
+    ProgramPlaces Places;  // the settings file and the bundled maps' folder
     std::string MapPath;
     std::string MapName;
     std::string IniPath;
@@ -69,6 +73,10 @@ class MainWindowCore {
     void RecordScalePoint(std::int32_t x, std::int32_t y);
     void AddLocation(const std::string& name, long double latitude, long double longitude,
                      std::int32_t y, std::int32_t x);
+    // Adds every place of `places` (LocName, Latitude, Longitude) as AddLocation adds a typed
+    // place, each placed by the typed-location mapping, and saves the section once at the end.
+    // Only while calibrated; nothing is added for an empty `places`.
+    void AddLocations(const std::vector<TDefinedloc>& places);
     void HighlightPoint(std::int32_t x, std::int32_t y);
     void SaveMapSettings(const std::string& section);
     bool LoadMapSettings(const std::string& section);
@@ -77,6 +85,12 @@ class MainWindowCore {
     // and then nothing changes, MapPath included.
     void LoadMap(const std::string& path);
     bool EditScaleLoc(int n);
+
+    // --- The calibration's mappings, as the handlers use them; meaningful only when calibrated.
+    // A click's mapping is PixelToAngles (model/Calibration.h) over Reference().
+    bool Calibrated() const;
+    // The pixel at which Add a location places a typed place (degrees).
+    PixelPosition TypedLocationPixel(long double latitude, long double longitude) const;
 
     // --- Event handlers (the Qt window reads the event and calls one of these).
     void FormActivate();
@@ -94,6 +108,8 @@ class MainWindowCore {
 
   private:
     char Separator() const;
+    void AppendLocation(const std::string& name, long double latitude, long double longitude,
+                        std::int32_t y, std::int32_t x);
     void ParseListLines();
     void WaitForFirstScalePoint(const std::string& prefix);
     void CompleteCalibration(bool changed);

@@ -35,3 +35,16 @@ class ScreenPort {
     // shows them anew. Changes to the list reach the view through LocationListObserver.
     virtual void TextsChanged() = 0;
 };
+
+// A screen that shows nothing: bitmaps "load" without being read, dots are not drawn, and the
+// dialog is always cancelled. For the command-line tool, which needs only the map's name and
+// path, and for measuring the core alone.
+class NullScreen : public ScreenPort {
+  public:
+    void LoadBitmap(const std::string&) override {}
+    void DrawDot(int, int, DotColour) override {}
+    LocationEntry DialogFields() const override { return {}; }
+    void SetDialogFields(const LocationEntry&) override {}
+    bool ExecuteDialog(const std::string&) override { return false; }
+    void TextsChanged() override {}
+};

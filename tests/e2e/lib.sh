@@ -3,6 +3,7 @@
 # Sourced by the test_*.sh scripts, which are run as: bash script <path-to-quillmap> <data dir>.
 
 E2E_SCREEN="1280x1024x24"
+E2E_SERVER_ARGS=${E2E_SERVER_ARGS:-}  # more Xvfb options, e.g. -ac for a client of another user
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds for any single wait
 SHOTS=${QUILLMAP_SCREENSHOTS:-/tmp}
 APP_PID=""
@@ -15,7 +16,7 @@ e2e_under_xvfb() {
         command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
     done
     if [[ -z "${QUILLMAP_E2E_INNER:-}" ]]; then
-        QUILLMAP_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 $E2E_SCREEN" bash "$0" "$@"
+        QUILLMAP_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 $E2E_SCREEN $E2E_SERVER_ARGS" bash "$0" "$@"
     fi
 }
 

@@ -138,9 +138,10 @@ class KestrinUtilsTest : public QObject {
         QVERIFY(!text.empty());
         QVERIFY(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
         const std::vector<std::string> lines = SplitLines(text);
-        // The designed 78 lines, 23 of them empty, and the 20 lines of the section on routes and
+        // The designed 78 lines, 23 of them empty; the 8 lines of calibration hints for Mexico.bmp
+        // and Canada.bmp, 1 of them empty; and the 20 lines of the section on routes and
         // distortion, 4 of them empty.
-        QCOMPARE(lines.size(), std::size_t{78 + 20});
+        QCOMPARE(lines.size(), std::size_t{86 + 20});
         int empty = 0;
         for (const std::string& line : lines) {
             QVERIFY2(line.size() <= 147, line.c_str());
@@ -148,7 +149,7 @@ class KestrinUtilsTest : public QObject {
                      line.c_str());
             empty += line.empty() ? 1 : 0;
         }
-        QCOMPARE(empty, 23 + 4);
+        QCOMPARE(empty, 24 + 4);
         const char* const headings[] = {"Mercator Projection:",
                                         "Operation:",
                                         "The INI file:",

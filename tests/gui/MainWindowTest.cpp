@@ -269,6 +269,17 @@ class MainWindowTest : public QObject {
                  QDir(folder_->Path(".")).canonicalPath());
     }
 
+    void loadMapDialogOpensAtTheBundledMapsOfAnInstalledProgram() {
+        QVERIFY(QDir().mkpath(folder_->Path("share/quillmap")));
+        const ProgramPlaces installed{true,
+                                      folder_->Folder() + "home/Mercator.ini",
+                                      folder_->Folder() + "share/quillmap/",
+                                      {}};
+        TForm1 form(installed);
+        QCOMPARE(QDir(form.LoadMapDlg()->directory()).canonicalPath(),
+                 QDir(folder_->Path("share/quillmap")).canonicalPath());
+    }
+
     void helpTextLiesInsideItsMargins() {
         form_ = std::make_unique<TForm1>(folder_->Folder());
         StartWindow(*form_);

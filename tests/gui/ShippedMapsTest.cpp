@@ -1,22 +1,31 @@
-// The bundled maps against their shipped calibration: each map is loaded through the window's
-// core with a copy of the shipped Mercator.ini, places of known latitude and longitude are placed
-// through the program's own mapping, and the bitmap must show the right thing under them (an
-// outline on a coast or at a border junction, none in open country, a coloured dot at the places
-// the USA map marks).
+// The bundled maps against their shipped calibration and the generator's own data: each map is
+// loaded through the window's core with a copy of the shipped Mercator.ini, places of known
+// latitude and longitude are placed through the program's own mapping, and the bitmap must show
+// the right thing under them (an outline on a coast or at a border junction, none in open
+// country, a ring around each place the generator marks). The calibration itself is measured
+// against the frame the generator drew each map in.
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "MapCatalogue.h"
+#include "MapRenderer.h"
 #include "angles/UAngles.h"
+#include "model/Calibration.h"
+#include "model/LocationLine.h"
 #include "support/MessageRecorder.h"
+#include "ui/KestrinUtils.h"
 #include "window/MainWindowCore.h"
 #include "window/ScreenPort.h"
 
@@ -27,8 +36,6 @@ QString DataDir() {
     return QStringLiteral(QUILLMAP_BUNDLED_DATA);
 }
 
-constexpr int ImageAreaWidth = 638;
-constexpr int ImageAreaHeight = 649;
 // How far a place may land from what the bitmap shows for it.
 constexpr int Tolerance = 2;
 
@@ -104,9 +111,34 @@ const char* FirstMessage(const MessageRecorder& recorder) {
     return recorder.messages.empty() ? "" : recorder.messages.front().c_str();
 }
 
-bool IsDotColour(QRgb pixel) {
-    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
-    return !(r == g && g == b);  // neither white, black nor the grey graticule
+// Every place whose position the calibration must reproduce: the map's rings, its shipped list
+// and every crossing of its graticule on the bitmap.
+std::vector<LatLong> PlacesOn(const MapLayout& layout, const MapFrame& frame) {
+    std::vector<LatLong> places;
+    for (const Ring& ring : layout.Rings) {
+        places.push_back(ring.Place.Where);
+    }
+    for (const NamedPlace* place : layout.List) {
+        places.push_back(place->Where);
+    }
+    const int step = layout.GraticuleStep;
+    const auto first = [step](long double from) {
+        return static_cast<int>(std::ceil(from / step)) * step;
+    };
+    for (int lat = first(frame.South()); lat < frame.North(); lat += step) {
+        for (int lon = first(frame.West()); lon < frame.East(); lon += step) {
+            places.push_back({static_cast<long double>(lat), static_cast<long double>(lon)});
+        }
+    }
+    return places;
+}
+
+// "31 47 0 N": whole degrees, minutes and seconds and the hemisphere, as the Introduction gives
+// a place for typing.
+std::string DmsText(long double angle, char positive, char negative) {
+    const long long seconds = std::llround(std::fabs(angle) * 3600);
+    return std::to_string(seconds / 3600) + " " + std::to_string(seconds / 60 % 60) + " " +
+           std::to_string(seconds % 60) + " " + (angle < 0 ? negative : positive);
 }
 
 // One map loaded as the program loads it at start-up or through Load Map, with the settings
@@ -144,6 +176,21 @@ class LoadedMap {
         return *core_->List.Record(before);
     }
 
+    // A first calibration as the Introduction suggests it: both places typed into the scale-point
+    // boxes, Rescale, then a click at the pixel each ring marks.
+    void CalibrateAtTheRings(const MapLayout& layout, const MapFrame& frame) {
+        const auto line = [](const NamedPlace& p) {
+            return LocationLineText(p.Name, p.Where.Latitude, p.Where.Longitude);
+        };
+        core_->ScaleLoc1Text = line(*layout.Calibration[0]);
+        core_->ScaleLoc2Text = line(*layout.Calibration[1]);
+        core_->RescaleBtnClick();
+        for (const NamedPlace* place : layout.Calibration) {
+            core_->Image1Click(frame.Column(place->Where.Longitude),
+                               frame.Row(place->Where.Latitude));
+        }
+    }
+
   private:
     QTemporaryDir folder_;
     BitmapScreen screen_;
@@ -155,6 +202,11 @@ enum class Expect { Coast, Junction, OpenCountry };
 }  // namespace
 
 Q_DECLARE_METATYPE(Expect)
+
+// The help text lives in the window's static library.
+static void InitialiseResources() {
+    Q_INIT_RESOURCE(QuillmapResources);
+}
 
 class ShippedMapsTest : public QObject {
     Q_OBJECT
@@ -186,8 +238,8 @@ class ShippedMapsTest : public QObject {
         LoadedMap loaded(map);
         MainWindowCore& core = loaded.Core();
         const QImage& bitmap = loaded.Bitmap();
-        QVERIFY(bitmap.width() <= ImageAreaWidth && bitmap.height() <= ImageAreaHeight);
-        QVERIFY(bitmap.width() >= ImageAreaWidth * 3 / 4);
+        QVERIFY(bitmap.width() <= MaxMapWidth && bitmap.height() <= MaxMapHeight);
+        QVERIFY(bitmap.width() >= MaxMapWidth * 3 / 4);
         QCOMPARE(core.Scaling, !calibrated);
         QVERIFY2(messages.messages.empty(), FirstMessage(messages));
         if (!calibrated) {
@@ -263,39 +315,138 @@ class ShippedMapsTest : public QObject {
         }
     }
 
-    // The USA map marks both scale points and the Cape Alava / Ballast Key pair with dots of
-    // four distinct colours; the scale points sit at their stored pixels, and the shipped list
-    // entries for the pair land on their dots.
-    void usaDotsMarkTheShippedPlaces() {
+    void calibrationMatchesTheFrame_data() { MapRows(); }
+
+    // The generator fitted each frame so that both calibration places lie on whole pixels; the
+    // shipped settings (or, on a map without them, clicks at the pixels its rings mark) then give
+    // the program one scale for both axes, and every place lands within a pixel of where the map
+    // draws it. The frame moved by less than a pixel from the fitted window, so what was saved
+    // with the earlier maps still lies within a pixel of its place.
+    void calibrationMatchesTheFrame() {
+        QFETCH(QString, map);
+        const MapLayout& layout = LayoutNamed(map.toStdString());
+        const MapFrame frame = FrameOf(layout);
+        const MapFrame fitted = MapFrame::Fitted(layout.West, layout.East, layout.South,
+                                                 layout.North, MaxMapWidth, MaxMapHeight);
+        const long double displacement = frame.Displacement(fitted);
+        QVERIFY(displacement < 1);
         MessageRecorder messages;
-        LoadedMap loaded(QStringLiteral("USA.bmp"));
+        LoadedMap loaded(map);
         MainWindowCore& core = loaded.Core();
-        const QImage& bitmap = loaded.Bitmap();
-        QVERIFY(!core.Scaling);
-        struct Marked {
-            std::string Name;
-            int X, Y;
-        };
-        std::vector<Marked> marked;
-        for (const TDefinedloc& point : core.ScaleLocs) {
-            marked.push_back({point.LocName, point.PixelX, point.PixelY});
+        if (!layout.ShipsCalibration) {
+            loaded.CalibrateAtTheRings(layout, frame);
         }
-        for (std::size_t i = 0; i < core.List.Count(); ++i) {
-            const TDefinedloc* record = core.List.Record(i);
-            QVERIFY(record);
-            if (record->LocName.rfind("Cape Alava", 0) == 0 ||
-                record->LocName.rfind("Ballast Key", 0) == 0) {
-                marked.push_back({record->LocName, record->PixelX, record->PixelY});
+        QVERIFY(!core.Scaling);
+        QVERIFY2(messages.messages.empty(), FirstMessage(messages));
+
+        long double pointMiss = 0;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const NamedPlace& place = *layout.Calibration[k];
+            const TDefinedloc& point = core.ScaleLocs[k];
+            if (layout.ShipsCalibration) {
+                QCOMPARE(QString::fromStdString(point.LocName), QString::fromStdString(place.Name));
+            }
+            const ExactPixel exact = frame.ToPixel(place.Where);
+            QCOMPARE(point.PixelX, frame.Column(place.Where.Longitude));
+            QCOMPARE(point.PixelY, frame.Row(place.Where.Latitude));
+            pointMiss = std::max(
+                {pointMiss, std::fabs(exact.X - point.PixelX), std::fabs(exact.Y - point.PixelY)});
+        }
+        QVERIFY(pointMiss <= CalibrationTolerance);
+        const long double ratio = core.XScale / -core.YScale;
+        QVERIFY2(
+            std::fabs(ratio - 1) <= 0.0005L,
+            qPrintable(
+                QStringLiteral("x/y scale ratio %1").arg(static_cast<double>(ratio), 0, 'f', 6)));
+
+        const ScaleReference reference{core.XScale,   core.YScale,    core.RefProjX,
+                                       core.RefProjY, core.RefPixelX, core.RefPixelY};
+        long double farthest = 0;  // from a place's exact position to its mapped pixel
+        for (const LatLong& place : PlacesOn(layout, frame)) {
+            const PixelPosition mapped =
+                ReprojectPixel(MercatorX(place.Longitude), MercatorY(place.Latitude), reference);
+            const int drawnX = frame.Column(place.Longitude), drawnY = frame.Row(place.Latitude);
+            QVERIFY2(std::abs(mapped.X - drawnX) <= 1 && std::abs(mapped.Y - drawnY) <= 1,
+                     qPrintable(QStringLiteral("%1, %2 mapped to (%3, %4), drawn at (%5, %6)")
+                                    .arg(static_cast<double>(place.Latitude))
+                                    .arg(static_cast<double>(place.Longitude))
+                                    .arg(mapped.X)
+                                    .arg(mapped.Y)
+                                    .arg(drawnX)
+                                    .arg(drawnY)));
+            const ExactPixel exact = frame.ToPixel(place);
+            farthest =
+                std::max({farthest, std::fabs(mapped.X - exact.X), std::fabs(mapped.Y - exact.Y)});
+        }
+        qInfo(
+            "%s: scale %.6Lf px/deg, x/y ratio %.6Lf, scale points within %.4Lf px of whole "
+            "pixels, frame moved %.3Lf px, places mapped within %.3Lf px of their exact "
+            "positions",
+            qPrintable(map), frame.Scale(), ratio, pointMiss, displacement, farthest);
+    }
+
+    void ringsSitOnTheirPlaces_data() { MapRows(); }
+
+    // Each ring is centred on the pixel that stands for its place and leaves that pixel and its
+    // neighbours as the map draws them; outlines run through it unbroken. The rings of one map
+    // differ in colour.
+    void ringsSitOnTheirPlaces() {
+        QFETCH(QString, map);
+        const MapLayout& layout = LayoutNamed(map.toStdString());
+        const MapFrame frame = FrameOf(layout);
+        const QImage bitmap(DataDir() + QLatin1Char('/') + map);
+        QCOMPARE(bitmap.size(), QSize(frame.Width(), frame.Height()));
+        std::set<QRgb> colours;
+        for (const Ring& ring : layout.Rings) {
+            const QRgb colour = qRgb(ring.Colour.Red, ring.Colour.Green, ring.Colour.Blue);
+            colours.insert(colour);
+            const int cx = frame.Column(ring.Place.Where.Longitude);
+            const int cy = frame.Row(ring.Place.Where.Latitude);
+            for (int dy = -RingReach - 1; dy <= RingReach + 1; ++dy) {
+                for (int dx = -RingReach - 1; dx <= RingReach + 1; ++dx) {
+                    if (!bitmap.valid(cx + dx, cy + dy)) {
+                        continue;
+                    }
+                    const int d = dx * dx + dy * dy;
+                    const bool onRing = d >= RingInnerSquared && d <= RingOuterSquared;
+                    const QRgb pixel = bitmap.pixel(cx + dx, cy + dy);
+                    const bool outline = pixel == OutlineColour.rgb();
+                    QVERIFY2(onRing ? pixel == colour || outline : pixel != colour,
+                             qPrintable(QStringLiteral("%1 at offset (%2, %3)")
+                                            .arg(QString::fromStdString(ring.Place.Name))
+                                            .arg(dx)
+                                            .arg(dy)));
+                }
             }
         }
-        QCOMPARE(marked.size(), std::size_t{4});
-        std::set<QRgb> colours;
-        for (const Marked& m : marked) {
-            QVERIFY2(bitmap.valid(m.X, m.Y) && IsDotColour(bitmap.pixel(m.X, m.Y)), m.Name.c_str());
-            colours.insert(bitmap.pixel(m.X, m.Y));
+        QCOMPARE(colours.size(), layout.Rings.size());
+    }
+
+    // The maps without scale points suggest theirs in the Introduction, by latitude and
+    // longitude as the user types them.
+    void introductionNamesTheCalibrationPlaces() {
+        InitialiseResources();
+        QFile file(QStringLiteral(":/Introduction.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const std::string help = ReformatMemoText(file.readAll().toStdString());
+        for (const MapLayout& layout : Maps()) {
+            if (layout.ShipsCalibration) {
+                continue;
+            }
+            for (const NamedPlace* place : layout.Calibration) {
+                const std::string where = DmsText(place->Where.Latitude, 'N', 'S') + ", " +
+                                          DmsText(place->Where.Longitude, 'E', 'W');
+                QVERIFY2(help.find(where) != std::string::npos, where.c_str());
+            }
         }
-        QCOMPARE(colours.size(), std::size_t{4});
-        QVERIFY2(messages.messages.empty(), FirstMessage(messages));
+    }
+
+  private:
+    static void MapRows() {
+        QTest::addColumn<QString>("map");
+        for (const MapLayout& layout : Maps()) {
+            QTest::newRow(layout.FileName.c_str()) << QString::fromStdString(layout.FileName);
+        }
     }
 };
 

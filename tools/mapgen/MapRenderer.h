@@ -1,10 +1,13 @@
 #pragma once
-// Draws a map bitmap: white ground, a light graticule, black outlines and coloured dots, all
-// placed through one MapFrame. Lines are drawn without antialiasing, so an outline pixel is pure
-// black and a graticule pixel never is.
+// Draws a map bitmap: white ground, a light graticule with its degree labels, black outlines and
+// coloured rings, all placed through one MapFrame. Lines are drawn without antialiasing, so an
+// outline pixel is pure black and a graticule pixel never is. Every pixel shows what lies nearest
+// to its own coordinates, the way the program reads a clicked pixel (x, y) as the place at
+// exactly (x, y).
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,22 @@ class MapRenderer {
     // line across the whole map.
     void DrawOutlines(const std::vector<GeoPath>& paths);
 
-    // A filled disc of `colour` centred on the pixel that holds the place.
-    void DrawDot(GeoPoint place, QColor colour);
+    // The stretches of `paths` that run farther than `distance` pixels from every line of
+    // `others` (where two sources draw the same border, one of them is enough), each joined up to
+    // the line it runs away from.
+    void DrawAwayFrom(const std::vector<GeoPath>& paths, const std::vector<GeoPath>& others,
+                      long double distance);
+
+    // A ring of `colour` around the pixel that stands for the place, with an open centre so the
+    // place itself stays visible; outlines already drawn run through the ring.
+    void DrawRing(LatLong place, QColor colour);
+
+    // Degree labels ("115^W" in the label font, "35^N") beside the graticule lines along the
+    // edges: meridians at the bottom edge (else the top), parallels at the left edge (else the
+    // right). A label goes only where it covers nothing but white ground and graticule, so it
+    // never hides an outline, a ring or another label; a line with no such place stays unlabelled.
+    // Call it after everything else is drawn.
+    void DrawGraticuleLabels(int stepDegrees);
 
     // Writes a 24-bit BMP; throws std::runtime_error when it cannot.
     void Save(const std::string& path) const;
@@ -34,12 +51,19 @@ class MapRenderer {
 
   private:
     void DrawPath(const GeoPath& path);
+    bool IsClear(const QRect& box) const;
+    bool PlaceLabel(const std::string& text, const std::vector<QPoint>& candidates);
 
     const MapFrame& frame_;
     QImage image_;
+    std::vector<QRect> labels_;  // the boxes of the labels drawn so far
 };
 
 // The outline colour and the graticule colour, for readers of the bitmaps.
 inline const QColor OutlineColour(0, 0, 0);
 inline const QColor GraticuleColour(200, 200, 200);
-inline constexpr int DotRadius = 4;
+// A ring covers the pixels whose squared distance from its centre pixel lies in this range; the
+// pixels nearer than the inner radius are left as they are.
+inline constexpr int RingInnerSquared = 9;
+inline constexpr int RingOuterSquared = 20;
+inline constexpr int RingReach = 4;  // no ring pixel is farther than this along either axis

@@ -180,3 +180,14 @@ std::vector<GeoPath> Topology::Outlines(const std::vector<GeoFeature>& features,
     }
     return paths;
 }
+
+std::vector<GeoPath> Topology::Arcs(const std::set<std::size_t>& indices) const {
+    std::vector<GeoPath> paths;
+    for (const std::size_t index : indices) {
+        if (index >= arcs_.size()) {
+            throw std::out_of_range(origin_ + ": no arc " + std::to_string(index));
+        }
+        paths.push_back(arcs_[index]);
+    }
+    return paths;
+}

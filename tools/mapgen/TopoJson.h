@@ -48,6 +48,9 @@ class Topology {
     std::vector<GeoPath> Outlines(const std::vector<GeoFeature>& features,
                                   const std::set<std::size_t>& skip = {}) const;
 
+    // The arcs with these indices, each as one path in the direction the file gives.
+    std::vector<GeoPath> Arcs(const std::set<std::size_t>& indices) const;
+
   private:
     std::vector<GeoPath> arcs_;  // decoded into degrees, in file order
     std::map<std::string, std::vector<GeoFeature>> objects_;

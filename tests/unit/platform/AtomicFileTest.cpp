@@ -59,6 +59,21 @@ TEST_F(AtomicFileTest, RefusalNamesThePathAsGivenAndKeepsTheFile) {
     EXPECT_EQ(Entries(), 1u);
 }
 
+TEST_F(AtomicFileTest, CreationNeverTouchesAFileThatIsThere) {
+    EXPECT_TRUE(CreateFileAtomically(path_, "seed"));
+    EXPECT_EQ(temp_.Read("out.geojson"), "seed");
+    temp_.Write("out.geojson", "the user's");
+    EXPECT_FALSE(CreateFileAtomically(path_, "seed"));
+    EXPECT_EQ(temp_.Read("out.geojson"), "the user's");
+    // An empty file is a file too.
+    temp_.Write("out.geojson", "");
+    EXPECT_FALSE(CreateFileAtomically(path_, "seed"));
+    EXPECT_EQ(temp_.Read("out.geojson"), "");
+    EXPECT_EQ(Entries(), 1u);
+    EXPECT_THROW(CreateFileAtomically(temp_.File("no such folder/x.ini"), "seed"),
+                 std::runtime_error);
+}
+
 TEST_F(AtomicFileTest, FolderOfAPath) {
     EXPECT_EQ(FolderOf("/a/b/Mercator.ini"), "/a/b");
     EXPECT_EQ(FolderOf("/Mercator.ini"), "/");

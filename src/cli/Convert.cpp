@@ -1,0 +1,255 @@
+// quillmap-tool convert: pixels to latitude and longitude and back, by the window's own mappings
+// (a click's for pixels, Add a location's for typed places), one result per input line.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "angles/UAngles.h"
+#include "cli/Tool.h"
+#include "exchange/PlaceImport.h"
+
+namespace {
+constexpr std::string_view kHelp =
+    R"(usage: quillmap-tool convert [--settings FILE] [--inverse] [--dms] MAP [X Y | LAT LON]
+
+Converts with the calibration of MAP (a map's file name, or a path to its bitmap).
+Forward: pixel column X and row Y (whole numbers) to the latitude and longitude that a click on
+that pixel gives, in decimal degrees with 10 decimals, or with --dms as the two angle texts
+joined by ";". Inverse (--inverse): latitude and longitude to the pixel "X Y" at which Add a
+location places them; a point is two decimal degree numbers separated by blanks, or "LAT;LON",
+two angle texts in any form the program reads ("47 36 35 N;122 19 59 W").
+With no coordinates, reads one point per line from standard input and writes one result per
+line. A line that does not read gives "*" on standard output and "line N: why" on standard
+error, and the exit status is then 1.
+
+  --settings FILE  the settings file (default: Mercator.ini beside the program)
+  --inverse        latitude and longitude to pixel
+  --dms            forward results as angle texts
+Exit status: 0 done, 1 some line did not read, 2 usage error, unknown or uncalibrated map.
+)";
+
+constexpr std::size_t kFlushSize = 1 << 16;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Splits `line` at runs of blanks into at most `max` + 1 fields; returns how many it found.
+std::size_t SplitFields(std::string_view line, std::string_view* fields, std::size_t max) {
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (count <= max) {
+        while (pos < line.size() && IsBlank(line[pos])) {
+            ++pos;
+        }
+        if (pos >= line.size()) {
+            break;
+        }
+        const std::size_t start = pos;
+        while (pos < line.size() && !IsBlank(line[pos])) {
+            ++pos;
+        }
+        if (count < max) {
+            fields[count] = line.substr(start, pos - start);
+        }
+        ++count;
+    }
+    return count;
+}
+
+bool ReadPixel(std::string_view text, const char* what, std::int32_t& value, std::string& why) {
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+') {
+        ++begin;
+    }
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec == std::errc() && result.ptr == end && begin != end) {
+        return true;
+    }
+    why = std::string("the ") + what + " \"" + std::string(text) + "\" is " +
+          (result.ec == std::errc::result_out_of_range ? "out of range" : "not a whole number");
+    return false;
+}
+
+void AppendDegrees(std::string& out, long double degrees) {
+    char buffer[128];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, degrees, std::chars_format::fixed, 10);
+    out.append(buffer, result.ptr);
+}
+
+void AppendInteger(std::string& out, std::int32_t value) {
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+class Converter {
+  public:
+    Converter(const MainWindowCore& core, bool inverse, bool dms)
+        : core_(core), reference_(core.Reference()), inverse_(inverse), dms_(dms) {}
+
+    // Appends the result of `line` and a line end to `out`, or says why the line does not read.
+    bool Convert(std::string_view line, std::string& out, std::string& why) const {
+        return inverse_ ? Inverse(line, out, why) : Forward(line, out, why);
+    }
+
+  private:
+    bool Forward(std::string_view line, std::string& out, std::string& why) const {
+        std::string_view fields[2];
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        if (SplitFields(line, fields, 2) != 2) {
+            why = "expected a pixel column and row, \"X Y\"";
+            return false;
+        }
+        if (!ReadPixel(fields[0], "column", x, why) || !ReadPixel(fields[1], "row", y, why)) {
+            return false;
+        }
+        long double latitude = 0;
+        long double longitude = 0;
+        PixelToAngles(x, y, reference_, latitude, longitude);
+        if (dms_) {
+            out += AngleToStr(latitude);
+            out += ';';
+            out += AngleToStr(longitude);
+        } else {
+            AppendDegrees(out, latitude);
+            out += ' ';
+            AppendDegrees(out, longitude);
+        }
+        out += '\n';
+        return true;
+    }
+
+    bool Inverse(std::string_view line, std::string& out, std::string& why) const {
+        std::string latitudeText;
+        std::string longitudeText;
+        const std::size_t semicolon = line.find(';');
+        if (semicolon != std::string_view::npos) {
+            // A further ";" stays in the longitude text, which then does not read.
+            latitudeText = line.substr(0, semicolon);
+            longitudeText = line.substr(semicolon + 1);
+        } else {
+            std::string_view fields[2];
+            if (SplitFields(line, fields, 2) != 2) {
+                why = "expected a latitude and a longitude, \"LAT LON\" or \"LAT;LON\"";
+                return false;
+            }
+            latitudeText = fields[0];
+            longitudeText = fields[1];
+        }
+        long double latitude = 0;
+        long double longitude = 0;
+        if (!ReadAngle(latitudeText, "latitude", latitude, why) ||
+            !ReadAngle(longitudeText, "longitude", longitude, why)) {
+            return false;
+        }
+        const PixelPosition pixel = core_.TypedLocationPixel(latitude, longitude);
+        AppendInteger(out, pixel.X);
+        out += ' ';
+        AppendInteger(out, pixel.Y);
+        out += '\n';
+        return true;
+    }
+
+    const MainWindowCore& core_;
+    const ScaleReference reference_;
+    bool inverse_;
+    bool dms_;
+};
+
+void WriteOut(std::string& out) {
+    if (!out.empty()) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        std::fflush(stdout);
+        out.clear();
+    }
+}
+
+// Converts standard input line by line. Output is written before each read that may wait, so
+// the tool answers at once in an interactive pipe and in large blocks in a batch.
+int ConvertStream(const Converter& converter) {
+    std::string out;
+    std::string pending;  // the start of a line whose end has not been read yet
+    std::string why;
+    std::size_t lineNumber = 0;
+    bool bad = false;
+    char buffer[1 << 16];
+    const auto convertLine = [&](std::string_view line) {
+        ++lineNumber;
+        if (!converter.Convert(line, out, why)) {
+            out += "*\n";
+            std::fprintf(stderr, "line %zu: %s\n", lineNumber, why.c_str());
+            bad = true;
+        }
+    };
+    while (true) {
+        WriteOut(out);
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        std::string_view chunk(buffer, static_cast<std::size_t>(got));
+        for (std::size_t newline; (newline = chunk.find('\n')) != std::string_view::npos;) {
+            if (pending.empty()) {
+                convertLine(chunk.substr(0, newline));
+            } else {
+                pending.append(chunk.substr(0, newline));
+                convertLine(pending);
+                pending.clear();
+            }
+            chunk.remove_prefix(newline + 1);
+            if (out.size() >= kFlushSize) {
+                WriteOut(out);
+            }
+        }
+        pending.append(chunk);
+    }
+    if (!pending.empty()) {
+        convertLine(pending);
+    }
+    WriteOut(out);
+    return bad ? ExitBadInput : ExitDone;
+}
+
+int RunConvert(const std::vector<std::string>& arguments) {
+    const Arguments args = ParseArguments(arguments, {"--inverse", "--dms"}, {"--settings"});
+    const std::size_t count = args.Positionals.size();
+    if (count != 1 && count != 3) {
+        throw UsageError(count == 0 ? "convert needs a map"
+                                    : "convert takes a map and two coordinates");
+    }
+    if (args.Has("--inverse") && args.Has("--dms")) {
+        throw UsageError("--dms applies to forward results only");
+    }
+    const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
+    const Converter converter(map->Core(), args.Has("--inverse"), args.Has("--dms"));
+    if (count == 1) {
+        return ConvertStream(converter);
+    }
+    std::string out;
+    std::string why;
+    const std::string line =
+        args.Positionals[1] + (args.Has("--inverse") ? ";" : " ") + args.Positionals[2];
+    if (!converter.Convert(line, out, why)) {
+        std::fputs("*\n", stdout);
+        ToolMessage(why);
+        return ExitBadInput;
+    }
+    WriteOut(out);
+    return ExitDone;
+}
+}  // namespace
+
+extern const Subcommand ConvertCommand{"convert", "pixels to latitude and longitude, and back",
+                                       kHelp, RunConvert};

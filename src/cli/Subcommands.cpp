@@ -1,0 +1,19 @@
+// The table of quillmap-tool's subcommands. A new subcommand is a file of its own that defines
+// its row (a Subcommand), and one line here.
+
+#include "cli/Tool.h"
+
+extern const Subcommand ConvertCommand;
+extern const Subcommand ExportCommand;
+extern const Subcommand ImportCommand;
+extern const Subcommand ListCommand;
+
+const std::vector<const Subcommand*>& Subcommands() {
+    static const std::vector<const Subcommand*> table = {
+        &ConvertCommand,
+        &ExportCommand,
+        &ImportCommand,
+        &ListCommand,
+    };
+    return table;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Reading places from a CSV (RFC 4180, UTF-8) or GeoJSON (RFC 7946) file, all or nothing: either
+// every place reads, or the result names the first row that does not and why, and holds none.
+//
+// CSV: the first record is the header; the columns "name", "latitude" and "longitude" are found
+// by name (any letter case, blanks around ignored, other columns ignored); the angle columns take
+// any text that StrToAngle reads (decimal degrees, degrees minutes seconds, hemisphere letters).
+// Records end with CRLF or LF; a quoted field may hold commas, doubled quotes and line breaks;
+// empty lines are skipped; a UTF-8 byte order mark at the start is skipped. Rows are numbered as
+// a spreadsheet shows them: the header is row 1.
+// GeoJSON: a FeatureCollection of Point features (or one Point Feature); coordinates are
+// [longitude, latitude] in decimal degrees; the name is the "name" property (missing or null:
+// empty). Features are numbered from 1.
+// A name may not hold ";" or a line break: its location line would not read back.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/TDefinedloc.h"
+
+struct ImportedPlaces {
+    std::vector<TDefinedloc> Places;  // LocName, Latitude, Longitude filled; in file order
+    std::string Error;                // empty when every place read; else "row N: why"
+};
+
+ImportedPlaces ReadPlacesCsv(std::string_view bytes);
+ImportedPlaces ReadPlacesGeoJson(std::string_view bytes);
+
+// Reads one angle text (UTF-8) with StrToAngle, for the place field `what` ("latitude"). On
+// failure `why` says why, with StrToAngle's own message, which is not shown.
+bool ReadAngle(const std::string& utf8, const char* what, long double& value, std::string& why);
+
+// By the file's extension (.csv; .json or .geojson), otherwise by its first character ("{" is
+// GeoJSON). A file that cannot be read gives an error naming it.
+ImportedPlaces ReadPlacesFile(const std::string& path);
+
+// The user's message after an import of `count` places from `path`, or after `error`.
+std::string ImportSummary(const ImportedPlaces& result, const std::string& path);

@@ -1,0 +1,64 @@
+#pragma once
+// The georeference of a calibrated map for GIS tools: a world file (the six affine numbers), the
+// coordinate system as ESRI WKT (NAME.prj) and as GDAL's side-car (NAME.bmp.aux.xml, since GDAL's
+// BMP reader ignores .prj). Writing them changes nothing in the settings file.
+//
+// Coordinates are EPSG:3857 (spherical Mercator) metres: the program's projected degrees times
+// MetresPerProjectedDegree. The program's pixel (x, y) is the raster's pixel/line (x, y), the
+// top-left corner of that pixel, so a GIS maps pixel/line (x, y) to what a click on pixel (x, y)
+// gives; the world file, as its format says, holds the centre of the top-left pixel, pixel/line
+// (0.5, 0.5).
+
+#include <string>
+#include <vector>
+
+#include "model/Calibration.h"
+
+// 6378137 m (the sphere of EPSG:3857) times pi / 180: metres per projected degree.
+extern const long double MetresPerProjectedDegree;
+
+// The six numbers in world-file order: x size of a pixel, rotation terms (0), y size of a pixel
+// (negative for north up), and the position of the top-left pixel's centre, all in metres.
+struct WorldFileParameters {
+    long double A = 0;  // metres per pixel column
+    long double D = 0;
+    long double B = 0;
+    long double E = 0;  // metres per pixel row
+    long double C = 0;  // x of pixel/line (0.5, 0.5)
+    long double F = 0;  // y of pixel/line (0.5, 0.5)
+};
+
+// From a completed calibration (scale factors not 0).
+WorldFileParameters WorldFileFor(const ScaleReference& reference);
+
+// The world file's text: six lines, each number rounded to a double and written with 17
+// significant digits (so it reads back to that double), "." as the point.
+std::string WorldFileText(const WorldFileParameters& parameters);
+
+// EPSG:3857 as ESRI WKT, for NAME.prj.
+std::string EsriWkt();
+
+// GDAL's side-car for the raster: the coordinate system, and nothing else (the world file holds
+// the transform).
+std::string GdalAuxXml();
+
+// The files that an export for `bitmapPath` writes into `targetFolder`: NAME.bpw, NAME.prj,
+// NAME.bmp.aux.xml (the bitmap's own file name + ".aux.xml"), and the bitmap's copy when
+// `targetFolder` is not the bitmap's own folder.
+struct WorldFileSet {
+    std::string WorldFile;
+    std::string Projection;
+    std::string AuxXml;
+    std::string BitmapCopy;  // empty when the files go beside the bitmap
+};
+WorldFileSet WorldFilePaths(const std::string& bitmapPath, const std::string& targetFolder);
+
+// True when new files can be created in the bitmap's own folder.
+bool BitmapFolderWritable(const std::string& bitmapPath);
+
+// Writes the set for `reference` (each file replaced atomically), copying the bitmap when the
+// target is another folder. Returns the paths written. Throws std::runtime_error with a message
+// for the user when the bitmap cannot be read or a file cannot be written.
+std::vector<std::string> ExportWorldFile(const ScaleReference& reference,
+                                         const std::string& bitmapPath,
+                                         const std::string& targetFolder);

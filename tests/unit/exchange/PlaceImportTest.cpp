@@ -1,0 +1,183 @@
+#include "exchange/PlaceImport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/MessageRecorder.h"
+#include "support/TempFolder.h"
+
+namespace {
+struct Expected {
+    std::string name;
+    long double latitude;
+    long double longitude;
+};
+
+void ExpectPlaces(const ImportedPlaces& result, const std::vector<Expected>& expected,
+                  const std::string& label) {
+    EXPECT_EQ(result.Error, "") << label;
+    ASSERT_EQ(result.Places.size(), expected.size()) << label;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(result.Places[k].LocName, expected[k].name) << label << " place " << k;
+        EXPECT_NEAR(result.Places[k].Latitude, expected[k].latitude, 1e-12L) << label;
+        EXPECT_NEAR(result.Places[k].Longitude, expected[k].longitude, 1e-12L) << label;
+    }
+}
+
+struct GoodCase {
+    const char* label;
+    std::string text;
+    std::vector<Expected> places;
+};
+
+struct BadCase {
+    const char* label;
+    std::string text;
+    std::string error;
+};
+}  // namespace
+
+TEST(PlaceImport, CsvThatReads) {
+    const GoodCase cases[] = {
+        {"exported form",
+         "name,latitude,longitude\r\nFour Corners,36.99888888888889,-109.045\r\n",
+         {{"Four Corners", 36.99888888888889L, -109.045L}}},
+        {"LF, no final line end, columns in another order among others",
+         "id,Longitude,NAME , latitude\n1,-109.045,Four Corners,37\n2,10,B,-20",
+         {{"Four Corners", 37, -109.045L}, {"B", -20, 10}}},
+        {"angle texts in every form StrToAngle reads",
+         "name,latitude,longitude\nA,47 36 35 N,122 19 59 W\nB,\"33°52'04\"\"S\",151:12.5\n"
+         "C,-0 30,1E2\n",
+         {{"A", 47 + 36 / 60.0L + 35 / 3600.0L, -(122 + 19 / 60.0L + 59 / 3600.0L)},
+          {"B", -(33 + 52 / 60.0L + 4 / 3600.0L), 151 + 12.5L / 60},
+          {"C", -0.5L, 100}}},
+        {"byte order mark, blank lines, quoted commas, quotes and line breaks in other columns",
+         "\xEF\xBB\xBFname,note,latitude,longitude\r\n\r\n\"Cape Alava, WA\",\"two\nlines\",48,"
+         "-124\r\n\n\"Say \"\"hi\"\"\",,1,2\r\n",
+         {{"Cape Alava, WA", 48, -124}, {"Say \"hi\"", 1, 2}}},
+        {"Unicode and an empty name",
+         "name,latitude,longitude\nŁódź,51.77,19.45\n,1,2\n",
+         {{"Łódź", 51.77L, 19.45L}, {"", 1, 2}}},
+    };
+    for (const GoodCase& c : cases) {
+        ExpectPlaces(ReadPlacesCsv(c.text), c.places, c.label);
+    }
+}
+
+// Every error names the row as a spreadsheet numbers it (the header is row 1) and says why; no
+// place is returned, and nothing is shown in a message box.
+TEST(PlaceImport, CsvThatDoesNotReadNamesTheRowAndAddsNothing) {
+    const BadCase cases[] = {
+        {"no latitude column", "name,lat,longitude\nA,1,2\n",
+         "row 1: the header has no \"latitude\" column"},
+        {"bad angle after good rows", "name,latitude,longitude\nA,1,2\nB,1,2\n\nC,47 x,2\n",
+         "row 5: the latitude does not read: Invalid character in minutes field in string 47 x"},
+        {"empty longitude", "name,latitude,longitude\nA,1,\n", "row 2: the longitude is empty"},
+        {"short row", "name,latitude,longitude\nA,1\n", "row 2: the longitude is empty"},
+        {"a row after a quoted line break counts its lines",
+         "name,note,latitude,longitude\nA,\"x\ny\",1,2\nC,,N,2\n",
+         "row 4: the latitude does not read: Invalid character in degrees field in string N"},
+        {"unclosed quote", "name,latitude,longitude\nA,\"1,2\n",
+         "row 2: a quoted field has no "
+         "closing quote"},
+        {"semicolon in a name", "name,latitude,longitude\na;b,1,2\n",
+         "row 2: the name holds a \";\", which would end the name in its location line"},
+        {"line break in a name", "name,latitude,longitude\n\"a\nb\",1,2\n",
+         "row 2: the name holds a line break"},
+        {"not UTF-8", "name,latitude,longitude\nK\xF6ln,1,2\n",
+         "row 2: the name is not UTF-8 text"},
+        {"only a header", "name,latitude,longitude\r\n",
+         "the file holds no place, only its header"},
+        {"empty", "", "the file is empty: it needs a header row with name, latitude, longitude"},
+    };
+    for (const BadCase& c : cases) {
+        MessageRecorder messages;
+        const ImportedPlaces result = ReadPlacesCsv(c.text);
+        EXPECT_EQ(result.Error, c.error) << c.label;
+        EXPECT_TRUE(result.Places.empty()) << c.label;
+        EXPECT_TRUE(messages.messages.empty()) << c.label;
+    }
+}
+
+TEST(PlaceImport, GeoJsonThatReads) {
+    const GoodCase cases[] = {
+        {"collection",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","geometry":{"type":"Point","coordinates":[-109.045,36.99888888888889]},
+              "properties":{"name":"Four Corners","location":"ignored"}},
+             {"type":"Feature","geometry":{"type":"Point","coordinates":[2,1,300]},
+              "properties":{"name":null}},
+             {"type":"Feature","geometry":{"type":"Point","coordinates":[4,3]},"properties":null}]})",
+         {{"Four Corners", 36.99888888888889L, -109.045L}, {"", 1, 2}, {"", 3, 4}}},
+        {"one feature",
+         R"({"type":"Feature","geometry":{"type":"Point","coordinates":[19.45,51.77]},
+             "properties":{"name":"Łódź"}})",
+         {{"Łódź", 51.77L, 19.45L}}},
+    };
+    for (const GoodCase& c : cases) {
+        ExpectPlaces(ReadPlacesGeoJson(c.text), c.places, c.label);
+    }
+}
+
+TEST(PlaceImport, GeoJsonThatDoesNotReadNamesTheFeature) {
+    const std::string point =
+        R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1,2]}})";
+    const BadCase cases[] = {
+        {"not JSON", "{\"type\":", ""},
+        {"not GeoJSON", R"({"type":"Topology"})",
+         "the file is not a GeoJSON FeatureCollection of Points"},
+        {"a line",
+         R"({"type":"FeatureCollection","features":[)" + point +
+             R"(,{"type":"Feature","geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]})",
+         "feature 2: its geometry is a LineString, not a Point"},
+        {"no geometry", R"({"type":"FeatureCollection","features":[{"type":"Feature"}]})",
+         "feature 1: it has no geometry"},
+        {"one coordinate", R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1]}})",
+         "feature 1: its coordinates are not [longitude, latitude]"},
+        {"a number for a name",
+         R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1,2]},"properties":{"name":5}})",
+         "feature 1: its name is not a text"},
+        {"semicolon in a name",
+         R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1,2]},"properties":{"name":"a;b"}})",
+         "feature 1: the name holds a \";\", which would end the name in its location line"},
+        {"no features", R"({"type":"FeatureCollection","features":[]})", "the file holds no place"},
+    };
+    for (const BadCase& c : cases) {
+        const ImportedPlaces result = ReadPlacesGeoJson(c.text);
+        if (c.error.empty()) {
+            EXPECT_EQ(result.Error.rfind("the file is not JSON: ", 0), 0u) << result.Error;
+        } else {
+            EXPECT_EQ(result.Error, c.error) << c.label;
+        }
+        EXPECT_TRUE(result.Places.empty()) << c.label;
+    }
+}
+
+TEST(PlaceImport, FileKindComesFromTheExtensionOrTheFirstCharacter) {
+    TempFolder folder;
+    const std::string csv = "name,latitude,longitude\nA,1,2\n";
+    const std::string json =
+        R"( {"type":"Feature","geometry":{"type":"Point","coordinates":[2,1]},"properties":{"name":"A"}})";
+    folder.Write("a.CSV", csv);
+    folder.Write("a.geojson", json);
+    folder.Write("a.json", json);
+    folder.Write("a.txt", json);
+    folder.Write("b.txt", csv);
+    for (const char* name : {"a.CSV", "a.geojson", "a.json", "a.txt", "b.txt"}) {
+        ExpectPlaces(ReadPlacesFile(folder.File(name)), {{"A", 1, 2}}, name);
+    }
+    folder.Write("wrong.csv", json);
+    EXPECT_NE(ReadPlacesFile(folder.File("wrong.csv")).Error, "");
+    EXPECT_EQ(ReadPlacesFile(folder.File("missing.csv")).Error,
+              "cannot read " + folder.File("missing.csv"));
+}
+
+TEST(PlaceImport, SummaryTellsWhatHappened) {
+    ImportedPlaces two;
+    two.Places.resize(2);
+    EXPECT_EQ(ImportSummary(two, "p.csv"), "2 places imported from p.csv.");
+    EXPECT_EQ(ImportSummary(ImportedPlaces{{}, "row 3: the latitude is empty"}, "p.csv"),
+              "Nothing was imported from p.csv: row 3: the latitude is empty.");
+}
