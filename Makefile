@@ -4,7 +4,7 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 SECONDS ?= 60
 
-.PHONY: setup configure build run test bench fuzz clean format maps package
+.PHONY: setup configure build run test bench bench-convert fuzz clean format maps package
 
 setup:
 	@bash tools/setup.sh
@@ -24,6 +24,10 @@ test: build
 # The Debian package quillmap_VERSION_amd64.deb, in the build folder.
 package: build
 	cd $(BUILD) && cpack
+
+# quillmap-tool convert beside PROJ's cs2cs on a million points, in one run.
+bench-convert: build
+	@bash bench/convert_vs_cs2cs.sh $(BUILD)/bin/quillmap-tool
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done

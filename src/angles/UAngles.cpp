@@ -352,3 +352,7 @@ long double InvMercatorY(long double y) {
     const long double sinh = halfExp - 0.25L / halfExp;
     return RadToDeg(std::atan(sinh));
 }
+
+long double MercatorScaleFactor(long double latitude) {
+    return 1.0L / std::cos(DegToRad(latitude));
+}

@@ -73,3 +73,8 @@ long double MercatorY(long double latitude);
 // (beyond about +-650000 the exponential leaves the range and the result is exactly +-90);
 // exactly +-90 once |y| passes about 2600. NaN gives NaN.
 long double InvMercatorY(long double y);
+
+// The Mercator scale factor at a latitude in degrees: the secant, 1 / cos(DegToRad(latitude)),
+// how many times the equator's scale distances are drawn there (1 at 0, 2 at +-60). Any
+// argument; the magnitude is huge near +-90 and the sign follows the cosine beyond +-90.
+long double MercatorScaleFactor(long double latitude);

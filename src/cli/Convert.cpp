@@ -27,7 +27,7 @@ With no coordinates, reads one point per line from standard input and writes one
 line. A line that does not read gives "*" on standard output and "line N: why" on standard
 error, and the exit status is then 1.
 
-  --settings FILE  the settings file (default: Mercator.ini beside the program)
+  --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
   --inverse        latitude and longitude to pixel
   --dms            forward results as angle texts
 Exit status: 0 done, 1 some line did not read, 2 usage error, unknown or uncalibrated map.

@@ -24,7 +24,7 @@ Exports what the calibration of MAP (a map's file name, or a path to its bitmap)
                 to standard output.
   --csv         the map's places as CSV (name, latitude, longitude, latitude_dms,
                 longitude_dms, pixel_x, pixel_y), into the file OUT or to standard output.
-  --settings FILE  the settings file (default: Mercator.ini beside the program)
+  --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
 Lines of the list that hold no place are left out, and the message on standard error counts
 them. Files are replaced atomically. The settings file is not changed.
 Exit status: 0 done, 1 a file could not be written, 2 usage error, unknown or uncalibrated map.

@@ -19,7 +19,7 @@ FILE is CSV (a header row naming the columns name, latitude and longitude; angle
 the program reads) or GeoJSON (Point features, the name in the "name" property); a .csv, .json
 or .geojson extension decides, otherwise the first character.
 All or nothing: when a row does not read, the message names it and nothing is added.
-  --settings FILE  the settings file (default: Mercator.ini beside the program)
+  --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
 Exit status: 0 done, 1 a row did not read or the settings file could not be written, 2 usage
 error, unknown or uncalibrated map.
 )";

@@ -14,7 +14,7 @@ constexpr std::string_view kHelp =
 
 Prints one line per map section of the settings file, three fields separated by tabs: the map's
 file name, "calibrated" or "not calibrated", and the number of places in its list.
-  --settings FILE  the settings file (default: Mercator.ini beside the program)
+  --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
 Exit status: 0 done, 2 usage error.
 )";
 

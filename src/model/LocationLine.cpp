@@ -17,7 +17,11 @@ std::string SpacedDelimiters(std::string_view line) {
 }  // namespace
 
 std::string LocationLineText(const std::string& name, long double latitude, long double longitude) {
-    return name + "; " + AngleToStr(latitude) + "; " + AngleToStr(longitude);
+    return name + "; " + LocationAnglesText(latitude, longitude);
+}
+
+std::string LocationAnglesText(long double latitude, long double longitude) {
+    return AngleToStr(latitude) + "; " + AngleToStr(longitude);
 }
 
 bool ParseLocation(const std::string& line, TDefinedloc& record, bool scaling) {

@@ -9,6 +9,9 @@
 // Latitude comes first in the line although the record keeps longitude first.
 std::string LocationLineText(const std::string& name, long double latitude, long double longitude);
 
+// The part of that line after the name and "; ": AngleToStr(latitude) "; " AngleToStr(longitude).
+std::string LocationAnglesText(long double latitude, long double longitude);
+
 // Reads `line` into `record`. Grammar: every angle delimiter counts as a space; no ";" at all is a
 // valid line that changes nothing; otherwise name ";" latitude ";" longitude, where the name is
 // kept untrimmed and a further ";" stays in the longitude text (and makes it fail). Fills only

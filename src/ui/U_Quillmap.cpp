@@ -26,7 +26,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/ValueText.h"
 #include "ui/CoreText.h"
+#include "ui/ExchangeCommands.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
@@ -136,8 +138,8 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     CreatePages();
     CreateCreditLine();
     CreateMenus();
-    StatusBar = statusBar();
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    CreateStatusBar();
+    Exchange = new ExchangeCommands(*this);
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -358,6 +360,30 @@ void TForm1::CreateViewMenu() {
             [this] { PageControl1->setCurrentWidget(TabSheet1); });
     connect(ShowMapAction, &QAction::triggered, this,
             [this] { PageControl1->setCurrentWidget(TabSheet2); });
+    ViewMenu->addSeparator();
+    ZoomInAction = AddItem(ViewMenu, "ZoomInAction", QStringLiteral("Zoom &In"), {});
+    // Ctrl+= too: on most keyboards "+" needs Shift, which Ctrl++ would then also want.
+    ZoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOutAction =
+        AddItem(ViewMenu, "ZoomOutAction", QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut);
+    ActualSizeAction = AddItem(ViewMenu, "ActualSizeAction", QStringLiteral("&100 %"),
+                               QKeySequence(Qt::CTRL | Qt::Key_0));
+    FitAction =
+        AddItem(ViewMenu, "FitAction", QStringLiteral("&Fit"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(ZoomInAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomIn(); }); });
+    connect(ZoomOutAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomOut(); }); });
+    connect(ActualSizeAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomToActualSize(); }); });
+    connect(FitAction, &QAction::triggered, this,
+            [this] { ZoomMap([this] { Image1->ZoomToFit(); }); });
+}
+
+// Zooming acts on the map, so the map is brought to the front for it.
+void TForm1::ZoomMap(const std::function<void()>& zoom) {
+    PageControl1->setCurrentWidget(TabSheet2);
+    zoom();
 }
 
 void TForm1::CreateHelpMenu() {
@@ -368,6 +394,71 @@ void TForm1::CreateHelpMenu() {
     AboutAction = AddItem(HelpMenu, "AboutAction", QStringLiteral("&About Quillmap"), {});
     connect(HelpIntroductionAction, &QAction::triggered, ShowIntroductionAction, &QAction::trigger);
     connect(AboutAction, &QAction::triggered, this, &TForm1::AboutClick);
+}
+
+void TForm1::CreateStatusBar() {
+    StatusBar = statusBar();
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    const auto readout = [this](const char* name) {
+        auto* label = new QLabel(StatusBar);
+        label->setObjectName(QString::fromLatin1(name));
+        StatusBar->addWidget(label);
+        return label;
+    };
+    ZoomLbl = readout("ZoomLbl");
+    CursorPixelLbl = readout("CursorPixelLbl");
+    CursorAnglesLbl = readout("CursorAnglesLbl");
+    CursorDegreesLbl = readout("CursorDegreesLbl");
+    CursorScaleLbl = readout("CursorScaleLbl");
+    ShowCursorReadout(std::nullopt);
+}
+
+namespace {
+
+// A number with `decimals` places and the user's decimal separator, as the settings file has.
+QString Decimal(long double value, int decimals) {
+    QString text = QString::number(static_cast<double>(value), 'f', decimals);
+    return text.replace(QLatin1Char('.'), QLatin1Char(UserDecimalSeparator()));
+}
+
+QString ZoomText(long double zoom) {
+    // Whole percentages at the steps from 25 % up; 12.5 % and Fit's zooms keep one decimal.
+    QString text = Decimal(zoom * 100, 1);
+    if (text.endsWith(QLatin1Char(UserDecimalSeparator()) + QStringLiteral("0"))) {
+        text.chop(2);
+    }
+    return text + QStringLiteral(" %");
+}
+
+}  // namespace
+
+void TForm1::ShowCursorReadout(std::optional<QPoint> point) {
+    ZoomLbl->setText(ZoomText(Image1->Transform().Zoom()));
+    const bool over = point && Image1->OverBitmap(*point);
+    const PixelPosition pixel = over ? Image1->PixelAt(*point) : PixelPosition{};
+    const std::optional<ClickedPointReadout> readout =
+        over ? Core.ClickReadout(pixel.X, pixel.Y) : std::nullopt;
+    CursorPixelLbl->setText(over ? QStringLiteral("X=%1, Y=%2").arg(pixel.X).arg(pixel.Y)
+                                 : QString());
+    CursorAnglesLbl->setText(readout ? FromCore(readout->AnglesText) : QString());
+    CursorDegreesLbl->setText(
+        readout ? QStringLiteral("%1\u00b0, %2\u00b0")
+                      .arg(Decimal(readout->Latitude, 6), Decimal(readout->Longitude, 6))
+                : QString());
+    CursorScaleLbl->setText(
+        readout
+            ? QStringLiteral("scale %1 \u00d7 the equator's").arg(Decimal(readout->ScaleFactor, 2))
+            : QString());
+    for (QLabel* label : {CursorPixelLbl, CursorAnglesLbl, CursorDegreesLbl, CursorScaleLbl}) {
+        label->setVisible(!label->text().isEmpty());
+    }
+}
+
+void TForm1::RefreshCursorReadout() {
+    const QPoint point = Image1->mapFromGlobal(QCursor::pos());
+    ShowCursorReadout(Image1->isVisible() && Image1->rect().contains(point)
+                          ? std::optional<QPoint>(point)
+                          : std::nullopt);
 }
 
 void TForm1::AboutClick() {
@@ -416,6 +507,10 @@ void TForm1::CentreOnScreen() {
 
 void TForm1::ConnectHandlers() {
     connect(Image1, &MapCanvas::clicked, this, &TForm1::Image1Click);
+    connect(Image1, &MapCanvas::cursorMoved, this,
+            [this](QPoint point) { ShowCursorReadout(point); });
+    connect(Image1, &MapCanvas::cursorLeft, this, [this] { ShowCursorReadout(std::nullopt); });
+    connect(Image1, &MapCanvas::viewChanged, this, &TForm1::RefreshCursorReadout);
     connect(AddlocBtn, &QPushButton::clicked, this,
             [this] { RunHandler([this] { Core.AddlocBtnClick(); }); });
     connect(RescaleBtn, &QPushButton::clicked, this,
@@ -496,9 +591,9 @@ void TForm1::ScaleChange() {
 }
 
 void TForm1::Image1Click() {
-    // Where the cursor is now, in the map's own coordinates, which are bitmap pixels.
-    const QPoint position = Image1->mapFromGlobal(QCursor::pos());
-    RunHandler([this, position] { Core.Image1Click(position.x(), position.y()); });
+    // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
+    const PixelPosition pixel = Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos()));
+    RunHandler([this, pixel] { Core.Image1Click(pixel.X, pixel.Y); });
 }
 
 void TForm1::StaticText1Click() {
@@ -577,5 +672,10 @@ void TForm1::TextsChanged() {
     SetPixelCaption(Scale1PixelLbl, Core.Scale1PixelCaption);
     SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
     SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
+    // A calibration may have begun or ended: the readout under the cursor follows.
+    RefreshCursorReadout();
     PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
+    if (Exchange != nullptr) {
+        Exchange->UpdateEnabled();
+    }
 }

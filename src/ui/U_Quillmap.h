@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "window/MainWindowCore.h"
@@ -36,6 +37,7 @@ class LocationListModel;
 class LocationListView;
 class MapCanvas;
 class TAddLocDlg;
+class ExchangeCommands;
 class TMemo;
 
 class TForm1 : public QMainWindow, public ScreenPort {
@@ -79,8 +81,23 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* DeleteAction;
     QAction* ShowIntroductionAction;
     QAction* ShowMapAction;
+    QAction* ZoomInAction;
+    QAction* ZoomOutAction;
+    QAction* ActualSizeAction;
+    QAction* FitAction;
     QAction* HelpIntroductionAction;
     QAction* AboutAction;
+    // File > Export (world file, GeoJSON, CSV) and Import Places.
+    ExchangeCommands* Exchange = nullptr;
+
+    // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
+    // and, once the map is calibrated, what a click there adds (the angle texts of its line,
+    // decimal degrees, and the Mercator scale factor). Off the bitmap only the zoom shows.
+    QLabel* ZoomLbl;
+    QLabel* CursorPixelLbl;
+    QLabel* CursorAnglesLbl;
+    QLabel* CursorDegreesLbl;
+    QLabel* CursorScaleLbl;
 
     // The area between the menu bar and the status bar that holds the designed controls.
     QWidget* ClientArea;
@@ -115,6 +132,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void LoadmapBtnClick();
     void ScaleChange();
     void AboutClick();
+    // Shows in the status bar what a click at `point` of the map (Image1's coordinates) would
+    // record or add; nothing for a point off the bitmap.
+    void ShowCursorReadout(std::optional<QPoint> point);
 
     MainWindowCore Core;
 
@@ -143,6 +163,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void CreateEditMenu();
     void CreateViewMenu();
     void CreateHelpMenu();
+    void CreateStatusBar();
+    void ZoomMap(const std::function<void()>& zoom);
+    void RefreshCursorReadout();
     void SetTabOrder();
     void FollowClientSize();
     void ConnectHandlers();

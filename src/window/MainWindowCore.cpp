@@ -358,6 +358,18 @@ void MainWindowCore::Image1Click(std::int32_t x, std::int32_t y) {
     AddLocation("Clicked point", latitude, longitude, y, x);
 }
 
+std::optional<ClickedPointReadout> MainWindowCore::ClickReadout(std::int32_t x,
+                                                                std::int32_t y) const {
+    if (!MapLoaded || Scaling) {
+        return std::nullopt;
+    }
+    ClickedPointReadout readout;
+    PixelToAngles(x, y, Reference(), readout.Latitude, readout.Longitude);
+    readout.AnglesText = LocationAnglesText(readout.Latitude, readout.Longitude);
+    readout.ScaleFactor = MercatorScaleFactor(readout.Latitude);
+    return readout;
+}
+
 void MainWindowCore::AddlocBtnClick() {
     if (Scaling) {
         ShowMessage("Click scaling points first");

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@
 #include "window/ScreenPort.h"
 
 inline constexpr int DeleteKeyCode = 46;
+
+// What a click on one bitmap pixel of a calibrated map adds: the "Clicked point" entry's angles
+// (degrees), the two angle texts of its line ("lat; lon" as the line writes them after the
+// name and "; "), and the Mercator scale factor there (the secant of the latitude: distances
+// on the map are that many times the equator's scale).
+struct ClickedPointReadout {
+    long double Latitude = 0;
+    long double Longitude = 0;
+    std::string AnglesText;
+    long double ScaleFactor = 0;
+};
 
 class MainWindowCore {
   public:
@@ -95,6 +107,11 @@ class MainWindowCore {
     // --- Event handlers (the Qt window reads the event and calls one of these).
     void FormActivate();
     void Image1Click(std::int32_t x, std::int32_t y);  // bitmap pixel under the cursor
+
+    // What Image1Click(x, y) would add now, by the same mapping, or nothing while scale points
+    // are being recorded (a click then records a scale point) or no map is loaded. Changes
+    // nothing.
+    std::optional<ClickedPointReadout> ClickReadout(std::int32_t x, std::int32_t y) const;
     void AddlocBtnClick();
     void LocationListClick();
     void RescaleBtnClick();

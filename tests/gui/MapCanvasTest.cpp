@@ -1,10 +1,15 @@
 // The map image: loading by extension, the dot's exact pixels, drawing unscaled from the
-// top-left corner, repainting only a dot's rectangle, and what counts as a click.
+// top-left corner, repainting only a dot's rectangle, what counts as a click (a double-click is
+// one), painting at the zoom steps from the bitmap and its reduced copies, scrolling and
+// zooming with the mouse, and the overlays drawn over the map.
 
+#include <QLabel>
 #include <QPaintEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <limits>
 #include <stdexcept>
 
 #include "ui/MapCanvas.h"
@@ -15,6 +20,27 @@ QImage Filled(QSize size, QColor colour) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+bool Reddish(QRgb pixel) {
+    return qRed(pixel) > 150 && qGreen(pixel) < 120 && qBlue(pixel) < 120;
+}
+
+// A canvas of `viewSize` showing a white bitmap of `bitmapSize` loaded from a file.
+template <typename Canvas>
+void ShowWhiteMap(Canvas& canvas, QSize bitmapSize, QSize viewSize, const QTemporaryDir& dir) {
+    const QString path = dir.filePath("white.bmp");
+    QVERIFY(Filled(bitmapSize, Qt::white).save(path, "BMP"));
+    canvas.resize(viewSize);
+    canvas.LoadBitmap(path.toStdString());
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+}
+
+void SendWheel(QWidget* widget, QPoint at, QPoint angle, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), angle, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
 }
 
 // Records the rectangles it is asked to repaint.
@@ -165,6 +191,263 @@ class MapCanvasTest : public QObject {
         QTest::mousePress(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
         QTest::mouseRelease(&canvas, Qt::LeftButton, {}, QPoint(80, 10));  // dragged off
         QCOMPARE(clicks.count(), 1);
+    }
+
+    void doubleClickIsOneClick() {
+        MapCanvas canvas;
+        canvas.resize(50, 50);
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        QSignalSpy clicks(&canvas, &MapCanvas::clicked);
+        // The events a window system delivers: press, release, double-click, release.
+        const QPointF at(20, 20);
+        const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, canvas.mapToGlobal(at), Qt::LeftButton, buttons, {});
+            QApplication::sendEvent(&canvas, &event);
+        };
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        QCOMPARE(clicks.count(), 1);
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(clicks.count(), 2);
+    }
+
+    // At 8 each bitmap pixel is an 8 x 8 square with sharp edges; at 1/2 and 1/8 each view
+    // pixel is the mean of the 2 x 2 or 8 x 8 block it stands for.
+    void paintsCrispSquaresAboveAndMeansBelow() {
+        QTemporaryDir dir;
+        QImage picture = Filled(QSize(64, 64), Qt::white);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                if ((x + y) % 2 == 0) {
+                    picture.setPixel(x, y, qRgb(0, 0, 0));  // a one-pixel checkerboard
+                }
+            }
+        }
+        picture.setPixel(1, 0, qRgb(255, 0, 0));
+        const QString path = dir.filePath("checks.bmp");
+        QVERIFY(picture.save(path, "BMP"));
+        MapCanvas canvas;
+        canvas.resize(200, 200);
+        canvas.LoadBitmap(path.toStdString());
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+
+        canvas.ZoomAbout(8, QPoint(0, 0));
+        QImage shown = canvas.grab().toImage();
+        for (const QPoint& at : {QPoint(8, 0), QPoint(15, 7), QPoint(12, 3)}) {
+            QCOMPARE(shown.pixel(at), qRgb(255, 0, 0));
+        }
+        QCOMPARE(shown.pixel(7, 0), qRgb(0, 0, 0));
+        QCOMPARE(shown.pixel(16, 0), qRgb(0, 0, 0));
+        QCOMPARE(shown.pixel(8, 8), qRgb(0, 0, 0));
+        QCOMPARE(shown.pixel(16, 8), qRgb(255, 255, 255));
+
+        canvas.ZoomAbout(0.5L, QPoint(0, 0));
+        shown = canvas.grab().toImage();
+        // (0,0) black, (1,0) red, (0,1) white, (1,1) black: the mean, halves rounded up.
+        QCOMPARE(shown.pixel(0, 0), qRgb(128, 64, 64));
+        QCOMPARE(shown.pixel(5, 5), qRgb(128, 128, 128));
+        QCOMPARE(shown.pixel(32, 0), canvas.palette().color(QPalette::Window).rgb());
+        canvas.ZoomAbout(0.125L, QPoint(0, 0));
+        QCOMPARE(canvas.grab().toImage().pixel(3, 3), qRgb(128, 128, 128));
+    }
+
+    // The reduced copies are each the mean of the level above, and a dot reaches them at once.
+    void reducedCopiesFollowTheBitmap() {
+        QTemporaryDir dir;
+        QImage picture(QSize(37, 21), QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                picture.setPixel(x, y, qRgb(x * 7 % 256, y * 11 % 256, (x * y) % 256));
+            }
+        }
+        const QString path = dir.filePath("ramp.bmp");
+        QVERIFY(picture.save(path, "BMP"));
+        MapCanvas canvas;
+        canvas.LoadBitmap(path.toStdString());
+        canvas.DrawDot(36, 20, DotColour::Red);  // at the odd corner
+        canvas.DrawDot(9, 9, DotColour::Black);
+        const auto mean = [](const QImage& above, int x, int y) {
+            int sums[3] = {0, 0, 0};
+            int count = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    // An odd edge repeats its last column or row.
+                    const QRgb p = above.pixel(std::min(2 * x + dx, above.width() - 1),
+                                               std::min(2 * y + dy, above.height() - 1));
+                    sums[0] += qRed(p);
+                    sums[1] += qGreen(p);
+                    sums[2] += qBlue(p);
+                    ++count;
+                }
+            }
+            return qRgb((sums[0] + 2) / 4, (sums[1] + 2) / 4, (sums[2] + 2) / 4);
+        };
+        const QImage* above = &canvas.Bitmap();
+        const QSize sizes[] = {{19, 11}, {10, 6}, {5, 3}};
+        for (int level = 1; level <= ReducedCopies::Levels; ++level) {
+            const QImage& copy = canvas.Reduced().Level(level);
+            QCOMPARE(copy.size(), sizes[level - 1]);
+            for (int y = 0; y < copy.height(); ++y) {
+                for (int x = 0; x < copy.width(); ++x) {
+                    QVERIFY2(copy.pixel(x, y) == mean(*above, x, y),
+                             qPrintable(
+                                 QStringLiteral("level %1 pixel %2,%3").arg(level).arg(x).arg(y)));
+                }
+            }
+            above = &copy;
+        }
+    }
+
+    void scrollBarsWheelAndPanning() {
+        QTemporaryDir dir;
+        MapCanvas canvas;
+        ShowWhiteMap(canvas, QSize(1000, 800), QSize(200, 150), dir);
+        QVERIFY(!canvas.HorizontalScrollBar()->isHidden());
+        QVERIFY(!canvas.VerticalScrollBar()->isHidden());
+        const QRect area = canvas.MapArea();
+        QCOMPARE(area.width(), 200 - canvas.VerticalScrollBar()->width());
+        QCOMPARE(canvas.HorizontalScrollBar()->maximum(), 1000 - area.width());
+        QSignalSpy changes(&canvas, &MapCanvas::viewChanged);
+
+        SendWheel(&canvas, QPoint(50, 50), QPoint(0, -120), Qt::NoModifier);  // one notch down
+        QCOMPARE(canvas.Transform(), ViewTransform(1, 0, 60));
+        SendWheel(&canvas, QPoint(50, 50), QPoint(0, -240), Qt::ShiftModifier);
+        QCOMPARE(canvas.Transform(), ViewTransform(1, 120, 60));
+        QCOMPARE(canvas.VerticalScrollBar()->value(), 60);
+        QCOMPARE(canvas.HorizontalScrollBar()->value(), 120);
+        SendWheel(&canvas, QPoint(50, 50), QPoint(0, 120), Qt::NoModifier);
+        SendWheel(&canvas, QPoint(50, 50), QPoint(0, 120), Qt::NoModifier);  // stops at the top
+        QCOMPARE(canvas.Transform(), ViewTransform(1, 120, 0));
+        QCOMPARE(changes.count(), 3);
+
+        // Ctrl+wheel zooms one step per notch about the cursor.
+        const PixelPosition under = canvas.PixelAt(QPoint(50, 40));
+        SendWheel(&canvas, QPoint(50, 40), QPoint(0, 120), Qt::ControlModifier);
+        QCOMPARE(canvas.Transform().Zoom(), 2.0L);
+        QCOMPARE(canvas.PixelAt(QPoint(50, 40)).X, under.X);
+        QCOMPARE(canvas.PixelAt(QPoint(50, 40)).Y, under.Y);
+        SendWheel(&canvas, QPoint(50, 40), QPoint(0, -360), Qt::ControlModifier);
+        QCOMPARE(canvas.Transform().Zoom(), 0.25L);
+
+        // A middle-button drag pans; a left click on the scrolled map records floor(...).
+        canvas.ZoomToActualSize();
+        canvas.ScrollTo(300, 200);
+        QTest::mousePress(&canvas, Qt::MiddleButton, {}, QPoint(100, 100));
+        QTest::mouseMove(&canvas, QPoint(70, 80));
+        QTest::mouseRelease(&canvas, Qt::MiddleButton, {}, QPoint(70, 80));
+        QCOMPARE(canvas.Transform(), ViewTransform(1, 330, 220));
+        QCOMPARE(canvas.PixelAt(QPoint(10, 5)).X, 340);
+        QCOMPARE(canvas.PixelAt(QPoint(10, 5)).Y, 225);
+        // A press on a scroll bar is no click on the map.
+        QSignalSpy clicks(&canvas, &MapCanvas::clicked);
+        QTest::mouseClick(canvas.VerticalScrollBar(), Qt::LeftButton);
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    void fitShowsTheWholeMapWithoutScrollBars() {
+        QTemporaryDir dir;
+        MapCanvas canvas;
+        ShowWhiteMap(canvas, QSize(1000, 800), QSize(200, 150), dir);
+        canvas.ZoomToFit();
+        QVERIFY(canvas.HorizontalScrollBar()->isHidden());
+        QVERIFY(canvas.VerticalScrollBar()->isHidden());
+        QCOMPARE(canvas.Transform().ScrollX(), 0);
+        QVERIFY(ViewTransform::ZoomedLength(800, canvas.Transform().Zoom()) <= 150);
+        QCOMPARE(ViewTransform::ZoomedLength(800, canvas.Transform().Zoom()), 150);
+        const QImage shown = canvas.grab().toImage();
+        QCOMPARE(shown.pixel(186, 149), qRgb(255, 255, 255));  // the map's bottom-right
+        // Reloading the same file keeps the view; another file starts at 100 %.
+        const long double fit = canvas.Transform().Zoom();
+        canvas.LoadBitmap(dir.filePath("white.bmp").toStdString());
+        QCOMPARE(canvas.Transform().Zoom(), fit);
+        const QString other = dir.filePath("other.bmp");
+        QVERIFY(Filled(QSize(10, 10), Qt::white).save(other, "BMP"));
+        canvas.LoadBitmap(other.toStdString());
+        QCOMPARE(canvas.Transform(), ViewTransform());
+    }
+
+    void overlaysAreDrawnOverTheBitmapNeverIntoIt() {
+        QTemporaryDir dir;
+        RecordingCanvas canvas;
+        ShowWhiteMap(canvas, QSize(100, 100), QSize(200, 200), dir);
+        MapOverlay route;
+        route.Points = {{10.5L, 10.5L}, {40.5L, 10.5L}};
+        route.Colour = {255, 0, 0};
+        route.PenWidth = 3;
+        MapOverlay broken;  // two pieces: (5, 60)-(20, 60) and (80, 60)-(95, 60)
+        const long double nan = std::numeric_limits<long double>::quiet_NaN();
+        broken.Points = {{5, 60}, {20, 60}, {nan, nan}, {80, 60}, {95, 60}};
+        broken.Colour = {255, 0, 0};
+        MapOverlay square;  // closed: its last side runs from (70, 90) back to (70, 70)
+        square.Points = {{70, 70}, {90, 70}, {90, 90}, {70, 90}};
+        square.Closed = true;
+        square.Colour = {255, 0, 0};
+        const QImage before = canvas.Bitmap();
+        QTRY_VERIFY(!canvas.painted.isEmpty());
+        canvas.painted = QRegion();
+        canvas.SetOverlays({route, broken, square});
+        QTRY_VERIFY(!canvas.painted.isEmpty());
+        // Only the overlays' own rectangles are repainted.
+        QVERIFY(!canvas.painted.intersects(QRect(100, 100, 100, 100)));
+        QVERIFY(!canvas.painted.contains(QPoint(50, 40)));
+        QImage shown = canvas.grab().toImage();
+        QVERIFY(Reddish(shown.pixel(25, 10)));
+        QVERIFY(Reddish(shown.pixel(12, 60)));
+        QVERIFY(!Reddish(shown.pixel(50, 60)));  // the break
+        QVERIFY(Reddish(shown.pixel(70, 80)));   // the closing side
+        QCOMPARE(canvas.Bitmap(), before);
+
+        // At 2, scrolled, the same figure follows the map; pen widths stay in screen pixels.
+        canvas.ZoomAbout(2, QPoint(0, 0));
+        shown = canvas.grab().toImage();
+        QVERIFY(Reddish(shown.pixel(50, 21)));
+        QVERIFY(!Reddish(shown.pixel(50, 25)));
+        canvas.ScrollTo(20, 0);
+        QVERIFY(Reddish(canvas.grab().toImage().pixel(30, 21)));
+
+        canvas.SetOverlays({});
+        QVERIFY(canvas.Overlays().empty());
+        QVERIFY(!Reddish(canvas.grab().toImage().pixel(30, 21)));
+        QCOMPARE(canvas.Bitmap(), before);
+    }
+
+    void overlayTextBoxSitsInACornerAndLetsClicksThrough_data() {
+        QTest::addColumn<int>("corner");
+        QTest::newRow("top left") << int(OverlayCorner::TopLeft);
+        QTest::newRow("top right") << int(OverlayCorner::TopRight);
+        QTest::newRow("bottom left") << int(OverlayCorner::BottomLeft);
+        QTest::newRow("bottom right") << int(OverlayCorner::BottomRight);
+    }
+
+    void overlayTextBoxSitsInACornerAndLetsClicksThrough() {
+        QFETCH(int, corner);
+        QTemporaryDir dir;
+        MapCanvas canvas;
+        ShowWhiteMap(canvas, QSize(1000, 1000), QSize(300, 200), dir);  // with scroll bars
+        canvas.SetOverlayText(QStringLiteral("<b>Route</b><br>1 234 km"), OverlayCorner(corner));
+        QLabel* box = canvas.OverlayTextBox();
+        QVERIFY(box->isVisible());
+        QVERIFY(box->text().contains("1 234 km"));
+        const QRect area = canvas.MapArea();
+        const QRect at = box->geometry();
+        QVERIFY(area.contains(at));
+        const bool left = OverlayCorner(corner) == OverlayCorner::TopLeft ||
+                          OverlayCorner(corner) == OverlayCorner::BottomLeft;
+        const bool top = OverlayCorner(corner) == OverlayCorner::TopLeft ||
+                         OverlayCorner(corner) == OverlayCorner::TopRight;
+        QCOMPARE(left ? at.left() - area.left() : area.right() - at.right(), 6);
+        QCOMPARE(top ? at.top() - area.top() : area.bottom() - at.bottom(), 6);
+        // It stays in its corner through a zoom and a scroll, and takes no clicks.
+        canvas.ZoomAbout(2);
+        canvas.ScrollTo(500, 500);
+        QCOMPARE(box->geometry(), at);
+        QCOMPARE(canvas.childAt(at.center()), nullptr);
+        canvas.SetOverlayText({});
+        QVERIFY(box->isHidden());
     }
 };
 

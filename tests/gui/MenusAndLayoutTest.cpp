@@ -145,7 +145,9 @@ class MenusAndLayoutTest : public QObject {
             }
             return items;
         };
-        QCOMPARE(texts(form_->FileMenu), (QStringList{"&Load Map...", "&Quit"}));
+        QCOMPARE(texts(form_->FileMenu),
+                 (QStringList{"&Load Map...", "Export &World File", "Export Places as &GeoJSON...",
+                              "Export Places as &CSV...", "&Import Places...", "&Quit"}));
         QCOMPARE(texts(form_->EditMenu),
                  (QStringList{"&Add a location...", "&Rescale", "&Change Name or Lat/Long...",
                               "&Delete\tDel"}));

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "support/MessageRecorder.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
 
@@ -125,3 +126,23 @@ inline void StartCalibratedWindow(const ProgramFolder& folder, std::unique_ptr<T
     QVERIFY(!form->Core.Scaling);
     form->PageControl1->setCurrentWidget(form->TabSheet2);
 }
+
+// What a window test holds from its init() to its cleanup(): a program folder, the messages
+// shown, the window and its entry dialog, released in the reverse order.
+struct WindowUnderTest {
+    std::unique_ptr<ProgramFolder> folder;
+    std::unique_ptr<MessageRecorder> messages;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TAddLocDlg> dialog;
+
+    void Begin() {
+        folder = std::make_unique<ProgramFolder>();
+        messages = std::make_unique<MessageRecorder>();
+    }
+    void End() {
+        dialog.reset();
+        form.reset();
+        messages.reset();
+        folder.reset();
+    }
+};

@@ -147,3 +147,20 @@ TEST(DegreesAndRadians, ProductOrQuotientFirstAsWritten) {
 }
 
 }  // namespace
+
+// The scale factor is the secant; it is also the slope of MercatorY against the latitude (both
+// in degrees), which is what makes it the map's stretch at that latitude.
+TEST(MercatorScaleFactor, SecantOfTheLatitudeAndSlopeOfTheOrdinate) {
+    const struct {
+        long double latitude, factor;
+    } rows[] = {{0, 1}, {60, 2}, {-60, 2}, {45, 1.41421356237309504880L}, {180, -1}};
+    for (const auto& row : rows) {
+        EXPECT_NEAR(double(MercatorScaleFactor(row.latitude)), double(row.factor), 1e-15)
+            << double(row.latitude);
+    }
+    for (long double latitude = -85; latitude <= 85; latitude += 0.5L) {
+        const long double h = 1e-6L;
+        const long double slope = (MercatorY(latitude + h) - MercatorY(latitude - h)) / (2 * h);
+        EXPECT_NEAR(double(MercatorScaleFactor(latitude)), double(slope), 1e-6) << double(latitude);
+    }
+}

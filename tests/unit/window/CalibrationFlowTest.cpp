@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "angles/UAngles.h"
 #include "unit/window/CoreFixture.h"
 
 #include "angles/UAngles.h"
@@ -287,6 +288,39 @@ TEST_F(CalibrationFlow, SeveralBadLinesGiveMessagesInListOrder) {
                                         "Location 6(B; x; 1) is invalid",
                                         "Location 7(C; 1) is invalid"}));
     EXPECT_NE(core.List.Record(4), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The readout of a pixel is what a click there adds: the same angles, the same texts, and
+// nothing changed by asking; while scale points are recorded there is no readout.
+TEST_F(CalibrationFlow, ClickReadoutIsWhatAClickAdds) {
+    StartScaling();
+    EXPECT_FALSE(core.ClickReadout(300, 300).has_value());
+    core.Image1Click(40, 60);
+    EXPECT_FALSE(core.ClickReadout(300, 300).has_value());
+    core.Image1Click(600, 580);
+    const struct {
+        std::int32_t x, y;
+    } pixels[] = {{300, 300}, {0, 0}, {40, 60}, {637, 648}, {-20, 5000}};
+    for (const auto& pixel : pixels) {
+        const std::string settings = Ini();
+        const std::size_t lines = core.List.Count();
+        const auto readout = core.ClickReadout(pixel.x, pixel.y);
+        ASSERT_TRUE(readout.has_value());
+        EXPECT_EQ(core.List.Count(), lines);
+        EXPECT_EQ(Ini(), settings);
+        core.Image1Click(pixel.x, pixel.y);
+        const TDefinedloc* added = core.List.Record(core.List.Count() - 1);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(core.List.Text(core.List.Count() - 1), "Clicked point; " + readout->AnglesText);
+        EXPECT_EQ(readout->Latitude, added->Latitude);
+        EXPECT_EQ(readout->Longitude, added->Longitude);
+        EXPECT_EQ(readout->ScaleFactor, MercatorScaleFactor(added->Latitude));
+    }
+    EXPECT_NEAR(D(core.ClickReadout(300, 300)->ScaleFactor), 1.271966, 1e-6);  // 38.17 degrees
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include "ui/ExchangeCommands.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <string>
+
+#include "exchange/PlaceExport.h"
+#include "exchange/PlaceImport.h"
+#include "exchange/WorldFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/Messages.h"
+#include "ui/CoreText.h"
+#include "ui/U_Quillmap.h"
+
+namespace {
+constexpr int kStatusMilliseconds = 10000;
+
+QAction* AddBefore(QMenu* menu, QAction* before, const char* name, const QString& text) {
+    auto* action = new QAction(text, menu);
+    action->setObjectName(QString::fromLatin1(name));
+    menu->insertAction(before, action);
+    return action;
+}
+
+// The files of `set` that are there already.
+QStringList Existing(const WorldFileSet& set) {
+    QStringList existing;
+    for (const std::string& path : {set.WorldFile, set.Projection, set.AuxXml, set.BitmapCopy}) {
+        if (!path.empty() && QFileInfo::exists(FromPath(path))) {
+            existing << QFileInfo(FromPath(path)).fileName();
+        }
+    }
+    return existing;
+}
+}  // namespace
+
+ExchangeCommands::ExchangeCommands(TForm1& form) : QObject(&form), form_(form) {
+    QMenu* menu = form.FileMenu;
+    ExportWorldFileAction = AddBefore(menu, form.QuitAction, "ExportWorldFileAction",
+                                      QStringLiteral("Export &World File"));
+    ExportGeoJsonAction = AddBefore(menu, form.QuitAction, "ExportGeoJsonAction",
+                                    QStringLiteral("Export Places as &GeoJSON..."));
+    ExportCsvAction = AddBefore(menu, form.QuitAction, "ExportCsvAction",
+                                QStringLiteral("Export Places as &CSV..."));
+    ImportPlacesAction =
+        AddBefore(menu, form.QuitAction, "ImportPlacesAction", QStringLiteral("&Import Places..."));
+    menu->insertSeparator(form.QuitAction);
+    connect(ExportWorldFileAction, &QAction::triggered, this,
+            [this] { form_.RunHandler([this] { ExportWorldFileClick(); }); });
+    connect(ExportGeoJsonAction, &QAction::triggered, this,
+            [this] { form_.RunHandler([this] { ExportPlacesClick(true); }); });
+    connect(ExportCsvAction, &QAction::triggered, this,
+            [this] { form_.RunHandler([this] { ExportPlacesClick(false); }); });
+    connect(ImportPlacesAction, &QAction::triggered, this,
+            [this] { form_.RunHandler([this] { ImportPlacesClick(); }); });
+    UpdateEnabled();
+}
+
+void ExchangeCommands::UpdateEnabled() {
+    const bool calibrated = form_.Core.Calibrated();
+    for (QAction* action :
+         {ExportWorldFileAction, ExportGeoJsonAction, ExportCsvAction, ImportPlacesAction}) {
+        action->setEnabled(calibrated);
+    }
+}
+
+QString ExchangeCommands::StartFolder() const {
+    const QFileInfo bitmap(FromPath(form_.Core.MapPath));
+    return BitmapFolderWritable(form_.Core.MapPath) ? bitmap.absolutePath() : QDir::homePath();
+}
+
+QFileDialog* ExchangeCommands::MakeDialog(const char* name, const QString& title) {
+    auto* dialog = new QFileDialog(&form_, title, StartFolder());
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    return dialog;
+}
+
+QString ExchangeCommands::ChosenFile(QFileDialog* dialog) {
+    const bool accepted = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
+    const QString chosen = accepted ? dialog->selectedFiles().first() : QString();
+    dialog->deleteLater();
+    return chosen;
+}
+
+void ExchangeCommands::Tell(const std::string& text) {
+    form_.StatusBar->showMessage(FromCore(text), kStatusMilliseconds);
+}
+
+void ExchangeCommands::ExportWorldFileClick() {
+    const MainWindowCore& core = form_.Core;
+    std::string folder = ToPath(QFileInfo(FromPath(core.MapPath)).absolutePath());
+    if (!BitmapFolderWritable(core.MapPath)) {
+        // An installed map: its folder is not the user's, so the files and a copy of the bitmap
+        // go where the user says.
+        QFileDialog* dialog =
+            MakeDialog("WorldFileFolderDlg", QStringLiteral("Choose a folder for the world file"));
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        const QString chosen = ChosenFile(dialog);
+        if (chosen.isEmpty()) {
+            return;
+        }
+        folder = ToPath(chosen);
+    }
+    const QStringList existing = Existing(WorldFilePaths(core.MapPath, folder));
+    if (!existing.isEmpty() &&
+        QMessageBox::question(&form_, QStringLiteral("Quillmap"),
+                              existing.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" already exist. Do you want to replace them?")) !=
+            QMessageBox::Yes) {
+        return;
+    }
+    const WorldFileSet set = WorldFilePaths(core.MapPath, folder);
+    ExportWorldFile(core.Reference(), core.MapPath, folder);
+    Tell("World file written: " + set.WorldFile + ", with " + set.Projection + " and " +
+         set.AuxXml + (set.BitmapCopy.empty() ? "." : ", and a copy of the map."));
+}
+
+void ExchangeCommands::ExportPlacesClick(bool geojson) {
+    const QString suffix = geojson ? QStringLiteral("geojson") : QStringLiteral("csv");
+    QFileDialog* dialog = MakeDialog(geojson ? "ExportGeoJsonDlg" : "ExportCsvDlg",
+                                     geojson ? QStringLiteral("Export Places as GeoJSON")
+                                             : QStringLiteral("Export Places as CSV"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);  // asks before it replaces a file
+    dialog->setNameFilter(geojson ? QStringLiteral("GeoJSON (*.geojson *.json)")
+                                  : QStringLiteral("CSV (*.csv)"));
+    dialog->setDefaultSuffix(suffix);
+    dialog->selectFile(QFileInfo(FromPath(form_.Core.MapName)).completeBaseName() + "." + suffix);
+    const QString chosen = ChosenFile(dialog);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const ExportedPlaces places =
+        geojson ? PlacesToGeoJson(form_.Core.List) : PlacesToCsv(form_.Core.List);
+    WriteFileAtomically(ToPath(chosen), places.Bytes);
+    const std::string summary = ExportSummary(places, ToPath(chosen));
+    if (places.Skipped > 0) {
+        ShowMessage(summary);
+    }
+    Tell(summary);
+}
+
+void ExchangeCommands::ImportPlacesClick() {
+    QFileDialog* dialog = MakeDialog("ImportPlacesDlg", QStringLiteral("Import Places"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Places (*.csv *.geojson *.json);;All files (*)"));
+    const QString chosen = ChosenFile(dialog);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const ImportedPlaces imported = ReadPlacesFile(ToPath(chosen));
+    const std::string summary = ImportSummary(imported, ToPath(chosen));
+    if (!imported.Error.empty()) {
+        ShowMessage(summary);
+        return;
+    }
+    form_.Core.AddLocations(imported.Places);
+    Tell(summary);
+}

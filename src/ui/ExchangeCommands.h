@@ -1,0 +1,49 @@
+#pragma once
+// The File menu's Export and Import commands: Qt's file dialogs around the exchange layer, which
+// does the work. Each command runs through the window's RunHandler; it is enabled while the map
+// is calibrated.
+//
+// - Export World File: NAME.bpw, NAME.prj and NAME.bmp.aux.xml beside the bitmap when its folder
+//   is writable (asking before existing ones are replaced), otherwise into a folder the user
+//   chooses, with a copy of the bitmap.
+// - Export Places as GeoJSON / as CSV: a save dialog, which asks before it replaces a file.
+// - Import Places: an open dialog for a CSV or GeoJSON file; all of its places or none.
+// What was written or imported is said in the status bar; lines left out of an export and a
+// file that does not import are said in a message box.
+
+#include <QObject>
+#include <QString>
+
+class QAction;
+class QFileDialog;
+class TForm1;
+
+class ExchangeCommands : public QObject {
+    Q_OBJECT
+
+  public:
+    // Adds the four actions to the window's File menu, before Quit.
+    explicit ExchangeCommands(TForm1& form);
+
+    QAction* ExportWorldFileAction;
+    QAction* ExportGeoJsonAction;
+    QAction* ExportCsvAction;
+    QAction* ImportPlacesAction;
+
+    // Enables the commands exactly while the map is calibrated.
+    void UpdateEnabled();
+
+  private:
+    void ExportWorldFileClick();
+    void ExportPlacesClick(bool geojson);
+    void ImportPlacesClick();
+    // A file dialog of Qt's own (as the window's Load Map dialog), named `name` for tests,
+    // starting in the folder of the map's bitmap.
+    QFileDialog* MakeDialog(const char* name, const QString& title);
+    // The chosen file of a dialog that was accepted, else an empty text.
+    static QString ChosenFile(QFileDialog* dialog);
+    QString StartFolder() const;
+    void Tell(const std::string& text);
+
+    TForm1& form_;
+};

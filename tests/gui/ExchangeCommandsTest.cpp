@@ -1,0 +1,186 @@
+// File > Export and Import on the real window: the items follow the calibration, the dialogs
+// ask before a file is replaced, and what they write or add is what the exchange layer makes.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+#include <memory>
+
+#include "exchange/PlaceExport.h"
+#include "exchange/WorldFile.h"
+#include "gui/WindowTestSupport.h"
+#include "support/MessageRecorder.h"
+#include "ui/ExchangeCommands.h"
+#include "ui/LocationListView.h"
+#include "ui/UGetLocDlg.h"
+#include "ui/U_Quillmap.h"
+
+namespace {
+// Answers the next message box with `button`.
+void AnswerNextBox(QMessageBox::StandardButton button, QString* text = nullptr) {
+    HandleNextModal([button, text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        if (text != nullptr) {
+            *text = box->text();
+        }
+        box->button(button)->click();
+    });
+}
+
+// Types `path` into the next file dialog and presses its accept button, as a user does; a
+// dialog that stays open after that (a refused replacement) is then cancelled.
+void ChooseInNextDialog(const QString& path, const char* name) {
+    HandleNextModal([path, name](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QString::fromLatin1(name));
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+}  // namespace
+
+class ExchangeCommandsTest : public QObject {
+    Q_OBJECT
+
+  private:
+    WindowUnderTest window_;
+    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
+    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
+    std::unique_ptr<TForm1>& form_ = window_.form;
+    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
+
+    QList<QAction*> Actions() const {
+        const ExchangeCommands& e = *form_->Exchange;
+        return {e.ExportWorldFileAction, e.ExportGeoJsonAction, e.ExportCsvAction,
+                e.ImportPlacesAction};
+    }
+
+  private slots:
+    void init() { window_.Begin(); }
+    void cleanup() { window_.End(); }
+
+    void itemsAreUsableOnlyOnACalibratedMap() {
+        WriteBitmap(folder_->Path("USA.bmp"));
+        form_ = std::make_unique<TForm1>(folder_->Folder());
+        StartWindow(*form_);
+        QVERIFY(form_->Core.Scaling);  // a new map, waiting for its scale points
+        for (QAction* action : Actions()) {
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+            QVERIFY(form_->FileMenu->actions().contains(action));
+        }
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        for (QAction* action : Actions()) {
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        }
+        QTest::mouseClick(form_->RescaleBtn, Qt::LeftButton);  // scaling again
+        for (QAction* action : Actions()) {
+            QVERIFY(!action->isEnabled());
+        }
+    }
+
+    void geoJsonExportAsksBeforeReplacing() {
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        const QString target = folder_->Path("USA.geojson");
+        WriteFile(target, "old");
+        ChooseInNextDialog(target, "ExportGeoJsonDlg");
+        QTimer::singleShot(0, [] { AnswerNextBox(QMessageBox::No); });
+        form_->Exchange->ExportGeoJsonAction->trigger();
+        QCOMPARE(ReadFile(target), QByteArray("old"));
+
+        ChooseInNextDialog(target, "ExportGeoJsonDlg");
+        QTimer::singleShot(0, [] { AnswerNextBox(QMessageBox::Yes); });
+        form_->Exchange->ExportGeoJsonAction->trigger();
+        QCOMPARE(ReadFile(target),
+                 QByteArray::fromStdString(PlacesToGeoJson(form_->Core.List).Bytes));
+        QVERIFY(form_->StatusBar->currentMessage().startsWith("3 places written to "));
+        QVERIFY(messages_->messages.empty());
+    }
+
+    void csvExportCountsTheLinesLeftOut() {
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        form_->Core.List.Append("Broken; 12");  // a line that did not read: no record
+        const QString target = folder_->Path("places.csv");
+        ChooseInNextDialog(target, "ExportCsvDlg");
+        form_->Exchange->ExportCsvAction->trigger();
+        QCOMPARE(ReadFile(target), QByteArray::fromStdString(PlacesToCsv(form_->Core.List).Bytes));
+        QCOMPARE(messages_->messages,
+                 std::vector<std::string>{"3 places written to " + target.toStdString() +
+                                          "; 1 line without a place was left out."});
+    }
+
+    void importAddsThePlacesOrNothing() {
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        const QByteArray before = folder_->Settings();
+        WriteFile(folder_->Path("bad.csv"), "name,latitude,longitude\nA,1,2\nB,x,2\n");
+        ChooseInNextDialog(folder_->Path("bad.csv"), "ImportPlacesDlg");
+        form_->Exchange->ImportPlacesAction->trigger();
+        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(folder_->Settings(), before);
+        QCOMPARE(messages_->messages.size(), std::size_t{1});
+        QVERIFY(messages_->messages[0].find(": row 3: the latitude does not read") !=
+                std::string::npos);
+
+        WriteFile(folder_->Path("good.csv"), "name,latitude,longitude\nA,40 N,100 W\nB,30.5,-90\n");
+        ChooseInNextDialog(folder_->Path("good.csv"), "ImportPlacesDlg");
+        form_->Exchange->ImportPlacesAction->trigger();
+        QCOMPARE(form_->Core.List.Count(), std::size_t{5});
+        QCOMPARE(form_->Core.List.Text(3), std::string("A;   40  0  0 ;  -100  0  0 "));
+        QCOMPARE(form_->Core.List.Text(4), std::string("B;   30 30  0 ;  -90  0  0 "));
+        QCOMPARE(form_->LocationList->model()->rowCount(), 5);
+        QVERIFY(folder_->Settings().contains("ListItem05=B;   30 30  0 ;  -90  0  0 \r\n"));
+        QVERIFY(form_->StatusBar->currentMessage().startsWith("2 places imported from "));
+    }
+
+    void worldFileGoesBesideTheBitmapAndAsksBeforeReplacing() {
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        form_->Exchange->ExportWorldFileAction->trigger();
+        const QByteArray worldFile = ReadFile(folder_->Path("USA.bpw"));
+        QCOMPARE(worldFile,
+                 QByteArray::fromStdString(WorldFileText(WorldFileFor(form_->Core.Reference()))));
+        QVERIFY(QFile::exists(folder_->Path("USA.prj")));
+        QVERIFY(QFile::exists(folder_->Path("USA.bmp.aux.xml")));
+
+        WriteFile(folder_->Path("USA.bpw"), "old");
+        QString question;
+        AnswerNextBox(QMessageBox::No, &question);
+        form_->Exchange->ExportWorldFileAction->trigger();
+        QCOMPARE(ReadFile(folder_->Path("USA.bpw")), QByteArray("old"));
+        QVERIFY2(question.startsWith("USA.bpw, USA.prj, USA.bmp.aux.xml already exist"),
+                 qPrintable(question));
+        AnswerNextBox(QMessageBox::Yes);
+        form_->Exchange->ExportWorldFileAction->trigger();
+        QCOMPARE(ReadFile(folder_->Path("USA.bpw")), worldFile);
+    }
+
+    void worldFileOfAWriteProtectedMapGoesWhereTheUserSays() {
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        QTemporaryDir other;
+        QFile::setPermissions(folder_->Path("."), QFile::ReadOwner | QFile::ExeOwner);
+        HandleNextModal([&other](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("WorldFileFolderDlg"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(other.path());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        form_->Exchange->ExportWorldFileAction->trigger();
+        QFile::setPermissions(folder_->Path("."),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFile::exists(other.filePath("USA.bpw")));
+        QCOMPARE(ReadFile(other.filePath("USA.bmp")), ReadFile(folder_->Path("USA.bmp")));
+        QVERIFY(!QFile::exists(folder_->Path("USA.bpw")));
+    }
+};
+
+QTEST_MAIN(ExchangeCommandsTest)
+#include "ExchangeCommandsTest.moc"
