@@ -22,3 +22,9 @@ inline std::string ToPath(const QString& path) {
     const QByteArray bytes = QFile::encodeName(path);
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
+
+// The bytes of the existing file that Qt shows as `path`. Qt decodes a file name that is not
+// valid UTF-8 with U+FFFD in place of its bad bytes, so encoding what a file dialog returns
+// would name no file; the folder is then searched for the one entry that Qt shows that way.
+// Falls back to ToPath(path) when no single entry matches.
+std::string ToExistingPath(const QString& path);

@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/ValueText.h"
 #include "ui/CoreText.h"
@@ -33,6 +35,7 @@
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
+#include "ui/MapFileDialog.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SystemColours.h"
 #include "ui/UGetLocDlg.h"
@@ -161,6 +164,12 @@ TForm1::~TForm1() {
 }
 
 std::string TForm1::ExecutableFolder() {
+    // The kernel's link holds the folder's own bytes, which Qt's decoded path may not.
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && executable.has_parent_path()) {
+        return executable.parent_path().native() + '/';
+    }
     return ToPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
@@ -282,7 +291,7 @@ void TForm1::CreateLoadMapDialog() {
     // Qt's own dialog rather than the desktop's, so that it behaves the same everywhere and
     // can be driven by tests. It keeps the folder and file from one showing to the next, and
     // starts in the folder of the bundled maps (the program folder when portable).
-    loadMapDlg_ = new QFileDialog(this);
+    loadMapDlg_ = new MapFileDialog(this);
     loadMapDlg_->setObjectName(QStringLiteral("LoadMapDlg"));
     loadMapDlg_->setOption(QFileDialog::DontUseNativeDialog);
     loadMapDlg_->setAcceptMode(QFileDialog::AcceptOpen);
@@ -614,7 +623,7 @@ void TForm1::LoadmapBtnClick() {
         // The dialog leaves the process in the folder of the file it returned.
         const QFileInfo chosen(lastMapFile_);
         QDir::setCurrent(chosen.absolutePath());
-        Core.LoadMap(ToPath(chosen.absoluteFilePath()));
+        Core.LoadMap(ToExistingPath(chosen.absoluteFilePath()));
     });
 }
 
