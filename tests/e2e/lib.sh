@@ -8,6 +8,7 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds for any single wait
 SHOTS=${QUILLMAP_SCREENSHOTS:-/tmp}
 APP_PID=""
 PROGRAM_DIR=""
+PROGRAM_ROOT=""  # the temporary folder that holds PROGRAM_DIR
 
 # Re-runs the calling script inside its own X server, once.
 e2e_under_xvfb() {
@@ -47,16 +48,20 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    [[ -n "$PROGRAM_DIR" ]] && rm -rf "$PROGRAM_DIR"
+    [[ -n "$PROGRAM_ROOT" ]] && rm -rf "$PROGRAM_ROOT"
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
-# executable, so the test owns everything the program reads and writes.
+# executable, so the test owns everything the program reads and writes. An optional second
+# argument names the program folder inside the temporary one (any characters the file system
+# takes).
 make_program_folder() {
     local binary=$1
     [[ -x "$binary" ]] || fail "no program at $binary"
-    PROGRAM_DIR=$(mktemp -d /tmp/quillmap-e2e.XXXXXX)
+    PROGRAM_ROOT=$(mktemp -d /tmp/quillmap-e2e.XXXXXX)
     trap e2e_cleanup EXIT
+    PROGRAM_DIR="$PROGRAM_ROOT${2:+/$2}"
+    mkdir -p "$PROGRAM_DIR"
     cp "$binary" "$PROGRAM_DIR/quillmap"
 }
 
