@@ -48,7 +48,10 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    [[ -n "$PROGRAM_ROOT" ]] && rm -rf "$PROGRAM_ROOT"
+    # As the EXIT trap's last command its status becomes the script's: it must not fail.
+    if [[ -n "$PROGRAM_ROOT" ]]; then
+        rm -rf "$PROGRAM_ROOT"
+    fi
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
