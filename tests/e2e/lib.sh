@@ -48,10 +48,13 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    # As the EXIT trap's last command its status becomes the script's: it must not fail.
-    if [[ -n "$PROGRAM_ROOT" ]]; then
-        rm -rf "$PROGRAM_ROOT"
+    # The folder make_program_folder made, or the one a test made itself in PROGRAM_DIR. As the
+    # EXIT trap's last command it must succeed, or the test's status would be lost.
+    local folder=${PROGRAM_ROOT:-$PROGRAM_DIR}
+    if [[ -n "$folder" ]]; then
+        rm -rf "$folder"
     fi
+    return 0
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its

@@ -17,12 +17,9 @@ usa_key() {
 
 install_cleanup() {
     stop_program
-    # A test may have write-protected its tree; it must still go. These tests make their own
-    # tree in PROGRAM_DIR (not through make_program_folder), so they remove it themselves.
-    if [[ -n "$PROGRAM_DIR" ]]; then
-        chmod -R u+w "$PROGRAM_DIR" 2>/dev/null || true
-        rm -rf "$PROGRAM_DIR"
-    fi
+    # A test may have write-protected its tree; it must still go.
+    [[ -n "$PROGRAM_DIR" ]] && chmod -R u+w "$PROGRAM_DIR" 2>/dev/null
+    e2e_cleanup
 }
 
 # new_home USER: prints a new empty folder owned by USER (the current user when empty).
