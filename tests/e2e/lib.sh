@@ -48,7 +48,9 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    [[ -n "$PROGRAM_ROOT" ]] && rm -rf "$PROGRAM_ROOT"
+    # A test that makes its own program folder sets PROGRAM_DIR alone.
+    local made=${PROGRAM_ROOT:-$PROGRAM_DIR}
+    [[ -z "$made" ]] || rm -rf "$made"
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
