@@ -197,8 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string header = "[";
     header += section;
     header += "]";
+    // A section or key name CP1252 lacks upgrades the file as a value does.
     CheckOtherLinesKept(file, after, Loose(key), write ? Loose(header) : "",
-                        write && !Ascii(value));
+                        write && !(Ascii(value) && Ascii(section) && Ascii(key)));
 
     IniDocument reread(after);
     if (!write && reread.ValueExists(section, key)) {

@@ -1,5 +1,8 @@
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
@@ -50,6 +53,15 @@ Utf8Char DecodeUtf8Char(std::string_view text) {
 
 bool IsValidUtf8(std::string_view text) {
     while (!text.empty()) {
+        // A settings file is nearly all ASCII: skip it eight bytes at a time.
+        std::uint64_t block = 0;
+        if (text.size() >= sizeof block) {
+            std::memcpy(&block, text.data(), sizeof block);
+            if ((block & 0x8080808080808080ULL) == 0) {
+                text.remove_prefix(sizeof block);
+                continue;
+            }
+        }
         const Utf8Char c = DecodeUtf8Char(text);
         if (!c.valid) {
             return false;

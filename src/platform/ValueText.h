@@ -37,5 +37,17 @@ std::int32_t IntegerFromText(std::string_view text);
 // separator longer than one byte.
 char UserDecimalSeparator();
 
+// `text` without the characters at its ends for which `trimmed(c)` holds.
+template <typename Predicate>
+std::string_view TrimWhere(std::string_view text, Predicate trimmed) {
+    while (!text.empty() && trimmed(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && trimmed(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 // `text` without the blanks and tabs at its ends.
 std::string_view TrimBlanks(std::string_view text);

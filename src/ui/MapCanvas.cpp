@@ -16,6 +16,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/BmpCheck.h"
 #include "ui/CoreText.h"
 
 namespace {
@@ -94,6 +95,9 @@ void MapCanvas::LoadBitmap(const std::string& path) {
         reason = QStringLiteral("the file does not exist");
     } else if (suffix.isEmpty() || !known) {
         reason = QStringLiteral("its extension names no known picture format");
+    } else if (suffix == "bmp" && BmpFilePromisesMoreThanItHolds(path)) {
+        // Refused from its headers, before the decoder allocates what they promise.
+        reason = QStringLiteral("the file is damaged or truncated");
     } else {
         reader.setFormat(suffix);
         image = reader.read();

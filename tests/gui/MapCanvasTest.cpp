@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "support/BmpFiles.h"
 #include "ui/MapCanvas.h"
 
 namespace {
@@ -448,6 +449,68 @@ class MapCanvasTest : public QObject {
         QCOMPARE(canvas.childAt(at.center()), nullptr);
         canvas.SetOverlayText({});
         QVERIFY(box->isHidden());
+    }
+
+    void refusesADamagedBmpBeforeDecodingIt_data() {
+        QTest::addColumn<QString>("name");
+        const QDir findings(QStringLiteral(QUILLMAP_TEST_DATA "/bmp"));
+        const QStringList names = findings.entryList({"*.bmp"}, QDir::Files);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names) {
+            QTest::newRow(qPrintable(name)) << findings.filePath(name);
+        }
+    }
+
+    void refusesADamagedBmpBeforeDecodingIt() {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString good = dir.filePath("good.bmp");
+        QVERIFY(Filled(QSize(5, 6), Qt::blue).save(good, "BMP"));
+        MapCanvas canvas;
+        canvas.LoadBitmap(good.toStdString());
+        try {
+            canvas.LoadBitmap(name.toStdString());
+            QFAIL("no error raised");
+        } catch (const std::runtime_error& error) {
+            const QString message = QString::fromStdString(error.what());
+            QVERIFY2(message.endsWith(QStringLiteral(": the file is damaged or truncated.")),
+                     error.what());
+            QVERIFY2(message.contains(QFileInfo(name).fileName()), error.what());
+        }
+        QCOMPARE(canvas.Bitmap().size(), QSize(5, 6));
+    }
+
+    // Real maps of 100 megapixels load at every depth, RLE included, with their colours.
+    void loadsHundredMegapixelMapsOfEveryDepth_data() {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("compression");
+        QTest::newRow("1 bit") << 1 << int(bmp::Compression::None);
+        QTest::newRow("4 bits") << 4 << int(bmp::Compression::None);
+        QTest::newRow("8 bits") << 8 << int(bmp::Compression::None);
+        QTest::newRow("RLE8") << 8 << int(bmp::Compression::Rle8);
+        QTest::newRow("RLE4") << 4 << int(bmp::Compression::Rle4);
+    }
+
+    void loadsHundredMegapixelMapsOfEveryDepth() {
+        QFETCH(int, bits);
+        QFETCH(int, compression);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("large.bmp");
+        const auto depth = static_cast<std::uint16_t>(bits);
+        bmp::Write(path.toStdString(),
+                   bmp::MapPicture(10000, 10000, depth, bmp::Compression(compression)));
+        MapCanvas canvas;
+        canvas.LoadBitmap(path.toStdString());
+        QCOMPARE(canvas.Bitmap().size(), QSize(10000, 10000));
+        // Grey-ramp palette: index 0 black (the lines), the largest white.
+        QCOMPARE(canvas.Bitmap().pixel(250, 9999), qRgb(0, 0, 0));
+        QCOMPARE(canvas.Bitmap().pixel(9999, 700), qRgb(255, 255, 255));  // the largest index
+        // The middle index of the ramp at the map's top-left and bottom-right corners.
+        const int colours = 1 << bits;
+        const int grey = colours / 2 * 255 / (colours - 1);
+        QCOMPARE(canvas.Bitmap().pixel(1, 1), qRgb(grey, grey, grey));
+        QCOMPARE(canvas.Bitmap().pixel(9999, 9999), qRgb(grey, grey, grey));
+        QCOMPARE(canvas.Reduced().Level(3).size(), QSize(1250, 1250));
     }
 };
 

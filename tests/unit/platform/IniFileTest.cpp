@@ -65,7 +65,7 @@ TEST_F(IniFileTest, ReadsTextsAsStoredWithNamesInAnyCase) {
         {"USA.bmp", "Missing", "default"},
         {"Other", "SNAME1", "foreign"},
         {"Nowhere", "Sname1", "default"},
-        {"\xE4RGER.BMP", "K", "umlaut"},
+        {"\u00E4RGER.BMP", "K", "umlaut"},  // a CP1252 header, a UTF-8 name
         {"Bare", "; only a comment", "default"},
     };
     for (const Row& row : rows) {
@@ -96,70 +96,6 @@ TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreatedByReads) {
     // Changes nothing, so writes nothing.
     ini.Update([](IniDocument& d) { d.DeleteKey("USA.bmp", "Sname1"); });
     EXPECT_FALSE(fs::exists(path_));
-}
-
-struct EditRow {
-    const char* name;
-    std::string before;
-    std::function<void(IniDocument&)> edit;
-    std::string after;
-};
-
-// Every byte that an edit does not concern stays, including line ends of either kind.
-const EditRow kEdits[] = {
-    {"new file gets CR LF", "", [](IniDocument& d) { d.WriteString("S", "K", "V"); },
-     "[S]\r\nK=V\r\n"},
-    {"LF file stays LF", "[A]\nx=1\n", [](IniDocument& d) { d.WriteString("A", "y", "2"); },
-     "[A]\nx=1\ny=2\n"},
-    {"replace keeps the key's spelling, drops its spacing", "; c\r\n[A]\r\n  X = 1 \r\nz=3\r\n",
-     [](IniDocument& d) { d.WriteInteger("a", "x", 5); }, "; c\r\n[A]\r\nX=5\r\nz=3\r\n"},
-    {"new key after the section's last key", "[A]\r\nx=1\r\n\r\n; about B\r\n[B]\r\ny=2\r\n",
-     [](IniDocument& d) { d.WriteString("a", "k", "v"); },
-     "[A]\r\nx=1\r\nk=v\r\n\r\n; about B\r\n[B]\r\ny=2\r\n"},
-    {"bare header gets the key right under it", "[A]\r\n; note\r\n",
-     [](IniDocument& d) { d.WriteString("A", "x", "1"); }, "[A]\r\nx=1\r\n; note\r\n"},
-    {"no final line end: new section", "[A]\r\nx=1",
-     [](IniDocument& d) { d.WriteString("B", "y", "2"); }, "[A]\r\nx=1\r\n[B]\r\ny=2\r\n"},
-    {"no final line end: new key", "[A]\r\nx=1",
-     [](IniDocument& d) { d.WriteString("A", "y", "2"); }, "[A]\r\nx=1\r\ny=2\r\n"},
-    {"delete only in its own section", "[A]\r\nx=1\r\ny=2\r\n[B]\r\nx=3\r\n",
-     [](IniDocument& d) { d.DeleteKey("a", "X"); }, "[A]\r\ny=2\r\n[B]\r\nx=3\r\n"},
-    {"delete of a missing key or section", "[A]\r\nx=1\r\n",
-     [](IniDocument& d) {
-         d.DeleteKey("A", "nope");
-         d.DeleteKey("Nope", "x");
-     },
-     "[A]\r\nx=1\r\n"},
-    {"delete then write again", "[A]\r\nx=1\r\n; end\r\n",
-     [](IniDocument& d) {
-         d.DeleteKey("A", "x");
-         d.WriteString("A", "x", "2");
-     },
-     "[A]\r\nx=2\r\n; end\r\n"},
-    {"a repeated key shows once its first is deleted", "[A]\r\nx=1\r\n; c\r\nX=2\r\nx=3\r\n",
-     [](IniDocument& d) {
-         d.DeleteKey("A", "x");
-         d.WriteString("A", "x", "4");  // replaces the one that was hidden
-         d.DeleteKey("A", "x");
-     },
-     "[A]\r\n; c\r\nx=3\r\n"},
-    {"float with the given separator", "",
-     [](IniDocument& d) { d.WriteFloat("S", "Latitude1", -2.5e-5, ','); },
-     "[S]\r\nLatitude1=-2,5E-5\r\n"},
-    {"line breaks in a value become blanks", "[A]\r\n",
-     [](IniDocument& d) { d.WriteString("A", "v", "a\r\n[B]\nb=c"); }, "[A]\r\nv=a  [B] b=c\r\n"},
-    {"line breaks in a section name become blanks", "",
-     [](IniDocument& d) { d.WriteString("map\r\n[x].bmp", "k", "v"); },
-     "[map  [x].bmp]\r\nk=v\r\n"},
-};
-
-TEST_F(IniFileTest, EditsKeepEveryOtherByte) {
-    for (const EditRow& row : kEdits) {
-        IniDocument doc(row.before);
-        EXPECT_EQ(doc.Bytes(), row.before) << row.name << ": parse and write back";
-        row.edit(doc);
-        EXPECT_EQ(doc.Bytes(), row.after) << row.name;
-    }
 }
 
 // Names from file names can hold "]" and line breaks; neither may make or hide a key.

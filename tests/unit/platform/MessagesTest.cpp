@@ -4,7 +4,8 @@
 
 TEST(Messages, HandlerReceivesTextAndIsRestored) {
     std::vector<std::string> outer;
-    const MessageHandler before = SetMessageHandler([&](const std::string& t) { outer.push_back(t); });
+    const MessageHandler before =
+        SetMessageHandler([&](const std::string& t) { outer.push_back(t); });
     {
         MessageRecorder recorder;
         ShowMessage("first");

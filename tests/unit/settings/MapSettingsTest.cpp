@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +17,7 @@
 #include "support/MessageRecorder.h"
 
 #include "support/TempFolder.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -411,6 +413,59 @@ TEST_F(MapSettingsTest, ForeignContentSurvivesASave) {
                          "Latitude1=48.1666666666667\nLongitude1=-124.733333333333\n"
                          "Y1=63\nX1=31\nY2=0\nX2=0\nListItem01=" +
                          kFourCorners + "\n" + tail);
+}
+
+// A file the original program wrote (CP1252: "[KÖLN.BMP]", degree signs, a comment) with one
+// line a UTF-8 editor added: read right, kept byte for byte through a save that moves one
+// pixel, then written once as UTF-8 when a place that CP1252 cannot hold is added.
+TEST_F(MapSettingsTest, Cp1252FileIsReadKeptAndUpgraded) {
+    Put(TestData("settings/koeln-cp1252.ini"));
+    const auto stored = ReadMapSection(path_, "köln.bmp", '.');
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->Points[0].LocName, "Köln Dom");
+    EXPECT_EQ(stored->Points[0].Latitude, static_cast<long double>(50.9413888888889));
+    EXPECT_EQ(stored->Points[0].PixelY, 120);
+    const std::vector<std::string> lines = {"Dom, Köln;   50°56´29 ;  6°57´30 ",
+                                            "Zürich HB;   47°22´40 ;  8°32´25 "};
+    EXPECT_EQ(stored->ListLines, lines);
+
+    loc1_ = "Köln Dom; 50 56 29; 6 57 30";
+    pixel1_ = "Pixel location Y=121, X=200";
+    SetList(lines);
+    Save(1, '.', "köln.bmp");
+    EXPECT_EQ(Get(), TestData("settings/koeln-cp1252-saved.ini"));
+
+    std::vector<std::string> longer = lines;
+    longer.push_back("Łódź Kaliska;   51°45´27 ;  19°25´47 ");
+    SetList(longer);
+    Save(1, '.', "KÖLN.BMP");
+    EXPECT_EQ(Get(), TestData("settings/koeln-utf8-upgraded.ini"));
+    EXPECT_EQ(ReadMapSection(path_, "köln.bmp", '.')->ListLines, longer);
+}
+
+// Fuzzing found that a section holding "ListItem01=" and then a hidden "ListItem01" (spelt the
+// same, or with blanks or NUL around it) brought the hidden line into the list after a save.
+TEST_F(MapSettingsTest, RepeatedListKeyNeverSurfaces) {
+    const std::vector<std::function<void()>> operations = {
+        [&] { Save(0); },                                              // save the empty list
+        [&] { RewriteListAfterDelete(path_, "USA.bmp", -1, list_); },  // Delete, none selected
+    };
+    for (const char* file : {"settings/repeated-key.ini", "settings/repeated-key-blanks.ini",
+                             "settings/repeated-key-nul.ini"}) {
+        for (const bool withPlace : {false, true}) {
+            for (const auto& operation : operations) {
+                Put(TestData(file));
+                ASSERT_TRUE(ReadMapSection(path_, "USA.bmp", '.')->ListLines.empty()) << file;
+                SetList(withPlace ? std::vector<std::string>{kFourCorners}
+                                  : std::vector<std::string>{});
+                operation();
+                EXPECT_EQ(Get().find("Hidden"), std::string::npos) << file;
+                EXPECT_EQ(ReadMapSection(path_, "USA.bmp", '.')->ListLines.size(),
+                          withPlace ? 1u : 0u)
+                    << file;
+            }
+        }
+    }
 }
 
 TEST_F(MapSettingsTest, RefusedSaveStopsAndChangesNothing) {

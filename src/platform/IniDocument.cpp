@@ -1,0 +1,771 @@
+#include "platform/IniDocument.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/Encoding.h"
+#include "platform/Utf8.h"
+#include "platform/ValueText.h"
+
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Scope of an index entry: headers share scope 0, the keys of section s have scope s + 1.
+constexpr std::uint32_t kHeaderScope = 0;
+
+// NUL, CR and LF stand for blanks in names (a name with a line break is stored with blanks), so
+// they are trimmed from the ends with the blanks.
+bool NameBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+std::string_view NameCore(std::string_view name) {
+    return TrimWhere(name, NameBlank);
+}
+
+// Lower case for ASCII and for the letters CP1252 has: the accented capitals U+00C0-U+00DE (not
+// the multiplication sign U+00D7) and the four placed elsewhere (S caron, OE, Z caron, Y
+// diaeresis). Every other character stands for itself.
+constexpr char32_t FoldCharacter(char32_t c) {
+    if (c == '\r' || c == '\n' || c == '\0') {
+        return ' ';
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
+        return c + 0x20;
+    }
+    switch (c) {
+        case 0x160:
+            return 0x161;
+        case 0x152:
+            return 0x153;
+        case 0x17D:
+            return 0x17E;
+        case 0x178:
+            return 0xFF;
+        default:
+            return c;
+    }
+}
+
+// FoldCharacter for the ASCII range, where names spend nearly all their time.
+constexpr auto kAsciiFold = [] {
+    std::array<char, 128> fold{};
+    for (std::size_t c = 0; c < fold.size(); ++c) {
+        fold[c] = static_cast<char>(FoldCharacter(static_cast<char32_t>(c)));
+    }
+    return fold;
+}();
+
+// The folded characters of a name, in either encoding. A byte that is not part of valid UTF-8
+// (in a text that should be UTF-8) is read as CP1252, as a line of such bytes would be.
+class NameReader {
+  public:
+    NameReader(std::string_view name, bool cp1252) : name_(NameCore(name)), cp1252_(cp1252) {}
+    bool Done() const { return pos_ >= name_.size(); }
+    char32_t Next() {
+        const auto byte = static_cast<unsigned char>(name_[pos_]);
+        if (byte < 0x80) {
+            ++pos_;
+            return static_cast<unsigned char>(kAsciiFold[byte]);
+        }
+        if (cp1252_) {
+            ++pos_;
+            return FoldCharacter(Cp1252Character(byte));
+        }
+        const Utf8Char c = DecodeUtf8Char(name_.substr(pos_));
+        pos_ += c.length;
+        return FoldCharacter(c.valid ? c.code : Cp1252Character(byte));
+    }
+    // The name without the blanks at its ends.
+    std::string_view Core() const { return name_; }
+
+  private:
+    std::string_view name_;
+    bool cp1252_;
+    std::size_t pos_ = 0;
+};
+
+bool SameName(std::string_view a, bool aCp1252, std::string_view b, bool bCp1252) {
+    NameReader x(a, aCp1252);
+    NameReader y(b, bCp1252);
+    // The usual case, ASCII on both sides, byte by byte; any other byte decides by characters.
+    const std::string_view p = x.Core();
+    const std::string_view q = y.Core();
+    for (std::size_t i = 0;; ++i) {
+        if (i == p.size() || i == q.size()) {
+            return i == p.size() && i == q.size();
+        }
+        const auto c = static_cast<unsigned char>(p[i]);
+        const auto d = static_cast<unsigned char>(q[i]);
+        if ((c | d) >= 0x80) {
+            break;
+        }
+        if (kAsciiFold[c] != kAsciiFold[d]) {
+            return false;
+        }
+    }
+    while (!x.Done() && !y.Done()) {
+        if (x.Next() != y.Next()) {
+            return false;
+        }
+    }
+    return x.Done() && y.Done();
+}
+
+// A hash of a name's folded characters, taken as their UTF-8 bytes eight at a time. A name of
+// plain ASCII (by far the most common) is folded and hashed a word at a time; any other goes
+// character by character into the same words, so a name has one hash however it is spelt.
+class NameHasher {
+  public:
+    explicit NameHasher(std::uint64_t seed) : hash_(seed) {}
+
+    // Hashes `core` and returns true when every byte is printable ASCII; otherwise adds nothing.
+    bool AddPlainAscii(std::string_view core) {
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+        std::uint64_t hash = hash_;
+        for (std::size_t pos = 0; pos < core.size(); pos += 8) {
+            const std::size_t n = std::min<std::size_t>(8, core.size() - pos);
+            std::uint64_t word = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                word |= std::uint64_t{static_cast<unsigned char>(core[pos + i])} << (8 * i);
+            }
+            const std::uint64_t used = n == 8 ? ~0ULL : (1ULL << (8 * n)) - 1;
+            // Bytes of 0x80 and up, and controls (NUL, CR and LF fold to blanks), take the
+            // character path. No byte here exceeds 0x7F, so the sums carry into no other byte.
+            const std::uint64_t control = ~(word + kOnes * (0x80 - 0x20)) & kHigh & used;
+            if ((word & kHigh) != 0 || control != 0) {
+                return false;
+            }
+            const std::uint64_t fromA = word + kOnes * (0x80 - 'A');
+            const std::uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
+            const std::uint64_t capitals = fromA & ~pastZ & kHigh & used;
+            hash = Mix(hash, word | (capitals >> 2));
+        }
+        hash_ = hash;
+        length_ = core.size();
+        return true;
+    }
+
+    void AddCharacter(char32_t c) {
+        std::string bytes;  // at most four bytes: no allocation
+        AppendUtf8(bytes, c);
+        for (const char b : bytes) {
+            AddByte(static_cast<unsigned char>(b));
+        }
+    }
+
+    std::uint32_t Finish() const {
+        std::uint64_t h = (partial_ ? Mix(hash_, word_) : hash_) ^ length_;
+        h ^= h >> 33;
+        h *= 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 33;
+        h *= 0xC4CEB9FE1A85EC53ULL;
+        h ^= h >> 33;
+        return static_cast<std::uint32_t>(h);
+    }
+
+  private:
+    static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        return hash ^ (hash >> 29);
+    }
+    void AddByte(unsigned char b) {
+        word_ |= std::uint64_t{b} << (8 * (length_ % 8));
+        partial_ = ++length_ % 8 != 0;
+        if (!partial_) {
+            hash_ = Mix(hash_, word_);
+            word_ = 0;
+        }
+    }
+
+    std::uint64_t hash_;
+    std::uint64_t word_ = 0;  // the bytes of a word not yet full
+    std::uint64_t length_ = 0;
+    bool partial_ = false;
+};
+
+bool HasLineBreakOrNul(std::string_view text) {
+    // Eight bytes at a time, since every value written passes here: a word without a byte
+    // below 0x0E (the test may also flag bytes after such a one, or bytes of 0x80 and up) cannot
+    // hold one. find_first_of would call memchr once per byte.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const auto breakOrNul = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
+    std::size_t pos = 0;
+    for (; text.size() - pos >= 8; pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        if (((word - kOnes * 0x0E) & ~word & kHigh) != 0 &&
+            std::any_of(text.begin() + pos, text.begin() + pos + 8, breakOrNul)) {
+            return true;
+        }
+    }
+    return std::any_of(text.begin() + pos, text.end(), breakOrNul);
+}
+
+// A line break or NUL inside a value or a section name would end its line early and let the rest
+// read as a line of its own; a blank keeps the line whole.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n' || c == '\0') {
+            c = ' ';
+        }
+    }
+    return line;
+}
+
+void CheckKeyName(std::string_view key) {
+    const std::string_view t = TrimBlanks(key);
+    if (t.empty() || t.front() == '[' || t.front() == ';' ||
+        t.find('=') != std::string_view::npos || HasLineBreakOrNul(t)) {
+        throw std::invalid_argument("invalid settings key name");
+    }
+}
+
+// At most `count` characters of the UTF-8 text.
+std::string_view FirstCharacters(std::string_view text, std::size_t count) {
+    if (text.size() <= count) {
+        return text;
+    }
+    std::size_t pos = 0;
+    for (std::size_t n = 0; n < count && pos < text.size(); ++n) {
+        pos += DecodeUtf8Char(text.substr(pos)).length;
+    }
+    return text.substr(0, pos);
+}
+
+}  // namespace
+
+// Classifies a line's text (see the header for the layout) and records where its name and value
+// are.
+void IniDocument::Shape(std::string_view text, Line& line) {
+    line.kind = Kind::Other;
+    const std::string_view t = TrimBlanks(text);
+    if (!t.empty() && t.front() == '[') {
+        if (const auto close = t.rfind(']'); close != std::string_view::npos) {
+            line.kind = Kind::Header;
+            line.nameBegin = static_cast<std::uint32_t>(t.data() - text.data() + 1);
+            line.nameLength = static_cast<std::uint32_t>(close - 1);
+            return;
+        }
+    }
+    const void* equals = std::memchr(text.data(), '=', text.size());
+    if (equals == nullptr) {
+        return;
+    }
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(equals) - text.data());
+    const std::string_view name = TrimBlanks(text.substr(0, at));
+    if (name.empty() || name.front() == ';') {
+        return;
+    }
+    line.kind = Kind::Key;
+    line.nameBegin = static_cast<std::uint32_t>(name.data() - text.data());
+    line.nameLength = static_cast<std::uint32_t>(name.size());
+    line.valueBegin = static_cast<std::uint32_t>(at + 1);
+}
+
+IniDocument::IniDocument(std::string_view bytes) : source_(bytes) {
+    Parse();
+}
+
+IniDocument::IniDocument(std::string bytes, AdoptBytes) : source_(std::move(bytes)) {
+    Parse();
+}
+
+std::string_view IniDocument::Text(const Line& line) const {
+    if (line.text != kNone) {
+        return texts_[line.text];
+    }
+    return std::string_view(source_).substr(line.begin, line.length);
+}
+
+std::string_view IniDocument::Name(const Line& line) const {
+    return Text(line).substr(line.nameBegin, line.nameLength);
+}
+
+void IniDocument::Parse() {
+    if (source_.size() >= kNone) {
+        throw std::length_error("settings file too large");
+    }
+    // The index's hashes start from a value no file can know, so no file can make them collide.
+    seed_ =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        reinterpret_cast<std::uintptr_t>(this);
+    const std::string_view all(source_);
+    bomLength_ = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+    utf8File_ = IsValidUtf8(all.substr(bomLength_));
+    // Room for lines of a typical length, so the vector rarely has to grow.
+    lines_.reserve(all.size() / 32 + 16);
+    sections_.emplace_back();
+    bool endSeen = false;
+    std::uint32_t entries = 0;
+    for (std::size_t pos = bomLength_; pos < all.size();) {
+        const auto* newline =
+            static_cast<const char*>(std::memchr(all.data() + pos, '\n', all.size() - pos));
+        Line line;
+        line.begin = static_cast<std::uint32_t>(pos);
+        std::size_t length =
+            newline ? static_cast<std::size_t>(newline - (all.data() + pos)) : all.size() - pos;
+        if (newline != nullptr) {
+            line.endLength = (length > 0 && all[pos + length - 1] == '\r') ? 2 : 1;
+            length -= line.endLength - 1u;
+            if (!endSeen) {
+                newLineEnd_ = line.endLength == 2 ? "\r\n" : "\n";  // new lines follow the file's
+                endSeen = true;
+            }
+        }
+        line.length = static_cast<std::uint32_t>(length);
+        const std::string_view text = all.substr(pos, length);
+        Shape(text, line);
+        line.cp1252 = !utf8File_ && !IsValidUtf8(text);
+        const auto index = static_cast<std::uint32_t>(lines_.size());
+        if (line.kind == Kind::Header) {
+            sections_.back().end = index;
+            Section& s = sections_.emplace_back();
+            s.header = s.first = index;
+        } else if (sections_.size() == 1) {
+            line.kind = Kind::Other;  // keys before any header belong to no section
+        }
+        line.section = static_cast<std::uint32_t>(sections_.size() - 1);
+        entries += line.kind != Kind::Other;
+        lines_.push_back(line);
+        pos += length + line.endLength;
+    }
+    sections_.back().end = static_cast<std::uint32_t>(lines_.size());
+    fileLines_ = sections_.back().end;
+
+    std::size_t size = 16;
+    while (2 * size < 3 * static_cast<std::size_t>(entries)) {  // at most two thirds full
+        size *= 2;
+    }
+    table_.assign(size, Slot{kNone, 0});
+    for (std::uint32_t s = 1; s < sections_.size(); ++s) {
+        Section& section = sections_[s];
+        const Line& header = lines_[section.header];
+        const std::uint32_t hash = HashOf(kHeaderScope, Name(header), header.cp1252);
+        if (FindOrIndex(kHeaderScope, section.header, hash) != kNone) {
+            continue;  // a later section of a name already seen is never read or written
+        }
+        for (std::uint32_t i = section.first + 1; i < section.end; ++i) {
+            Line& line = lines_[i];
+            if (line.kind != Kind::Key) {
+                continue;
+            }
+            ++section.liveKeys;
+            const std::uint32_t keyHash = HashOf(s + 1, Name(line), line.cp1252);
+            if (const std::uint32_t head = FindOrIndex(s + 1, i, keyHash); head != kNone) {
+                // A copy: reachable from the first, so that a write or delete removes it.
+                line.copy = true;
+                line.nextSame = lines_[head].nextSame;
+                lines_[head].nextSame = i;
+            }
+        }
+    }
+}
+
+std::uint32_t IniDocument::HashOf(std::uint32_t scope, std::string_view name, bool cp1252) const {
+    NameHasher hasher(seed_ ^ (0x9E3779B97F4A7C15ULL * (scope + 1)));
+    NameReader reader(name, cp1252);
+    if (!hasher.AddPlainAscii(reader.Core())) {
+        while (!reader.Done()) {
+            hasher.AddCharacter(reader.Next());
+        }
+    }
+    return hasher.Finish();
+}
+
+std::uint32_t IniDocument::Find(std::uint32_t scope, std::string_view name, bool cp1252,
+                                std::uint32_t hash) const {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = table_[i];
+        if (slot.line == kNone) {
+            return kNone;
+        }
+        if (slot.hash != hash) {
+            continue;
+        }
+        const Line& line = lines_[slot.line];
+        const std::uint32_t lineScope = line.kind == Kind::Header ? kHeaderScope : line.section + 1;
+        if (!line.deleted && lineScope == scope &&
+            SameName(Name(line), line.cp1252, name, cp1252)) {
+            return slot.line;
+        }
+    }
+}
+
+std::uint32_t IniDocument::Find(std::uint32_t scope, std::string_view name) const {
+    return Find(scope, name, false, HashOf(scope, name, false));
+}
+
+std::uint32_t IniDocument::FindOrIndex(std::uint32_t scope, std::uint32_t index,
+                                       std::uint32_t hash) {
+    if (3 * (static_cast<std::size_t>(occupied_) + 1) > 2 * table_.size()) {
+        Grow();
+    }
+    const Line& line = lines_[index];
+    const std::string_view name = Name(line);
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; table_[i].line != kNone; i = (i + 1) & mask) {
+        const Line& other = lines_[table_[i].line];
+        const std::uint32_t otherScope =
+            other.kind == Kind::Header ? kHeaderScope : other.section + 1;
+        if (table_[i].hash == hash && !other.deleted && otherScope == scope &&
+            SameName(Name(other), other.cp1252, name, line.cp1252)) {
+            return table_[i].line;
+        }
+    }
+    table_[i] = Slot{index, hash};
+    ++occupied_;
+    return kNone;
+}
+
+std::uint32_t IniDocument::KeyLine(std::uint32_t s, std::string_view key) const {
+    // Saves and loads go through a section's keys in the order of the file, so the line found
+    // last and the key line after it are tried before the index. A live key line of the name
+    // that is no copy is the key: the index holds no other.
+    const auto isKey = [&](std::uint32_t i) {
+        const Line& line = lines_[i];
+        return line.section == s && line.kind == Kind::Key && !line.deleted && !line.copy &&
+               SameName(Name(line), line.cp1252, key, false);
+    };
+    if (cursor_ != kNone) {
+        // The next key line, past a few comments or deleted lines at most.
+        for (std::uint32_t i = cursor_ + 1; i < lines_.size() && i < cursor_ + 4; ++i) {
+            const Line& line = lines_[i];
+            if (line.kind == Kind::Key && !line.deleted) {
+                if (isKey(i)) {
+                    return cursor_ = i;
+                }
+                break;
+            }
+        }
+        if (isKey(cursor_)) {
+            return cursor_;
+        }
+    }
+    const std::uint32_t found = Find(s + 1, key);
+    if (found != kNone) {
+        cursor_ = found;
+    }
+    return found;
+}
+
+void IniDocument::Index(std::uint32_t line, std::uint32_t hash) {
+    if (3 * (static_cast<std::size_t>(occupied_) + 1) > 2 * table_.size()) {
+        Grow();
+    }
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = hash & mask;
+    while (table_[i].line != kNone) {
+        i = (i + 1) & mask;
+    }
+    table_[i] = Slot{line, hash};
+    ++occupied_;
+}
+
+// Doubles the table (or keeps its size when deleted lines fill it), dropping deleted lines.
+void IniDocument::Grow() {
+    std::vector<Slot> old = std::move(table_);
+    std::size_t live = 0;
+    for (const Slot& slot : old) {
+        live += slot.line != kNone && !lines_[slot.line].deleted;
+    }
+    std::size_t size = 16;
+    while (size < 4 * (live + 1)) {
+        size *= 2;
+    }
+    table_.assign(size, Slot{kNone, 0});
+    occupied_ = 0;
+    for (const Slot& slot : old) {
+        if (slot.line != kNone && !lines_[slot.line].deleted) {
+            Index(slot.line, slot.hash);
+        }
+    }
+}
+
+std::uint32_t IniDocument::FindSection(std::string_view section) const {
+    // A save or a load names one section thousands of times in a row.
+    if (lastSection_ != kNone && section == lastSectionName_) {
+        return lastSection_;
+    }
+    const std::uint32_t header = Find(kHeaderScope, section);
+    if (header == kNone) {
+        return kNone;
+    }
+    lastSectionName_.assign(section);
+    lastSection_ = lines_[header].section;
+    return lastSection_;
+}
+
+std::uint32_t IniDocument::FindKey(std::string_view section, std::string_view key) const {
+    const std::uint32_t s = FindSection(section);
+    return s == kNone ? kNone : KeyLine(s, key);
+}
+
+bool IniDocument::SectionExists(std::string_view section) const {
+    const std::uint32_t s = FindSection(section);
+    return s != kNone && sections_[s].liveKeys > 0;
+}
+
+std::vector<std::string> IniDocument::SectionNames() const {
+    std::vector<std::string> names;
+    for (std::uint32_t s = 1; s < sections_.size(); ++s) {
+        const std::uint32_t index = sections_[s].header;
+        const Line& header = lines_[index];
+        const std::string_view name = Name(header);
+        if (sections_[s].liveKeys > 0 && Find(kHeaderScope, name, header.cp1252,
+                                              HashOf(kHeaderScope, name, header.cp1252)) == index) {
+            names.push_back(header.cp1252 ? Cp1252ToUtf8(Name(header)) : std::string(Name(header)));
+        }
+    }
+    return names;
+}
+
+bool IniDocument::ValueExists(std::string_view section, std::string_view key) const {
+    return FindKey(section, key) != kNone;
+}
+
+std::string IniDocument::ReadString(std::string_view section, std::string_view key,
+                                    const std::string& fallback) const {
+    const std::uint32_t found = FindKey(section, key);
+    if (found == kNone) {
+        return fallback;
+    }
+    const Line& line = lines_[found];
+    const std::string_view value = Text(line).substr(line.valueBegin);
+    if (line.cp1252) {
+        return Cp1252ToUtf8(value.substr(0, MaxValueLength));  // one byte, one character
+    }
+    return std::string(FirstCharacters(value, MaxValueLength));
+}
+
+std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
+                                      std::int32_t fallback) const {
+    const std::string text = ReadString(section, key, "");
+    return text.empty() ? fallback : IntegerFromText(text);
+}
+
+long double IniDocument::ReadFloat(std::string_view section, std::string_view key,
+                                   long double fallback, char decimalSeparator) const {
+    const std::string text = ReadString(section, key, "");
+    return text.empty() ? fallback : FloatFromText(text, decimalSeparator);
+}
+
+std::uint32_t IniDocument::SectionForWrite(std::string_view section) {
+    if (const std::uint32_t s = FindSection(section); s != kNone) {
+        return s;
+    }
+    const auto s = static_cast<std::uint32_t>(sections_.size());
+    Section& created = sections_.emplace_back();
+    created.first = created.end = kNone;  // no lines of the file: it goes after all of them
+    std::string header = "[";  // appended, not prepended: GCC 12 -O3 warns falsely (bug 105329)
+    header += Utf8OrCp1252(OneLine(section));
+    header += ']';
+    created.header = AddLine(s, std::move(header));
+    return s;
+}
+
+// A new line of section `s`: its header for a section the document creates, otherwise a key
+// line, placed after the section's last key so that comments and blank lines after it (which
+// usually introduce the next section) stay where they are.
+std::uint32_t IniDocument::AddLine(std::uint32_t s, std::string text) {
+    const auto index = static_cast<std::uint32_t>(lines_.size());
+    Line& line = lines_.emplace_back();
+    line.section = s;
+    line.text = static_cast<std::uint32_t>(texts_.size());
+    line.endLength = static_cast<std::uint8_t>(newLineEnd_.size());
+    texts_.push_back(std::move(text));
+    Shape(texts_.back(), line);
+    Section& section = sections_[s];
+    if (line.kind == Kind::Header) {
+        Index(index, HashOf(kHeaderScope, Name(line), false));
+    } else {
+        if (section.anchor == kNone && section.first != kNone) {
+            section.anchor = section.header;
+            for (std::uint32_t i = section.end; i-- > section.first + 1;) {
+                if (lines_[i].kind == Kind::Key && !lines_[i].deleted) {
+                    section.anchor = i;
+                    break;
+                }
+            }
+        }
+        section.added.push_back(index);
+        ++section.liveKeys;
+        Index(index, HashOf(s + 1, Name(lines_[index]), false));
+    }
+    edited_ = true;
+    return index;
+}
+
+void IniDocument::SetText(std::uint32_t index, std::string text) {
+    Line& line = lines_[index];
+    if (line.text == kNone) {
+        line.text = static_cast<std::uint32_t>(texts_.size());
+        texts_.push_back(std::move(text));
+    } else {
+        texts_[line.text] = std::move(text);
+    }
+    line.cp1252 = false;
+    Shape(texts_[line.text], line);
+    edited_ = true;
+}
+
+void IniDocument::DeleteCopies(std::uint32_t head, bool headToo) {
+    Section& section = sections_[lines_[head].section];
+    for (std::uint32_t i = lines_[head].nextSame; i != kNone; i = lines_[i].nextSame) {
+        lines_[i].deleted = true;
+        --section.liveKeys;
+        edited_ = true;
+    }
+    lines_[head].nextSame = kNone;
+    if (headToo) {
+        lines_[head].deleted = true;
+        --section.liveKeys;
+        edited_ = true;
+    }
+}
+
+void IniDocument::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+    CheckKeyName(key);
+    // Stored texts are well-formed UTF-8, so that they read back the same from the file: a byte
+    // that is not UTF-8 is taken as the CP1252 character a file line would give it.
+    std::string cleaned;
+    if (HasLineBreakOrNul(value) || !IsValidUtf8(value)) {
+        cleaned = Utf8OrCp1252(OneLine(value));
+        value = cleaned;
+    }
+    const std::uint32_t s = SectionForWrite(section);
+    const std::uint32_t head = KeyLine(s, key);
+    if (head == kNone) {
+        std::string text = Utf8OrCp1252(TrimBlanks(key));
+        text += '=';
+        text += value;
+        AddLine(s, std::move(text));
+        return;
+    }
+    DeleteCopies(head, false);
+    const Line& line = lines_[head];
+    const std::string_view text = Text(line);
+    // The same characters in the same form leave the line's bytes as they are.
+    const bool sameForm = line.nameBegin == 0 && line.valueBegin == line.nameLength + 1;
+    const std::string_view stored = text.substr(line.valueBegin);
+    if (sameForm && (line.cp1252 ? Cp1252ToUtf8(stored) == value : stored == value)) {
+        return;
+    }
+    std::string replaced =
+        line.cp1252 ? Cp1252ToUtf8(Name(line)) : std::string(Name(line));  // the key as spelt
+    replaced += '=';
+    replaced += value;
+    SetText(head, std::move(replaced));
+}
+
+void IniDocument::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteString(section, key, IntegerToText(value));
+}
+
+void IniDocument::WriteFloat(std::string_view section, std::string_view key, double value,
+                             char decimalSeparator) {
+    WriteString(section, key, FloatToText(value, decimalSeparator));
+}
+
+void IniDocument::DeleteKey(std::string_view section, std::string_view key) {
+    const std::uint32_t found = FindKey(section, key);
+    if (found != kNone) {
+        DeleteCopies(found, true);
+    }
+}
+
+bool IniDocument::WritesUtf8() const {
+    if (utf8File_) {
+        return true;
+    }
+    for (const Line& line : lines_) {
+        if (line.text != kNone && !line.deleted && !FitsCp1252(texts_[line.text])) {
+            return true;  // the one-time upgrade of a CP1252 file
+        }
+    }
+    return false;
+}
+
+std::string IniDocument::Bytes() const {
+    const bool utf8 = WritesUtf8();
+    std::string out;
+    out.reserve(source_.size() + source_.size() / 8 + 64);
+    out.append(source_, 0, bomLength_);
+    bool open = false;  // the last line written has no line end yet
+    const auto startLine = [&] {
+        if (open) {
+            // A CR at the end of a text stays part of it only before a CR LF.
+            out += out.back() == '\r' ? std::string_view("\r\n") : std::string_view(newLineEnd_);
+            open = false;
+        }
+    };
+    const auto put = [&](const Line& line, std::string_view end) {
+        startLine();
+        const std::string_view text = Text(line);
+        if (line.text != kNone && !utf8) {
+            out += *Utf8ToCp1252(text);  // WritesUtf8() found that every text fits
+        } else if (line.cp1252 && utf8) {
+            AppendCp1252AsUtf8(out, text);
+        } else {
+            out += text;
+        }
+        out += end;
+        open = end.empty();
+    };
+    std::size_t run = bomLength_;  // the file's bytes from here on are still to be copied
+    std::size_t runEnd = run;
+    const auto flush = [&] {
+        if (runEnd > run) {
+            startLine();
+            out.append(source_, run, runEnd - run);
+            open = source_[runEnd - 1] != '\n';
+            run = runEnd;
+        }
+    };
+    const auto putAdded = [&](const Section& section) {
+        for (const std::uint32_t i : section.added) {
+            if (!lines_[i].deleted) {
+                put(lines_[i], newLineEnd_);
+            }
+        }
+    };
+    for (std::uint32_t i = 0; i < fileLines_; ++i) {
+        const Line& line = lines_[i];
+        const std::size_t next = std::size_t{line.begin} + line.length + line.endLength;
+        const bool untouched = line.text == kNone && !line.deleted && !(line.cp1252 && utf8);
+        if (untouched) {
+            runEnd = next;
+        } else {
+            flush();
+            if (!line.deleted) {
+                put(line,
+                    std::string_view(source_).substr(line.begin + line.length, line.endLength));
+            }
+            run = runEnd = next;
+        }
+        if (const Section& section = sections_[line.section]; section.anchor == i) {
+            flush();
+            putAdded(section);
+        }
+    }
+    flush();
+    for (const Section& section : sections_) {
+        if (section.first == kNone) {
+            put(lines_[section.header], newLineEnd_);
+            putAdded(section);
+        }
+    }
+    return out;
+}

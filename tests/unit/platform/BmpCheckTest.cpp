@@ -1,0 +1,103 @@
+// The BMP header check: every damaged or over-promising file in tests/data/bmp is refused, and
+// every real file (each depth and compression, top-down, a last row without its padding)
+// passes, also at 100 megapixels.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/BmpCheck.h"
+#include "support/BmpFiles.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+const std::string DataFolder = std::string(QUILLMAP_TEST_DATA) + "/bmp/";
+
+class DamagedBmp : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedBmp, IsRefusedFromItsHeadersAlone) {
+    const std::string path = DataFolder + GetParam();
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    EXPECT_TRUE(BmpFilePromisesMoreThanItHolds(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(FuzzFindings, DamagedBmp,
+                         ::testing::Values("gigapixel-promise-143-bytes.bmp",
+                                           "rle8-promises-too-much.bmp",
+                                           "rle4-promises-too-much.bmp", "top-down-truncated.bmp",
+                                           "rows-overflow-64-bits.bmp", "short-header.bmp",
+                                           "core-header-truncated.bmp", "truncated-rows.bmp"));
+
+// Every file in the folder is one of the cases above: a new finding cannot be left untested.
+TEST(DamagedBmp, EveryFindingIsACase) {
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DataFolder)) {
+        ++files;
+        EXPECT_TRUE(BmpFilePromisesMoreThanItHolds(entry.path().string())) << entry.path();
+    }
+    EXPECT_EQ(files, 8u);
+}
+
+struct GoodRow {
+    const char* what;
+    std::int32_t width, height;
+    std::uint16_t bits;
+    bmp::Compression compression;
+};
+
+const GoodRow GoodRows[] = {
+    {"1 bit", 37, 21, 1, bmp::Compression::None},
+    {"4 bits", 37, 21, 4, bmp::Compression::None},
+    {"8 bits", 37, 21, 8, bmp::Compression::None},
+    {"24 bits", 37, 21, 24, bmp::Compression::None},
+    {"RLE8", 1000, 700, 8, bmp::Compression::Rle8},
+    {"RLE4", 1000, 700, 4, bmp::Compression::Rle4},
+    {"one pixel", 1, 1, 24, bmp::Compression::None},
+};
+
+TEST(RealBmp, EveryDepthAndCompressionPasses) {
+    for (const GoodRow& row : GoodRows) {
+        const std::string bytes =
+            bmp::Bytes(bmp::MapPicture(row.width, row.height, row.bits, row.compression));
+        EXPECT_FALSE(BmpPromisesMoreThanItHolds(bytes, bytes.size())) << row.what;
+        if (row.compression == bmp::Compression::None) {
+            // One byte short of the last row's pixels is damaged.
+            const std::size_t padding = (4 - (row.width * row.bits + 7) / 8 % 4) % 4;
+            EXPECT_FALSE(BmpPromisesMoreThanItHolds(bytes, bytes.size() - padding)) << row.what;
+            EXPECT_TRUE(BmpPromisesMoreThanItHolds(bytes, bytes.size() - padding - 1)) << row.what;
+        }
+    }
+}
+
+TEST(RealBmp, TopDownRowsCountAsRows) {
+    std::string bytes = bmp::Bytes(bmp::MapPicture(40, 30, 24));
+    const std::int32_t topDown = -30;
+    bytes.replace(22, 4, reinterpret_cast<const char*>(&topDown), 4);  // little-endian here
+    EXPECT_FALSE(BmpPromisesMoreThanItHolds(bytes, bytes.size()));
+    EXPECT_TRUE(BmpPromisesMoreThanItHolds(bytes, bytes.size() - 121));
+}
+
+TEST(RealBmp, HundredMegapixelMapsPass) {
+    const struct {
+        std::uint16_t bits;
+        bmp::Compression compression;
+    } depths[] = {{1, bmp::Compression::None}, {4, bmp::Compression::None},
+                  {8, bmp::Compression::None}, {24, bmp::Compression::None},
+                  {8, bmp::Compression::Rle8}, {4, bmp::Compression::Rle4}};
+    TempFolder folder;
+    for (const auto& depth : depths) {
+        const std::string path = folder.File("map.bmp");
+        bmp::Write(path, bmp::MapPicture(10000, 10000, depth.bits, depth.compression));
+        EXPECT_FALSE(BmpFilePromisesMoreThanItHolds(path)) << depth.bits;
+    }
+}
+
+TEST(RealBmp, WhatIsNoBmpIsLeftToTheDecoder) {
+    EXPECT_FALSE(BmpPromisesMoreThanItHolds("not a picture\n", 14));
+    EXPECT_FALSE(BmpPromisesMoreThanItHolds("", 0));
+    EXPECT_FALSE(BmpFilePromisesMoreThanItHolds("/nonexistent/map.bmp"));
+}
+
+}  // namespace
