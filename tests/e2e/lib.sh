@@ -48,7 +48,8 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    # A test that makes its own program folder sets PROGRAM_DIR alone.
+    # A test that makes its own program folder (the install tests) sets PROGRAM_DIR alone; the
+    # clean-up removes it too and must still end with the test's own status.
     local made=${PROGRAM_ROOT:-$PROGRAM_DIR}
     [[ -z "$made" ]] || rm -rf "$made"
 }

@@ -111,26 +111,26 @@ const char* FirstMessage(const MessageRecorder& recorder) {
     return recorder.messages.empty() ? "" : recorder.messages.front().c_str();
 }
 
-// Every place whose position the calibration must reproduce: the map's rings, its shipped list
-// and every crossing of its graticule on the bitmap.
-std::vector<LatLong> PlacesOn(const MapLayout& layout, const MapFrame& frame) {
-    std::vector<LatLong> places;
-    for (const Ring& ring : layout.Rings) {
-        places.push_back(ring.Place.Where);
+struct MappedFigures {
+    int FarthestPixel = 0;          // from the pixel that stands for a place, along either axis
+    long double FarthestExact = 0;  // from the place's exact position
+};
+
+// Every place of PlacesToCheck through the program's re-projection with `reference`.
+MappedFigures MapPlaces(const ScaleReference& reference, const MapLayout& layout,
+                        const MapFrame& frame) {
+    MappedFigures figures;
+    for (const LatLong& place : PlacesToCheck(layout, frame)) {
+        const PixelPosition mapped =
+            ReprojectPixel(MercatorX(place.Longitude), MercatorY(place.Latitude), reference);
+        const ExactPixel exact = frame.ToPixel(place);
+        figures.FarthestPixel =
+            std::max({figures.FarthestPixel, std::abs(mapped.X - frame.Column(place.Longitude)),
+                      std::abs(mapped.Y - frame.Row(place.Latitude))});
+        figures.FarthestExact = std::max(
+            {figures.FarthestExact, std::fabs(mapped.X - exact.X), std::fabs(mapped.Y - exact.Y)});
     }
-    for (const NamedPlace* place : layout.List) {
-        places.push_back(place->Where);
-    }
-    const int step = layout.GraticuleStep;
-    const auto first = [step](long double from) {
-        return static_cast<int>(std::ceil(from / step)) * step;
-    };
-    for (int lat = first(frame.South()); lat < frame.North(); lat += step) {
-        for (int lon = first(frame.West()); lon < frame.East(); lon += step) {
-            places.push_back({static_cast<long double>(lat), static_cast<long double>(lon)});
-        }
-    }
-    return places;
+    return figures;
 }
 
 // "31 47 0 N": whole degrees, minutes and seconds and the hemisphere, as the Introduction gives
@@ -320,15 +320,13 @@ class ShippedMapsTest : public QObject {
     // The generator fitted each frame so that both calibration places lie on whole pixels; the
     // shipped settings (or, on a map without them, clicks at the pixels its rings mark) then give
     // the program one scale for both axes, and every place lands within a pixel of where the map
-    // draws it. The frame moved by less than a pixel from the fitted window, so what was saved
-    // with the earlier maps still lies within a pixel of its place.
+    // draws it. The frame moved by less than a pixel from the fitted window, and settings saved
+    // with the earlier maps still place everything within a pixel.
     void calibrationMatchesTheFrame() {
         QFETCH(QString, map);
         const MapLayout& layout = LayoutNamed(map.toStdString());
         const MapFrame frame = FrameOf(layout);
-        const MapFrame fitted = MapFrame::Fitted(layout.West, layout.East, layout.South,
-                                                 layout.North, MaxMapWidth, MaxMapHeight);
-        const long double displacement = frame.Displacement(fitted);
+        const long double displacement = frame.Displacement(FittedFrameOf(layout));
         QVERIFY(displacement < 1);
         MessageRecorder messages;
         LoadedMap loaded(map);
@@ -361,28 +359,20 @@ class ShippedMapsTest : public QObject {
 
         const ScaleReference reference{core.XScale,   core.YScale,    core.RefProjX,
                                        core.RefProjY, core.RefPixelX, core.RefPixelY};
-        long double farthest = 0;  // from a place's exact position to its mapped pixel
-        for (const LatLong& place : PlacesOn(layout, frame)) {
-            const PixelPosition mapped =
-                ReprojectPixel(MercatorX(place.Longitude), MercatorY(place.Latitude), reference);
-            const int drawnX = frame.Column(place.Longitude), drawnY = frame.Row(place.Latitude);
-            QVERIFY2(std::abs(mapped.X - drawnX) <= 1 && std::abs(mapped.Y - drawnY) <= 1,
-                     qPrintable(QStringLiteral("%1, %2 mapped to (%3, %4), drawn at (%5, %6)")
-                                    .arg(static_cast<double>(place.Latitude))
-                                    .arg(static_cast<double>(place.Longitude))
-                                    .arg(mapped.X)
-                                    .arg(mapped.Y)
-                                    .arg(drawnX)
-                                    .arg(drawnY)));
-            const ExactPixel exact = frame.ToPixel(place);
-            farthest =
-                std::max({farthest, std::fabs(mapped.X - exact.X), std::fabs(mapped.Y - exact.Y)});
+        const MappedFigures mapped = MapPlaces(reference, layout, frame);
+        QVERIFY(mapped.FarthestPixel <= 1);  // the truncation toward scale point 2 stays
+        QString earlierFigure = QStringLiteral("none shipped");
+        if (const std::optional<ScaleReference> earlier = EarlierCalibration(layout)) {
+            const int farthest = MapPlaces(*earlier, layout, frame).FarthestPixel;
+            QVERIFY(farthest <= 1);
+            earlierFigure = QStringLiteral("within %1 px").arg(farthest);
         }
         qInfo(
             "%s: scale %.6Lf px/deg, x/y ratio %.6Lf, scale points within %.4Lf px of whole "
-            "pixels, frame moved %.3Lf px, places mapped within %.3Lf px of their exact "
-            "positions",
-            qPrintable(map), frame.Scale(), ratio, pointMiss, displacement, farthest);
+            "pixels, frame moved %.3Lf px, places mapped within %d px of their pixels and "
+            "%.3Lf px of their exact positions; earlier settings %s",
+            qPrintable(map), frame.Scale(), ratio, pointMiss, displacement, mapped.FarthestPixel,
+            mapped.FarthestExact, qPrintable(earlierFigure));
     }
 
     void ringsSitOnTheirPlaces_data() { MapRows(); }

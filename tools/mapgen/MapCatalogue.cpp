@@ -1,8 +1,13 @@
 #include "MapCatalogue.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "angles/UAngles.h"
 #include "model/LocationLine.h"
+#include "model/TDefinedloc.h"
 
 namespace {
 
@@ -19,9 +24,11 @@ const NamedPlace CapeAlava{"Cape Alava, WA", At(48, 10, 0, 'N', 124, 44, 0, 'W')
 const NamedPlace BallastKey{"Ballast Key, FL", At(24, 31, 15, 'N', 81, 57, 49, 'W')};
 const NamedPlace FourCorners{"Four Corners", At(36, 59, 56, 'N', 109, 2, 42, 'W')};
 const NamedPlace Lisbon{"Lisbon", At(38, 43, 20, 'N', 9, 8, 21, 'W')};
-// A point in Södermalm: with the city centre (59 19 45 N, 18 4 7 E) no frame within a pixel of
-// the fitted one puts both Europe scale points on whole pixels; 1.8 km south it does.
-const NamedPlace Stockholm{"Stockholm", At(59, 18, 46, 'N', 18, 3, 57, 'E')};
+// By Slussen. With the earlier city-centre point (59 19 45 N, 18 4 7 E) no frame within a pixel
+// of the fitted one puts both Europe scale points on whole pixels and keeps the earlier settings
+// within a pixel; 1.4 km to the south it does.
+const NamedPlace Stockholm{"Stockholm", At(59, 19, 0, 'N', 18, 4, 16, 'E')};
+const LatLong EarlierStockholm = At(59, 19, 45, 'N', 18, 4, 7, 'E');
 // Corners of borders, for calibrating the maps that ship without scale points.
 const NamedPlace Bootheel{"Bootheel corner, NM", At(31, 47, 0, 'N', 108, 12, 31, 'W')};
 const NamedPlace Peten{"Peten corner, Guatemala", At(17, 49, 0, 'N', 90, 59, 0, 'W')};
@@ -51,7 +58,8 @@ const std::vector<MapLayout>& Maps() {
           {Estcourt, Green},
           {CapeAlava, Magenta},
           {BallastKey, Orange},
-          {FourCorners, Teal}}},
+          {FourCorners, Teal}},
+         {SanDiego.Where, Estcourt.Where}},
         {"Europe.bmp",
          -25,
          45,
@@ -62,7 +70,8 @@ const std::vector<MapLayout>& Maps() {
          {&Lisbon, &Stockholm},
          true,
          {},
-         {{Lisbon, Blue}, {Stockholm, Green}}},
+         {{Lisbon, Blue}, {Stockholm, Green}},
+         {Lisbon.Where, EarlierStockholm}},
         {"Mexico.bmp",
          -118.5,
          -86,
@@ -73,7 +82,8 @@ const std::vector<MapLayout>& Maps() {
          {&Bootheel, &Peten},
          false,
          {},
-         {{Bootheel, Blue}, {Peten, Green}}},
+         {{Bootheel, Blue}, {Peten, Green}},
+         {}},
         {"Canada.bmp",
          -145,
          -52,
@@ -84,7 +94,8 @@ const std::vector<MapLayout>& Maps() {
          {&ArcticBorder, &Estcourt},
          false,
          {},
-         {{ArcticBorder, Blue}, {Estcourt, Green}}},
+         {{ArcticBorder, Blue}, {Estcourt, Green}},
+         {}},
     };
     return maps;
 }
@@ -98,11 +109,72 @@ const MapLayout& LayoutNamed(const std::string& fileName) {
     throw std::logic_error("no map " + fileName);
 }
 
+MapFrame FittedFrameOf(const MapLayout& layout) {
+    return MapFrame::Fitted(layout.West, layout.East, layout.South, layout.North, MaxMapWidth,
+                            MaxMapHeight);
+}
+
 MapFrame FrameOf(const MapLayout& layout) {
-    const MapFrame fitted = MapFrame::Fitted(layout.West, layout.East, layout.South, layout.North,
-                                             MaxMapWidth, MaxMapHeight);
+    const MapFrame fitted = FittedFrameOf(layout);
+    const std::optional<ScaleReference> earlier = EarlierCalibration(layout);
+    const auto keepsEarlierSettings = [&](const MapFrame& frame) {
+        return !earlier || FarthestMappedPixel(*earlier, frame, PlacesToCheck(layout, frame)) <= 1;
+    };
     return MapFrame::Snapped(fitted, layout.Calibration[0]->Where, layout.Calibration[1]->Where,
-                             CalibrationTolerance);
+                             CalibrationTolerance, keepsEarlierSettings);
+}
+
+std::optional<ScaleReference> EarlierCalibration(const MapLayout& layout) {
+    if (layout.EarlierScalePoints.size() != 2) {
+        return std::nullopt;
+    }
+    const MapFrame fitted = FittedFrameOf(layout);
+    std::array<TDefinedloc, 2> points;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const LatLong where = layout.EarlierScalePoints[k];
+        const ExactPixel held = fitted.ToPixel(where);
+        points[k].ProjX = MercatorX(where.Longitude);
+        points[k].ProjY = MercatorY(where.Latitude);
+        points[k].PixelX = TruncateToPixel(held.X);
+        points[k].PixelY = TruncateToPixel(held.Y);
+    }
+    ScaleReference reference{
+        0, 0, points[1].ProjX, points[1].ProjY, points[1].PixelX, points[1].PixelY};
+    if (!ComputeScale(points[0], reference).empty()) {
+        throw std::logic_error("the earlier scale points of " + layout.FileName + " do not scale");
+    }
+    return reference;
+}
+
+std::vector<LatLong> PlacesToCheck(const MapLayout& layout, const MapFrame& frame) {
+    std::vector<LatLong> places;
+    for (const Ring& ring : layout.Rings) {
+        places.push_back(ring.Place.Where);
+    }
+    for (const NamedPlace* place : layout.List) {
+        places.push_back(place->Where);
+    }
+    const long double step = 0.5L;
+    for (long double lat = std::ceil(frame.South() / step) * step; lat < frame.North();
+         lat += step) {
+        for (long double lon = std::ceil(frame.West() / step) * step; lon < frame.East();
+             lon += step) {
+            places.push_back({lat, lon});
+        }
+    }
+    return places;
+}
+
+int FarthestMappedPixel(const ScaleReference& reference, const MapFrame& frame,
+                        const std::vector<LatLong>& places) {
+    int farthest = 0;
+    for (const LatLong& place : places) {
+        const PixelPosition mapped =
+            ReprojectPixel(MercatorX(place.Longitude), MercatorY(place.Latitude), reference);
+        farthest = std::max({farthest, std::abs(mapped.X - frame.Column(place.Longitude)),
+                             std::abs(mapped.Y - frame.Row(place.Latitude))});
+    }
+    return farthest;
 }
 
 namespace {

@@ -58,7 +58,8 @@ MapFrame MapFrame::Fitted(long double west, long double east, long double south,
                     CoveringPixels(spanY * scale, maxHeight));
 }
 
-MapFrame MapFrame::Snapped(const MapFrame& fitted, LatLong a, LatLong b, long double tolerance) {
+MapFrame MapFrame::Snapped(const MapFrame& fitted, LatLong a, LatLong b, long double tolerance,
+                           const std::function<bool(const MapFrame&)>& accept) {
     const ExactPixel pa = fitted.ToPixel(a), pb = fitted.ToPixel(b);
     std::optional<MapFrame> best;
     long double bestDisplacement = 0;
@@ -71,7 +72,7 @@ MapFrame MapFrame::Snapped(const MapFrame& fitted, LatLong a, LatLong b, long do
         const MapFrame frame(c.OriginX, c.OriginY, c.Scale, fitted.width_, fitted.height_);
         const long double displacement = frame.Displacement(fitted);
         if (c.Error <= tolerance && displacement < 1 &&
-            (!best || displacement < bestDisplacement)) {
+            (!best || displacement < bestDisplacement) && accept(frame)) {
             best = frame;
             bestDisplacement = displacement;
         }

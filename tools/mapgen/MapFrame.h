@@ -8,6 +8,7 @@
 // position rounded to the nearest whole numbers.
 
 #include <cstdint>
+#include <functional>
 
 struct ExactPixel {
     long double X = 0;  // columns from the left edge, not rounded
@@ -28,9 +29,11 @@ class MapFrame {
                            int maxWidth, int maxHeight);
 
     // `fitted` moved and rescaled by less than one pixel anywhere on its bitmap (same size), so
-    // that the exact positions of `a` and `b` fall within `tolerance` pixels of whole pixels; of
-    // the frames that do, the one that moves least. Throws std::runtime_error when none does.
-    static MapFrame Snapped(const MapFrame& fitted, LatLong a, LatLong b, long double tolerance);
+    // that the exact positions of `a` and `b` fall within `tolerance` pixels of whole pixels and
+    // `accept` takes the frame; of the frames that do, the one that moves least. Throws
+    // std::runtime_error when none does.
+    static MapFrame Snapped(const MapFrame& fitted, LatLong a, LatLong b, long double tolerance,
+                            const std::function<bool(const MapFrame&)>& accept);
 
     ExactPixel ToPixel(long double latitude, long double longitude) const;
     ExactPixel ToPixel(LatLong place) const { return ToPixel(place.Latitude, place.Longitude); }
