@@ -48,10 +48,13 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
-    # A test that makes its own program folder (the install tests) sets PROGRAM_DIR alone; the
-    # clean-up removes it too and must still end with the test's own status.
-    local made=${PROGRAM_ROOT:-$PROGRAM_DIR}
-    [[ -z "$made" ]] || rm -rf "$made"
+    # The folder make_program_folder made, or the one a test made itself in PROGRAM_DIR. As the
+    # EXIT trap's last command it must succeed, or the test's status would be lost.
+    local folder=${PROGRAM_ROOT:-$PROGRAM_DIR}
+    if [[ -n "$folder" ]]; then
+        rm -rf "$folder"
+    fi
+    return 0
 }
 
 # A fresh program folder holding a copy of the binary: the program keeps Mercator.ini next to its
