@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStatusBar>
 #include <string>
 
 #include "exchange/PlaceExport.h"
@@ -18,8 +17,6 @@
 #include "ui/U_Quillmap.h"
 
 namespace {
-constexpr int kStatusMilliseconds = 10000;
-
 QAction* AddBefore(QMenu* menu, QAction* before, const char* name, const QString& text) {
     auto* action = new QAction(text, menu);
     action->setObjectName(QString::fromLatin1(name));
@@ -89,10 +86,6 @@ QString ExchangeCommands::ChosenFile(QFileDialog* dialog) {
     return chosen;
 }
 
-void ExchangeCommands::Tell(const std::string& text) {
-    form_.StatusBar->showMessage(FromCore(text), kStatusMilliseconds);
-}
-
 void ExchangeCommands::ExportWorldFileClick() {
     const MainWindowCore& core = form_.Core;
     std::string folder = ToPath(QFileInfo(FromPath(core.MapPath)).absolutePath());
@@ -119,8 +112,8 @@ void ExchangeCommands::ExportWorldFileClick() {
     }
     const WorldFileSet set = WorldFilePaths(core.MapPath, folder);
     ExportWorldFile(core.Reference(), core.MapPath, folder);
-    Tell("World file written: " + set.WorldFile + ", with " + set.Projection + " and " +
-         set.AuxXml + (set.BitmapCopy.empty() ? "." : ", and a copy of the map."));
+    ShowMessage("World file written: " + set.WorldFile + ", with " + set.Projection + " and " +
+                set.AuxXml + (set.BitmapCopy.empty() ? "." : ", and a copy of the map."));
 }
 
 void ExchangeCommands::ExportPlacesClick(bool geojson) {
@@ -140,11 +133,7 @@ void ExchangeCommands::ExportPlacesClick(bool geojson) {
     const ExportedPlaces places =
         geojson ? PlacesToGeoJson(form_.Core.List) : PlacesToCsv(form_.Core.List);
     WriteFileAtomically(ToPath(chosen), places.Bytes);
-    const std::string summary = ExportSummary(places, ToPath(chosen));
-    if (places.Skipped > 0) {
-        ShowMessage(summary);
-    }
-    Tell(summary);
+    ShowMessage(ExportSummary(places, ToPath(chosen)));
 }
 
 void ExchangeCommands::ImportPlacesClick() {
@@ -157,11 +146,8 @@ void ExchangeCommands::ImportPlacesClick() {
         return;
     }
     const ImportedPlaces imported = ReadPlacesFile(ToPath(chosen));
-    const std::string summary = ImportSummary(imported, ToPath(chosen));
-    if (!imported.Error.empty()) {
-        ShowMessage(summary);
-        return;
+    if (imported.Error.empty()) {
+        form_.Core.AddLocations(imported.Places);
     }
-    form_.Core.AddLocations(imported.Places);
-    Tell(summary);
+    ShowMessage(ImportSummary(imported, ToPath(chosen)));
 }

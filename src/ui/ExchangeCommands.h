@@ -8,8 +8,8 @@
 //   chooses, with a copy of the bitmap.
 // - Export Places as GeoJSON / as CSV: a save dialog, which asks before it replaces a file.
 // - Import Places: an open dialog for a CSV or GeoJSON file; all of its places or none.
-// What was written or imported is said in the status bar; lines left out of an export and a
-// file that does not import are said in a message box.
+// What was written or imported, the lines an export left out, and why a file does not import
+// are said in the program's message box.
 
 #include <QObject>
 #include <QString>
@@ -43,7 +43,6 @@ class ExchangeCommands : public QObject {
     // The chosen file of a dialog that was accepted, else an empty text.
     static QString ChosenFile(QFileDialog* dialog);
     QString StartFolder() const;
-    void Tell(const std::string& text);
 
     TForm1& form_;
 };

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QtTest>
 #include <memory>
 
@@ -102,8 +101,8 @@ class ExchangeCommandsTest : public QObject {
         form_->Exchange->ExportGeoJsonAction->trigger();
         QCOMPARE(ReadFile(target),
                  QByteArray::fromStdString(PlacesToGeoJson(form_->Core.List).Bytes));
-        QVERIFY(form_->StatusBar->currentMessage().startsWith("3 places written to "));
-        QVERIFY(messages_->messages.empty());
+        QCOMPARE(messages_->messages,
+                 std::vector<std::string>{"3 places written to " + target.toStdString() + "."});
     }
 
     void csvExportCountsTheLinesLeftOut() {
@@ -138,7 +137,8 @@ class ExchangeCommandsTest : public QObject {
         QCOMPARE(form_->Core.List.Text(4), std::string("B;   30 30  0 ;  -90  0  0 "));
         QCOMPARE(form_->LocationList->model()->rowCount(), 5);
         QVERIFY(folder_->Settings().contains("ListItem05=B;   30 30  0 ;  -90  0  0 \r\n"));
-        QVERIFY(form_->StatusBar->currentMessage().startsWith("2 places imported from "));
+        QCOMPARE(messages_->messages.back(),
+                 "2 places imported from " + folder_->Path("good.csv").toStdString() + ".");
     }
 
     void worldFileGoesBesideTheBitmapAndAsksBeforeReplacing() {
