@@ -3,10 +3,19 @@
 #include <utility>
 
 void LocationList::Append(std::string text, std::unique_ptr<TDefinedloc> record) {
-    if (observer_) {
-        observer_->BeforeInsert(lines_.size());
+    Insert(lines_.size(), std::move(text), std::move(record));
+}
+
+void LocationList::Insert(std::size_t index, std::string text,
+                          std::unique_ptr<TDefinedloc> record) {
+    if (index > lines_.size()) {
+        index = lines_.size();
     }
-    lines_.push_back(LocationLine{std::move(text), std::move(record)});
+    if (observer_) {
+        observer_->BeforeInsert(index);
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index),
+                  LocationLine{std::move(text), std::move(record)});
     if (observer_) {
         observer_->AfterInsert();
     }

@@ -41,6 +41,9 @@ class LocationList {
     TDefinedloc* Record(std::size_t index) const { return lines_.at(index).Record.get(); }
 
     void Append(std::string text, std::unique_ptr<TDefinedloc> record = nullptr);
+    // Inserts a line before line `index` (at the end when `index` is the count); the selection
+    // is not changed.
+    void Insert(std::size_t index, std::string text, std::unique_ptr<TDefinedloc> record = nullptr);
     // Replaces every line by `texts` (no records, nothing selected) in one change, so that a
     // view shows a long list at once instead of line by line.
     void Assign(std::vector<std::string> texts);

@@ -1,6 +1,7 @@
 #include "ui/LocationListView.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "window/MainWindowCore.h"
 
@@ -74,9 +75,19 @@ void LocationListView::mouseReleaseEvent(QMouseEvent* event) {
 
 void LocationListView::mouseDoubleClickEvent(QMouseEvent* event) {
     AsUserInput([&] { QListView::mouseDoubleClickEvent(event); });
+    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid() &&
+        SelectedRow() >= 0) {
+        emit editRequested();
+    }
 }
 
 void LocationListView::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && SelectedRow() >= 0) {
+        event->accept();
+        emit editRequested();
+        return;
+    }
     AsUserInput([&] { QListView::keyPressEvent(event); });
 }
 

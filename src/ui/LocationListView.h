@@ -24,6 +24,8 @@ class LocationListView : public QListView {
     // A key went up while the list had the focus; auto-repeated releases are left out, so
     // holding a key down reports it once.
     void keyReleased(int virtualKey);
+    // The user asked to edit the selected line: a double-click on a line, or Enter.
+    void editRequested();
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

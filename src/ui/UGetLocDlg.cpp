@@ -144,9 +144,11 @@ void TAddLocDlg::showEvent(QShowEvent* event) {
 }
 
 void TAddLocDlg::FormActivate() {
-    LocEdt->setText(FromCore(LocName));
-    Edit1->setText(FromCore(AngleToStr(Latitude)));
-    Edit2->setText(FromCore(AngleToStr(Longitude)));
+    const bool blank = ShowBlank;
+    ShowBlank = false;
+    LocEdt->setText(blank ? QString() : FromCore(LocName));
+    Edit1->setText(blank ? QString() : FromCore(AngleToStr(Latitude)));
+    Edit2->setText(blank ? QString() : FromCore(AngleToStr(Longitude)));
     LocEdt->setFocus(Qt::OtherFocusReason);
 }
 

@@ -45,6 +45,9 @@ class TAddLocDlg : public QDialog {
     std::string LocName;        // UTF-8, as typed: untrimmed, never validated
     long double Latitude = 0;   // decimal degrees, north positive
     long double Longitude = 0;  // decimal degrees, east positive
+    // When set, the next showing starts with empty edits instead of the fields' texts (a list
+    // line that holds no place is being edited); the showing clears it.
+    bool ShowBlank = false;
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -333,13 +333,21 @@ void TForm1::CreateFileMenu() {
     if (QuitAction->shortcut().isEmpty()) {
         QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
-    connect(LoadMapAction, &QAction::triggered, Button1, &QPushButton::click);
+    connect(LoadMapAction, &QAction::triggered, this, [this] { ClickAsUser(Button1); });
     connect(QuitAction, &QAction::triggered, this, &QWidget::close);
 }
 
 void TForm1::CreateEditMenu() {
     EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
     EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    UndoAction = AddItem(EditMenu, "UndoAction", QStringLiteral("&Undo"), QKeySequence::Undo);
+    RedoAction = AddItem(EditMenu, "RedoAction", QStringLiteral("&Redo"), {});
+    // Both keys users know for redo; a text box with the focus keeps them for its own undo.
+    RedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(UndoAction, &QAction::triggered, this, [this] { RunHandler([this] { Core.Undo(); }); });
+    connect(RedoAction, &QAction::triggered, this, [this] { RunHandler([this] { Core.Redo(); }); });
+    EditMenu->addSeparator();
     AddLocationAction = AddItem(EditMenu, "AddLocationAction", QStringLiteral("&Add a location..."),
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     RescaleAction = AddItem(EditMenu, "RescaleAction", QStringLiteral("&Rescale"),
@@ -351,20 +359,46 @@ void TForm1::CreateEditMenu() {
     // The Delete key belongs to the list (its key release deletes) and to the boxes (it deletes
     // text); a shortcut would take it from both, so the key is only shown beside the item.
     DeleteAction = AddItem(EditMenu, "DeleteAction", QStringLiteral("&Delete\tDel"), {});
-    connect(AddLocationAction, &QAction::triggered, AddlocBtn, &QPushButton::click);
-    connect(RescaleAction, &QAction::triggered, RescaleBtn, &QPushButton::click);
-    connect(ChangeScaleAction, &QAction::triggered, ChangeScaleBtn, &QPushButton::click);
+    connect(AddLocationAction, &QAction::triggered, this, [this] { ClickAsUser(AddlocBtn); });
+    connect(RescaleAction, &QAction::triggered, this, [this] { ClickAsUser(RescaleBtn); });
+    connect(ChangeScaleAction, &QAction::triggered, this, [this] { ClickAsUser(ChangeScaleBtn); });
+    // Each button names the key that does what it does.
+    const std::pair<QPushButton*, QAction*> keyed[] = {{Button1, LoadMapAction},
+                                                       {AddlocBtn, AddLocationAction},
+                                                       {RescaleBtn, RescaleAction},
+                                                       {ChangeScaleBtn, ChangeScaleAction}};
+    for (const auto& [button, action] : keyed) {
+        ShowShortcutInToolTip(button, action);
+    }
     connect(DeleteAction, &QAction::triggered, this,
             [this] { RunHandler([this] { Core.LocationListKeyUp(DeleteKeyCode); }); });
+}
+
+void TForm1::ClickAsUser(QPushButton* button) {
+    // A click moves the focus to the button before it presses it, and leaving a scale-point
+    // box that way saves it; a key or a menu item does the same, so that it is the click.
+    const QWidget* focus = QApplication::focusWidget();
+    if ((focus == ScaleLoc1Edt || focus == ScaleLoc2Edt) && button->isVisible()) {
+        button->setFocus(Qt::ShortcutFocusReason);
+    }
+    button->click();
+}
+
+void TForm1::ShowShortcutInToolTip(QPushButton* button, const QAction* action) {
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(
+        action->text().remove(QLatin1Char('&')).remove(QStringLiteral("...")),
+        action->shortcut().toString(QKeySequence::NativeText)));
 }
 
 void TForm1::CreateViewMenu() {
     ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
-    ShowIntroductionAction = AddItem(ViewMenu, "ShowIntroductionAction",
-                                     QStringLiteral("&Introduction"), Qt::CTRL | Qt::Key_1);
-    ShowMapAction =
-        AddItem(ViewMenu, "ShowMapAction", QStringLiteral("View &Map"), Qt::CTRL | Qt::Key_2);
+    ShowIntroductionAction =
+        AddItem(ViewMenu, "ShowIntroductionAction", QStringLiteral("&Introduction"), Qt::Key_F1);
+    ShowMapAction = AddItem(ViewMenu, "ShowMapAction", QStringLiteral("View &Map"), Qt::Key_F2);
+    // The pages' numbers too, as tabbed programs have them.
+    ShowIntroductionAction->setShortcuts({Qt::Key_F1, Qt::CTRL | Qt::Key_1});
+    ShowMapAction->setShortcuts({Qt::Key_F2, Qt::CTRL | Qt::Key_2});
     connect(ShowIntroductionAction, &QAction::triggered, this,
             [this] { PageControl1->setCurrentWidget(TabSheet1); });
     connect(ShowMapAction, &QAction::triggered, this,
@@ -398,8 +432,10 @@ void TForm1::ZoomMap(const std::function<void()>& zoom) {
 void TForm1::CreateHelpMenu() {
     HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
-    HelpIntroductionAction = AddItem(HelpMenu, "HelpIntroductionAction",
-                                     QStringLiteral("&Introduction"), QKeySequence::HelpContents);
+    // F1 belongs to View > Introduction, which does the same: one key may have only one item,
+    // or Qt calls it ambiguous and neither works.
+    HelpIntroductionAction =
+        AddItem(HelpMenu, "HelpIntroductionAction", QStringLiteral("&Introduction"), {});
     AboutAction = AddItem(HelpMenu, "AboutAction", QStringLiteral("&About Quillmap"), {});
     connect(HelpIntroductionAction, &QAction::triggered, ShowIntroductionAction, &QAction::trigger);
     connect(AboutAction, &QAction::triggered, this, &TForm1::AboutClick);
@@ -537,6 +573,8 @@ void TForm1::ConnectHandlers() {
     StaticText1->installEventFilter(this);
     ClientArea->installEventFilter(this);
     connect(LocationList, &LocationListView::userSelected, this, &TForm1::OnUserSelection);
+    connect(LocationList, &LocationListView::editRequested, this,
+            [this] { RunHandler([this] { Core.EditLocation(); }); });
     connect(LocationList, &LocationListView::keyReleased, this,
             [this](int key) { RunHandler([this, key] { Core.LocationListKeyUp(key); }); });
     connect(listModel_.get(), &LocationListModel::programSelectionChanged, this,
@@ -664,6 +702,7 @@ void TForm1::SetDialogFields(const LocationEntry& fields) {
         AddLocDlg->LocName = fields.LocName;
         AddLocDlg->Latitude = fields.Latitude;
         AddLocDlg->Longitude = fields.Longitude;
+        AddLocDlg->ShowBlank = fields.Blank;
     }
 }
 
@@ -684,6 +723,10 @@ void TForm1::TextsChanged() {
     // A calibration may have begun or ended: the readout under the cursor follows.
     RefreshCursorReadout();
     PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
+    if (UndoAction != nullptr) {
+        UndoAction->setEnabled(Core.History.CanUndo());
+        RedoAction->setEnabled(Core.History.CanRedo());
+    }
     if (Exchange != nullptr) {
         Exchange->UpdateEnabled();
     }

@@ -79,6 +79,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* RescaleAction;
     QAction* ChangeScaleAction;
     QAction* DeleteAction;
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
     QAction* ShowIntroductionAction;
     QAction* ShowMapAction;
     QAction* ZoomInAction;
@@ -168,6 +170,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void RefreshCursorReadout();
     void SetTabOrder();
     void FollowClientSize();
+    void ClickAsUser(QPushButton* button);
+    static void ShowShortcutInToolTip(QPushButton* button, const QAction* action);
     void ConnectHandlers();
     void CentreOnScreen();
     void OnProgramSelection();

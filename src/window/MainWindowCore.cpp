@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "angles/UAngles.h"
 #include "model/Calibration.h"
@@ -34,6 +35,20 @@ const char* const kDefaultLines[] = {
 std::string FileNamePart(const std::string& path) {
     const std::string::size_type slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The record of a place at a known pixel, as adding or editing a place makes it.
+std::unique_ptr<TDefinedloc> PlaceRecord(const std::string& name, long double latitude,
+                                         long double longitude, std::int32_t y, std::int32_t x) {
+    auto record = std::make_unique<TDefinedloc>();
+    record->LocName = name;
+    record->Latitude = latitude;
+    record->Longitude = longitude;
+    record->ProjX = MercatorX(longitude);
+    record->ProjY = MercatorY(latitude);
+    record->PixelX = x;
+    record->PixelY = y;
+    return record;
 }
 
 std::string PixelCaption(std::int32_t row, std::int32_t column) {
@@ -203,7 +218,9 @@ void MainWindowCore::HighlightPoint(std::int32_t x, std::int32_t y) {
 
 void MainWindowCore::AddLocation(const std::string& name, long double latitude,
                                  long double longitude, std::int32_t y, std::int32_t x) {
+    const int selectionBefore = List.Selected();
     AppendLocation(name, latitude, longitude, y, x);
+    History.Record(List, List.Count() - 1, {}, 1, selectionBefore);
     SaveMapSettings(MapName);
 }
 
@@ -211,25 +228,21 @@ void MainWindowCore::AddLocations(const std::vector<TDefinedloc>& places) {
     if (!Calibrated() || places.empty()) {
         return;
     }
+    const int selectionBefore = List.Selected();
+    const std::size_t first = List.Count();
     for (const TDefinedloc& place : places) {
         const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
         AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
     }
+    History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
     // One save for the whole list: an import of many places is one change of the file.
     SaveMapSettings(MapName);
 }
 
 void MainWindowCore::AppendLocation(const std::string& name, long double latitude,
                                     long double longitude, std::int32_t y, std::int32_t x) {
-    auto record = std::make_unique<TDefinedloc>();
-    record->LocName = name;
-    record->Latitude = latitude;
-    record->Longitude = longitude;
-    record->ProjX = MercatorX(longitude);
-    record->ProjY = MercatorY(latitude);
-    record->PixelX = x;
-    record->PixelY = y;
-    List.Append(LocationLineText(name, latitude, longitude), std::move(record));
+    List.Append(LocationLineText(name, latitude, longitude),
+                PlaceRecord(name, latitude, longitude, y, x));
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
 }
@@ -302,6 +315,7 @@ void MainWindowCore::LoadMap(const std::string& path) {
     // that Rescale reloads and the one the saves are for.
     MapPath = path;
     MapLoaded = true;
+    History.Clear();
     MarkX = -1;
     MapName = name;
     MapPageCaption = "View map " + MapName;
@@ -400,6 +414,7 @@ void MainWindowCore::RescaleBtnClick() {
         throw std::runtime_error(kLoadAMap);  // there is no map to reload
     }
     screen_.LoadBitmap(MapPath);
+    History.Clear();
     List.ReleaseRecords();
     ParseAllLocations();
     WaitForFirstScalePoint("");
@@ -441,12 +456,81 @@ void MainWindowCore::LocationListKeyUp(int key) {
         return;
     }
     const int selected = List.Selected();
+    std::vector<ListHistory::SavedLine> removed;
     if (selected >= 0) {
+        removed.push_back(ListHistory::Save(List, static_cast<std::size_t>(selected)));
         List.Remove(static_cast<std::size_t>(selected));
     }
     const int count = static_cast<int>(List.Count());
     List.Select(selected < count ? selected : count - 1);
+    if (selected >= 0) {
+        History.Record(List, static_cast<std::size_t>(selected), std::move(removed), 0, selected);
+    }
     if (MapLoaded) {
         RewriteListAfterDelete(IniPath, MapName, selected, List);
     }
+}
+
+void MainWindowCore::EditLocation() {
+    const int selected = List.Selected();
+    if (selected < 0) {
+        return;
+    }
+    if (Scaling) {
+        // Placing the edited place needs the calibration, as adding one does.
+        ShowMessage("Click scaling points first");
+        return;
+    }
+    const std::size_t index = static_cast<std::size_t>(selected);
+    LocationEntry fields;
+    if (const TDefinedloc* record = List.Record(index)) {
+        const std::string& text = List.Text(index);
+        fields.LocName = text.substr(0, text.find(';'));
+        fields.Latitude = record->Latitude;
+        fields.Longitude = record->Longitude;
+    } else {
+        fields.Blank = true;  // nothing in the line reads as a place: start from empty boxes
+    }
+    screen_.SetDialogFields(fields);
+    if (!screen_.ExecuteDialog("Edit the Location List entry")) {
+        return;
+    }
+    const LocationEntry entry = screen_.DialogFields();
+    const PixelPosition pixel = TypedLocationPixel(entry.Latitude, entry.Longitude);
+    std::vector<ListHistory::SavedLine> before{ListHistory::Save(List, index)};
+    List.Remove(index);
+    List.Insert(index, LocationLineText(entry.LocName, entry.Latitude, entry.Longitude),
+                PlaceRecord(entry.LocName, entry.Latitude, entry.Longitude, pixel.Y, pixel.X));
+    List.Select(selected);
+    History.Record(List, index, std::move(before), 1, selected);
+    LocationListClick();
+    SaveMapSettings(MapName);
+}
+
+void MainWindowCore::Undo() {
+    if (History.Undo(List)) {
+        AfterHistoryStep();
+    }
+}
+
+void MainWindowCore::Redo() {
+    if (History.Redo(List)) {
+        AfterHistoryStep();
+    }
+}
+
+void MainWindowCore::AfterHistoryStep() {
+    SaveMapSettings(MapName);
+    if (!MapLoaded) {
+        return;
+    }
+    // Dots are drawn into the bitmap and cannot be taken back one by one: start from the
+    // picture as loaded and draw what the list and the calibration still mark.
+    screen_.LoadBitmap(MapPath);
+    const int clicked = ScaleClicks < 0 ? 0 : (ScaleClicks > 2 ? 2 : ScaleClicks);
+    for (int i = 0; i < clicked; ++i) {
+        screen_.DrawDot(ScaleLocs[i].PixelX, ScaleLocs[i].PixelY, DotColour::Black);
+    }
+    MarkX = -1;
+    LocationListClick();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model/Calibration.h"
+#include "model/ListHistory.h"
 #include "model/LocationList.h"
 #include "model/TDefinedloc.h"
 #include "settings/SettingsLocation.h"
@@ -75,6 +76,9 @@ class MainWindowCore {
     // each map load or Rescale until a calibration completes.
     std::string ScaleCheckCaption;
     LocationList List;  // the five default lines at creation
+    // The changes to List that Undo and Redo step through; it belongs to the map shown, so a
+    // load or Rescale clears it. Every operation that changes lines records its step here.
+    ListHistory History;
 
     // The decimal separator of the user's locale, asked at each save and load.
     std::function<char()> DecimalSeparator;
@@ -118,6 +122,14 @@ class MainWindowCore {
     void ChangeScaleBtnClick();
     void ScaleChange();
     void LocationListKeyUp(int key);
+    // Opens the entry dialog on the selected line (a double-click or Enter on it); OK rewrites
+    // the line in the written form at its own position and places it by the typed-location
+    // mapping.
+    void EditLocation();
+    // Steps back or forward through History: the list as it was, saved once, the map reloaded
+    // with its marks. Nothing happens when there is no step to take.
+    void Undo();
+    void Redo();
 
     // The reference values and scale factors of the calibration, for mappings done outside the
     // core (overlays); meaningful only while Scaling is false.
@@ -133,6 +145,7 @@ class MainWindowCore {
     void ReprojectList();
     void ReplayStoredClicks();
     void LoadBitmapOrAskForAMap(const std::string& path);
+    void AfterHistoryStep();
 
     ScreenPort& screen_;
 };

@@ -11,6 +11,8 @@ struct LocationEntry {
     std::string LocName;
     long double Latitude = 0;
     long double Longitude = 0;
+    // Show empty boxes instead of the fields' texts (editing a line that holds no place).
+    bool Blank = false;
 };
 
 class ScreenPort {

@@ -149,8 +149,8 @@ class MenusAndLayoutTest : public QObject {
                  (QStringList{"&Load Map...", "Export &World File", "Export Places as &GeoJSON...",
                               "Export Places as &CSV...", "&Import Places...", "&Quit"}));
         QCOMPARE(texts(form_->EditMenu),
-                 (QStringList{"&Add a location...", "&Rescale", "&Change Name or Lat/Long...",
-                              "&Delete\tDel"}));
+                 (QStringList{"&Undo", "&Redo", "&Add a location...", "&Rescale",
+                              "&Change Name or Lat/Long...", "&Delete\tDel"}));
         QCOMPARE(texts(form_->ViewMenu).mid(0, 2), (QStringList{"&Introduction", "View &Map"}));
         QCOMPARE(texts(form_->HelpMenu), (QStringList{"&Introduction", "&About Quillmap"}));
         // Two items with one shortcut would make Qt ignore the key for both.

@@ -1,0 +1,57 @@
+#pragma once
+// The undo history of a location list. Each step is one change of a contiguous run of lines:
+// the lines that stood at `Index` before it and the lines that stand there after it, with the
+// selection on either side. Adding a place, deleting a line, editing a place and importing a
+// batch of places are all such runs, so one kind of step serves every change, and a step costs
+// only the lines it touched, however long the list.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/LocationList.h"
+#include "model/TDefinedloc.h"
+
+class ListHistory {
+  public:
+    // One line with a copy of its record, as the list held it.
+    struct SavedLine {
+        std::string Text;
+        std::optional<TDefinedloc> Record;
+    };
+
+    // Copies line `index` of `list` with its record.
+    static SavedLine Save(const LocationList& list, std::size_t index);
+
+    // Records a change that has just been made to `list`: the lines `removed` stood at `index`
+    // (and `selectionBefore` was selected); now `inserted` new lines stand there. Drops every step
+    // that was undone before it.
+    void Record(const LocationList& list, std::size_t index, std::vector<SavedLine> removed,
+                std::size_t inserted, int selectionBefore);
+
+    bool CanUndo() const { return done_ > 0; }
+    bool CanRedo() const { return done_ < steps_.size(); }
+
+    // Put `list` back as it was before the last recorded (or redone) step, or after the last
+    // undone one, selection included. False when there is nothing to undo or redo.
+    bool Undo(LocationList& list);
+    bool Redo(LocationList& list);
+
+    void Clear();
+
+  private:
+    struct Step {
+        std::size_t Index = 0;
+        std::vector<SavedLine> Before;
+        std::vector<SavedLine> After;
+        int SelectionBefore = -1;
+        int SelectionAfter = -1;
+    };
+
+    static void Replace(LocationList& list, std::size_t index, std::size_t count,
+                        const std::vector<SavedLine>& lines, int selection);
+
+    std::vector<Step> steps_;
+    std::size_t done_ = 0;  // steps_[0, done_) are in effect
+};
