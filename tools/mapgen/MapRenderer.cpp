@@ -22,8 +22,11 @@ constexpr long double ClipMargin = 2.0L;
 // Qt lights the pixel whose square holds a point; half a pixel on, that is the pixel nearest it.
 constexpr double HalfPixel = 0.5;
 
-// Labels keep this far from the bitmap's edges and from the line they name.
+// Labels keep this far from the bitmap's edges and from the line they name; one that finds no
+// room at an edge moves in from it by up to LabelSlideSteps steps of LabelSlideStep pixels.
 constexpr int LabelMargin = 2;
+constexpr int LabelSlideStep = 4;
+constexpr int LabelSlideSteps = 12;
 
 struct Window {
     long double West, East, South, North;
@@ -325,27 +328,46 @@ bool MapRenderer::PlaceLabel(const std::string& text, const std::vector<QPoint>&
     return false;
 }
 
-void MapRenderer::DrawGraticuleLabels(int stepDegrees) {
+std::vector<std::string> MapRenderer::DrawGraticuleLabels(int stepDegrees) {
+    std::vector<std::string> unplaced;
+    // Where an edge is taken, the label moves in from it a few pixels at a time, still beside
+    // its line; each step tries both sides of the line and both edges before going further in.
+    const auto candidates = [](const std::vector<QPoint>& atEdges, QPoint inward) {
+        std::vector<QPoint> all;
+        for (int step = 0; step <= LabelSlideSteps; ++step) {
+            for (std::size_t k = 0; k < atEdges.size(); ++k) {
+                const int sign = k < atEdges.size() / 2 ? 1 : -1;  // the second edge faces back
+                all.push_back(atEdges[k] + inward * (sign * step * LabelSlideStep));
+            }
+        }
+        return all;
+    };
     const int bottom = frame_.Height() - LabelMargin - GlyphHeight;
-    const int right = frame_.Width() - LabelMargin;
     for (int lon = FirstMultiple(frame_.West(), stepDegrees); lon <= frame_.East();
          lon += stepDegrees) {
         const std::string text = DegreeLabel(lon, 'E', 'W');
         const int x = frame_.Column(lon);
         const int after = x + LabelMargin, before = x - LabelMargin - TextWidth(text) + 1;
-        PlaceLabel(
-            text, {{after, bottom}, {before, bottom}, {after, LabelMargin}, {before, LabelMargin}});
+        const std::vector<QPoint> atEdges{
+            {after, bottom}, {before, bottom}, {after, LabelMargin}, {before, LabelMargin}};
+        if (!PlaceLabel(text, candidates(atEdges, QPoint(0, -1)))) {
+            unplaced.push_back(text);
+        }
     }
+    const int right = frame_.Width() - LabelMargin;
     for (int lat = FirstMultiple(frame_.South(), stepDegrees); lat <= frame_.North();
          lat += stepDegrees) {
         const std::string text = DegreeLabel(lat, 'N', 'S');
         const int y = frame_.Row(lat);
         const int above = y - LabelMargin - GlyphHeight + 1, below = y + LabelMargin;
         const int farRight = right - TextWidth(text) + 1;
-        PlaceLabel(
-            text,
-            {{LabelMargin, above}, {LabelMargin, below}, {farRight, above}, {farRight, below}});
+        const std::vector<QPoint> atEdges{
+            {LabelMargin, above}, {LabelMargin, below}, {farRight, above}, {farRight, below}};
+        if (!PlaceLabel(text, candidates(atEdges, QPoint(1, 0)))) {
+            unplaced.push_back(text);
+        }
     }
+    return unplaced;
 }
 
 void MapRenderer::Save(const std::string& path) const {
