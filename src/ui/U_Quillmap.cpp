@@ -601,6 +601,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::FormActivate() {
     RunHandler([this] { Core.FormActivate(); });
+    emit started();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
