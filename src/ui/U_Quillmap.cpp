@@ -39,6 +39,7 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapFileDialog.h"
+#include "ui/MapTools.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SystemColours.h"
 #include "ui/UGetLocDlg.h"
@@ -146,6 +147,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     CreateMenus();
     CreateStatusBar();
     Exchange = new ExchangeCommands(*this);
+    Tools = new MapTools(*this);
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -620,6 +622,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::FormActivate() {
     RunHandler([this] { Core.FormActivate(); });
+    emit started();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -659,7 +662,12 @@ void TForm1::ScaleChange() {
 void TForm1::Image1Click() {
     // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
     const PixelPosition pixel = Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos()));
-    RunHandler([this, pixel] { Core.Image1Click(pixel.X, pixel.Y); });
+    RunHandler([this, pixel] {
+        // A click that ends a measure is spent on it.
+        if (!Tools->MapClicked(pixel.X, pixel.Y)) {
+            Core.Image1Click(pixel.X, pixel.Y);
+        }
+    });
 }
 
 void TForm1::StaticText1Click() {
@@ -698,10 +706,13 @@ void TForm1::LoadmapBtnClick() {
             return;
         }
         lastMapFile_ = dialog->selectedFiles().first();
-        // The dialog leaves the process in the folder of the file it returned.
-        const QFileInfo chosen(lastMapFile_);
-        QDir::setCurrent(chosen.absolutePath());
-        Core.LoadMap(ToExistingPath(chosen.absoluteFilePath()));
+        // The dialog leaves the process in the folder of the file it returned, named by its own
+        // bytes, which Qt's decoded name may have lost.
+        const std::filesystem::path chosen =
+            ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath());
+        std::error_code error;
+        std::filesystem::current_path(chosen.parent_path(), error);
+        Core.LoadMap(chosen.native());
     });
 }
 
@@ -711,7 +722,10 @@ void TForm1::OnUserSelection(int row) {
     userSelecting_ = true;
     Core.List.Select(row);
     userSelecting_ = false;
-    RunHandler([this] { Core.LocationListClick(); });
+    RunHandler([this] {
+        Core.LocationListClick();
+        Tools->UserSelected();
+    });
 }
 
 void TForm1::OnProgramSelection() {
@@ -769,5 +783,8 @@ void TForm1::TextsChanged() {
     }
     if (Exchange != nullptr) {
         Exchange->UpdateEnabled();
+    }
+    if (Tools != nullptr) {
+        Tools->Refresh();
     }
 }

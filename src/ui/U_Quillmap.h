@@ -35,6 +35,7 @@ class QStatusBar;
 class QTabWidget;
 class LocationListModel;
 class LocationListView;
+class MapTools;
 class MapCanvas;
 class TAddLocDlg;
 class ExchangeCommands;
@@ -96,6 +97,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* AboutAction;
     // File > Export (world file, GeoJSON, CSV) and Import Places.
     ExchangeCommands* Exchange = nullptr;
+    // Tools > Measure and View > Show distortion, drawn over the map, and the status bar's
+    // x/y scale check.
+    MapTools* Tools = nullptr;
 
     // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
     // and, once the map is calibrated, what a click there adds (the angle texts of its line,
@@ -152,6 +156,10 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void SetDialogFields(const LocationEntry& fields) override;
     bool ExecuteDialog(const std::string& caption) override;
     void TextsChanged() override;
+
+  signals:
+    // The start-up (FormActivate) has run.
+    void started();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
