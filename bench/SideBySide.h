@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,6 +38,10 @@ class SideBySide {
         ours_.push_back(took.count());
         return took.count();
     }
+
+    // Whether the plain write still wants samples: a few dozen give a steady median, and an
+    // operation of microseconds runs far more iterations than that.
+    bool WantsPlainWrite() const { return plain_.size() < kPlainSamples; }
 
     // Times a plain write + fsync + rename of `bytes`, the floor of a save of them.
     void TimePlainWrite(benchmark::State& state, const std::string& bytes) {
@@ -81,11 +84,15 @@ class SideBySide {
     }
 
     static std::string FileBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
     }
 
   private:
+    static constexpr std::size_t kPlainSamples = 50;
     std::string folder_;
     std::vector<double> ours_;
     std::vector<double> plain_;

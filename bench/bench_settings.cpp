@@ -72,7 +72,9 @@ void BM_ReadMapSection(benchmark::State& state) {
     for (auto _ : state) {
         measure.Time(
             state, [&] { benchmark::DoNotOptimize(ReadMapSection(fixture.path, "USA.bmp", '.')); });
-        measure.TimePlainWrite(state, bytes);
+        if (measure.WantsPlainWrite()) {
+            measure.TimePlainWrite(state, bytes);
+        }
     }
     measure.Report(state);
 }
