@@ -192,7 +192,28 @@ bool FieldToFloat(std::string_view field, long double& value, std::string_view f
 
 }  // namespace
 
+namespace {
+// Which ASCII codes are angle delimiters, for the common case.
+constexpr std::array<bool, 128> AsciiDelimiters = [] {
+    std::array<bool, 128> table{};
+    for (const char32_t c : AngleDelimiters) {
+        if (c < table.size()) {
+            table[c] = true;
+        }
+    }
+    return table;
+}();
+}  // namespace
+
 std::size_t AngleDelimiterLength(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    // Most bytes of an angle text are ASCII: answer those from a table, without decoding.
+    const auto lead = static_cast<unsigned char>(text.front());
+    if (lead < AsciiDelimiters.size()) {
+        return AsciiDelimiters[lead] ? 1 : 0;
+    }
     const Utf8Char c = DecodeUtf8Char(text);
     const bool delimiter = c.valid && std::find(AngleDelimiters.begin(), AngleDelimiters.end(),
                                                 c.code) != AngleDelimiters.end();

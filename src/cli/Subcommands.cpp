@@ -7,13 +7,11 @@ extern const Subcommand ConvertCommand;
 extern const Subcommand ExportCommand;
 extern const Subcommand ImportCommand;
 extern const Subcommand ListCommand;
+extern const Subcommand RouteCommand;
 
 const std::vector<const Subcommand*>& Subcommands() {
     static const std::vector<const Subcommand*> table = {
-        &ConvertCommand,
-        &ExportCommand,
-        &ImportCommand,
-        &ListCommand,
+        &ConvertCommand, &ExportCommand, &ImportCommand, &ListCommand, &RouteCommand,
     };
     return table;
 }

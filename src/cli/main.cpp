@@ -49,7 +49,7 @@ int RunSubcommand(const Subcommand& command, const std::vector<std::string>& arg
     try {
         return command.Run(arguments);
     } catch (const UsageError& error) {
-        ToolMessage(std::string(command.Name) + ": " + error.what());
+        ToolMessage(error.what());  // each names its subcommand or option
         std::fprintf(stderr, "%.*s", static_cast<int>(command.Help.find('\n') + 1),
                      command.Help.data());
         return ExitUnusable;

@@ -88,7 +88,9 @@ void MapCanvas::LoadBitmap(const std::string& path) {
     reader.setDecideFormatFromContent(false);
     reader.setAutoDetectImageFormat(false);
     const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
-    const bool known = QImageReader::supportedImageFormats().contains(suffix);
+    // BMP is built into Qt; asking for the list of formats would load every image plugin,
+    // a noticeable part of the start-up, for the one format the program is made for.
+    const bool known = suffix == "bmp" || QImageReader::supportedImageFormats().contains(suffix);
     QImage image;
     QString reason;
     if (!QFileInfo(file).isFile()) {

@@ -23,10 +23,14 @@ void HalveRows(const QImage& source, QImage& half, int top, int bottom, int left
         const auto* lower =
             reinterpret_cast<const QRgb*>(source.constScanLine(std::min(2 * y + 1, lastY)));
         auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
-        for (int x = left; x < right; ++x) {
+        // Every pair but an odd width's last has both pixels; that one repeats its first.
+        const int pairs = std::min(right, (lastX + 1) / 2);
+        for (int x = left; x < pairs; ++x) {
             const int x0 = 2 * x;
-            const int x1 = std::min(x0 + 1, lastX);
-            out[x] = MeanOfFour(upper[x0], upper[x1], lower[x0], lower[x1]);
+            out[x] = MeanOfFour(upper[x0], upper[x0 + 1], lower[x0], lower[x0 + 1]);
+        }
+        for (int x = std::max(left, pairs); x < right; ++x) {
+            out[x] = MeanOfFour(upper[lastX], upper[lastX], lower[lastX], lower[lastX]);
         }
     }
 }

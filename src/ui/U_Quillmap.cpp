@@ -601,6 +601,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::FormActivate() {
     RunHandler([this] { Core.FormActivate(); });
+    emit started();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -658,10 +659,13 @@ void TForm1::LoadmapBtnClick() {
             return;
         }
         lastMapFile_ = dialog->selectedFiles().first();
-        // The dialog leaves the process in the folder of the file it returned.
-        const QFileInfo chosen(lastMapFile_);
-        QDir::setCurrent(chosen.absolutePath());
-        Core.LoadMap(ToExistingPath(chosen.absoluteFilePath()));
+        // The dialog leaves the process in the folder of the file it returned, named by its own
+        // bytes, which Qt's decoded name may have lost.
+        const std::filesystem::path chosen =
+            ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath());
+        std::error_code error;
+        std::filesystem::current_path(chosen.parent_path(), error);
+        Core.LoadMap(chosen.native());
     });
 }
 

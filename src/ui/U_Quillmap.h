@@ -148,6 +148,10 @@ class TForm1 : public QMainWindow, public ScreenPort {
     bool ExecuteDialog(const std::string& caption) override;
     void TextsChanged() override;
 
+  signals:
+    // The start-up (FormActivate) has run.
+    void started();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;

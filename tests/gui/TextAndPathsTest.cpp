@@ -177,19 +177,25 @@ class TextAndPathsTest : public QObject {
     }
 
     // A program folder named beyond ASCII: the settings file beside the program is found, the
-    // map comes up calibrated, a click is saved there, and a restart finds it all again.
+    // map comes up calibrated, a click is saved there, and a restart finds it all again. The
+    // folder's name is bytes: even one that is not UTF-8 works, for no path is ever re-encoded.
     void programFolderBeyondAscii_data() {
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("Latin-1 letter") << QString::fromUtf8("Karten jos\u00E9");
-        QTest::newRow("Cyrillic") << QString::fromUtf8("\u041A\u0430\u0440\u0442\u044B");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::newRow("Latin-1 letter") << QByteArray("Karten jos\u00E9");
+        QTest::newRow("Cyrillic") << QByteArray("\u041A\u0430\u0440\u0442\u044B");
         QTest::newRow("CJK and emoji, nested")
-            << QString::fromUtf8("\u5730\u56F3/\U0001F5FA\uFE0F maps \u00FC");
+            << QByteArray("\u5730\u56F3/\U0001F5FA\uFE0F maps \u00FC");
+        QTest::newRow("CP1252 bytes, not UTF-8") << QByteArray("Karten jos\xE9");
     }
     void programFolderBeyondAscii() {
-        QFETCH(QString, folder);
+        QFETCH(QByteArray, folder);
         UseProgramFolder(folder.toStdString());
-        WriteBitmap(InFolder("USA.bmp"));
-        WriteFile(InFolder("Mercator.ini"), CalibratedSettings);
+        // Written through a path of ours: Qt's file names could not reach a folder that is not
+        // UTF-8.
+        const QTemporaryDir staging;
+        WriteBitmap(staging.filePath("USA.bmp"));
+        fs::copy_file(staging.filePath("USA.bmp").toStdString(), folder_ / "USA.bmp");
+        WriteBytes(Ini(), CalibratedSettings.toStdString());
         Start();
         QVERIFY(!form_->Core.Scaling);
         QCOMPARE(form_->Core.IniPath, (folder_ / "Mercator.ini").native());

@@ -22,8 +22,11 @@ constexpr long double ClipMargin = 2.0L;
 // Qt lights the pixel whose square holds a point; half a pixel on, that is the pixel nearest it.
 constexpr double HalfPixel = 0.5;
 
-// Labels keep this far from the bitmap's edges and from the line they name.
+// Labels keep this far from the bitmap's edges and from the line they name; one that finds no
+// room at an edge moves in from it by up to LabelSlideSteps steps of LabelSlideStep pixels.
 constexpr int LabelMargin = 2;
+constexpr int LabelSlideStep = 4;
+constexpr int LabelSlideSteps = 12;
 
 struct Window {
     long double West, East, South, North;
@@ -325,27 +328,55 @@ bool MapRenderer::PlaceLabel(const std::string& text, const std::vector<QPoint>&
     return false;
 }
 
-void MapRenderer::DrawGraticuleLabels(int stepDegrees) {
+std::vector<std::string> MapRenderer::DrawGraticuleLabels(int stepDegrees) {
+    std::vector<std::string> unplaced;
+    // Where an edge is taken, the label moves in from it a few pixels at a time, still beside
+    // its line; each step tries every place at the edges before going further in. A label keeps
+    // to the same side of its line as the others where it can, so that it reads as that line's.
+    struct Spot {
+        QPoint AtEdge;
+        QPoint Inward;
+    };
+    const auto candidates = [](const std::vector<Spot>& spots) {
+        std::vector<QPoint> all;
+        for (int step = 0; step <= LabelSlideSteps; ++step) {
+            for (const Spot& spot : spots) {
+                all.push_back(spot.AtEdge + spot.Inward * (step * LabelSlideStep));
+            }
+        }
+        return all;
+    };
     const int bottom = frame_.Height() - LabelMargin - GlyphHeight;
-    const int right = frame_.Width() - LabelMargin;
+    const QPoint up(0, -1), down(0, 1), left(-1, 0), right(1, 0);
     for (int lon = FirstMultiple(frame_.West(), stepDegrees); lon <= frame_.East();
          lon += stepDegrees) {
         const std::string text = DegreeLabel(lon, 'E', 'W');
         const int x = frame_.Column(lon);
         const int after = x + LabelMargin, before = x - LabelMargin - TextWidth(text) + 1;
-        PlaceLabel(
-            text, {{after, bottom}, {before, bottom}, {after, LabelMargin}, {before, LabelMargin}});
+        const std::vector<Spot> spots{{{after, bottom}, up},
+                                      {{after, LabelMargin}, down},
+                                      {{before, bottom}, up},
+                                      {{before, LabelMargin}, down}};
+        if (!PlaceLabel(text, candidates(spots))) {
+            unplaced.push_back(text);
+        }
     }
+    const int farEdge = frame_.Width() - LabelMargin;
     for (int lat = FirstMultiple(frame_.South(), stepDegrees); lat <= frame_.North();
          lat += stepDegrees) {
         const std::string text = DegreeLabel(lat, 'N', 'S');
         const int y = frame_.Row(lat);
         const int above = y - LabelMargin - GlyphHeight + 1, below = y + LabelMargin;
-        const int farRight = right - TextWidth(text) + 1;
-        PlaceLabel(
-            text,
-            {{LabelMargin, above}, {LabelMargin, below}, {farRight, above}, {farRight, below}});
+        const int farRight = farEdge - TextWidth(text) + 1;
+        const std::vector<Spot> spots{{{LabelMargin, above}, right},
+                                      {{farRight, above}, left},
+                                      {{LabelMargin, below}, right},
+                                      {{farRight, below}, left}};
+        if (!PlaceLabel(text, candidates(spots))) {
+            unplaced.push_back(text);
+        }
     }
+    return unplaced;
 }
 
 void MapRenderer::Save(const std::string& path) const {

@@ -38,11 +38,13 @@ class MapRenderer {
     void DrawRing(LatLong place, QColor colour);
 
     // Degree labels ("115^W" in the label font, "35^N") beside the graticule lines along the
-    // edges: meridians at the bottom edge (else the top), parallels at the left edge (else the
-    // right). A label goes only where it covers nothing but white ground and graticule, so it
-    // never hides an outline, a ring or another label; a line with no such place stays unlabelled.
-    // Call it after everything else is drawn.
-    void DrawGraticuleLabels(int stepDegrees);
+    // edges: meridians right of the line at the bottom edge (else the top, else left of the
+    // line), parallels above the line at the left edge (else the right, else below the line),
+    // moved in from the edge a little where it is taken. A label goes only where it
+    // covers nothing but white ground and graticule, so it never hides an outline, a ring or
+    // another label; a line with no such place stays unlabelled. Call it after everything else
+    // is drawn. Returns the labels that found no place.
+    std::vector<std::string> DrawGraticuleLabels(int stepDegrees);
 
     // Writes a 24-bit BMP; throws std::runtime_error when it cannot.
     void Save(const std::string& path) const;

@@ -82,10 +82,14 @@ void RenderMap(const MapLayout& layout, const Sources& sources, const std::strin
     for (const Ring& ring : layout.Rings) {
         renderer.DrawRing(ring.Place.Where, ColourOf(ring.Colour));
     }
-    renderer.DrawGraticuleLabels(layout.GraticuleStep);
+    std::string unlabelled;
+    for (const std::string& label : renderer.DrawGraticuleLabels(layout.GraticuleStep)) {
+        unlabelled += " " + label;
+    }
     renderer.Save(outDir + "/" + layout.FileName);
-    std::printf("%s: %d x %d, %.6Lf px per degree\n", layout.FileName.c_str(), frame.Width(),
-                frame.Height(), frame.Scale());
+    std::printf("%s: %d x %d, %.6Lf px per degree; no room for the labels:%s\n",
+                layout.FileName.c_str(), frame.Width(), frame.Height(), frame.Scale(),
+                unlabelled.empty() ? " none" : unlabelled.c_str());
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

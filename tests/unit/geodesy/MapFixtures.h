@@ -31,20 +31,33 @@ inline ScaleReference Calibrate(long double lat1, long double lon1, std::int32_t
     return ref;
 }
 
-// The bundled maps with the calibrations of the shipped settings file (USA, Europe), and
-// Canada and Mexico calibrated on two of their graticule crossings at the pixels that hold
-// them (their bitmaps are Mercator maps of a known window at one scale for both axes).
+// The bundled maps with the calibrations of the shipped settings file (USA, Europe), and Canada
+// and Mexico calibrated on the places their rings mark, clicked at the rings' centres.
 inline MapFixture UsaMap() {
     return {"USA.bmp",
-            Calibrate(32.7158333333333L, -117.161111111111L, 93, 255, 47.4608333333333L,
+            Calibrate(32.7158333333333L, -117.161111111111L, 94, 255, 47.4608333333333L,
                       -69.2252777777778L, 603, 49),
             638, 373};
 }
 inline MapFixture EuropeMap() {
     return {"Europe.bmp",
-            Calibrate(38.7222222222222L, -9.13916666666667L, 144, 578, 59.3291666666667L,
-                      18.0686111111111L, 392, 286),
+            Calibrate(38.7222222222222L, -9.13916666666667L, 145, 579, 59.3127777777778L,
+                      18.0658333333333L, 393, 287),
             638, 633};
+}
+inline long double Dms(int d, int m, int s) {
+    return d + m / 60.0L + s / 3600.0L;
+}
+inline MapFixture CanadaMap() {
+    return {"Canada.bmp",
+            Calibrate(Dms(69, 38, 44), -141, 28, 283, Dms(47, 27, 39), -Dms(69, 13, 31), 520, 587),
+            638, 649};
+}
+inline MapFixture MexicoMap() {
+    return {"Mexico.bmp",
+            Calibrate(Dms(31, 47, 0), -Dms(108, 12, 31), 202, 28, Dms(17, 49, 0), -Dms(90, 59, 0),
+                      540, 331),
+            638, 410};
 }
 // A Mercator window west..east by south..north on a bitmap of at most maxWidth x maxHeight at
 // one scale, calibrated on two crossings, as the bundled maps are made.
@@ -65,12 +78,6 @@ inline MapFixture WindowMap(const char* name, long double west, long double east
                       b.Longitude, column(b.Longitude), row(b.Latitude)),
             static_cast<std::int32_t>(std::ceil(spanX * scale - 1e-9L)),
             static_cast<std::int32_t>(std::ceil(spanY * scale - 1e-9L))};
-}
-inline MapFixture CanadaMap() {
-    return WindowMap("Canada.bmp", -145, -52, 41, 80, 638, 649, {50, -130}, {70, -60});
-}
-inline MapFixture MexicoMap() {
-    return WindowMap("Mexico.bmp", -118.5L, -86, 14, 33, 638, 649, {30, -115}, {15, -90});
 }
 // The whole world from 80 S to 80 N on 2000 pixels across.
 inline MapFixture WorldMap() {

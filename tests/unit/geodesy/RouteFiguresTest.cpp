@@ -4,17 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <limits>
-#include <locale>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "angles/UAngles.h"
-#include "support/TempFolder.h"
+#include "support/GeographicLibTools.h"
 
 namespace {
 
@@ -56,51 +52,12 @@ long double Angle(const char* text) {
     return value;
 }
 
-// Runs one of GeographicLib's tools over every pair and returns its output lines, read
-// without regard to the locale.
-std::vector<std::vector<long double>> RunTool(const std::string& command) {
-    const TempFolder folder;
-    const std::string input = (folder.Path() / "pairs.txt").string();
-    {
-        std::ofstream out(input);
-        for (const Pair& p : kPairs) {
-            out << p.lat1 << ' ' << p.lon1 << ' ' << p.lat2 << ' ' << p.lon2 << '\n';
-        }
+std::vector<std::string> PairLines() {
+    std::vector<std::string> lines;
+    for (const Pair& p : kPairs) {
+        lines.push_back(std::string(p.lat1) + " " + p.lon1 + " " + p.lat2 + " " + p.lon2);
     }
-    const std::string line = command + " -i -p 9 --input-file '" + input + "'";
-    FILE* pipe = popen(line.c_str(), "r");
-    EXPECT_NE(pipe, nullptr) << line;
-    std::string output;
-    if (pipe != nullptr) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            output.append(buffer, n);
-        }
-        EXPECT_EQ(pclose(pipe), 0) << line << " failed: is geographiclib-tools installed?";
-    }
-    std::istringstream lines(output);
-    lines.imbue(std::locale::classic());
-    std::vector<std::vector<long double>> rows;
-    std::string text;
-    while (std::getline(lines, text)) {
-        std::istringstream fields(text);
-        fields.imbue(std::locale::classic());
-        std::vector<long double> row;
-        long double v = 0;
-        while (fields >> v) {
-            row.push_back(v);
-        }
-        rows.push_back(row);
-    }
-    EXPECT_EQ(rows.size(), std::size(kPairs)) << output;
-    return rows;
-}
-
-// Bearings are compared on the circle: 180 and -180 are one direction.
-long double AngleApart(long double a, long double b) {
-    const long double d = std::fmod(std::fabs(a - b), 360.0L);
-    return std::min(d, 360.0L - d);
+    return lines;
 }
 
 std::optional<RouteFigures> Measure(const Pair& p) {
@@ -114,8 +71,8 @@ constexpr long double kDegree = 1e-9L;  // degrees
 TEST(MeasureRoute, FiguresEqualGeographicLibsTools) {
     // GeodSolve -i prints: initial azimuth, final azimuth, distance. RhumbSolve -i prints:
     // bearing, distance, area.
-    const auto geodesics = RunTool("GeodSolve");
-    const auto rhumbs = RunTool("RhumbSolve");
+    const auto geodesics = SolveInverse("GeodSolve", PairLines());
+    const auto rhumbs = SolveInverse("RhumbSolve", PairLines());
     ASSERT_EQ(geodesics.size(), std::size(kPairs));
     ASSERT_EQ(rhumbs.size(), std::size(kPairs));
     for (std::size_t i = 0; i < std::size(kPairs); ++i) {

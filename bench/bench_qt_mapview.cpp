@@ -1,0 +1,254 @@
+// The map view on a 100-megapixel map: loading it (reduced copies included) at 24 and 8 bits
+// and RLE8, repainting the visible area at 1/8, 1 and 8, the status readout per mouse move
+// (the core's part and the whole event with the status bar's repaint), and start-up against a
+// minimal Qt program, both as whole processes, offscreen and (when a display is there, as under
+// xvfb-run) on X.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/BmpFiles.h"
+#include "ui/MapCanvas.h"
+#include "ui/U_Quillmap.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+    std::string path;
+    Folder() {
+        std::string pattern = (fs::temp_directory_path() / "qm-mapbench-XXXXXX").string();
+        path = std::string(mkdtemp(pattern.data())) + "/";
+    }
+    ~Folder() { fs::remove_all(path); }
+};
+
+Folder& Scratch() {
+    static Folder folder;
+    return folder;
+}
+
+constexpr int MapSide = 10000;  // 100 megapixels
+
+// The map file of one depth, written once per run.
+std::string HundredMegapixelMap(std::uint16_t bits, bmp::Compression compression) {
+    const std::string path = Scratch().path + "map" + std::to_string(bits) + "-" +
+                             std::to_string(static_cast<int>(compression)) + ".bmp";
+    if (!fs::exists(path)) {
+        bmp::Write(path, bmp::MapPicture(MapSide, MapSide, bits, compression));
+    }
+    return path;
+}
+
+// The process's resident memory now, or its peak since the last ResetPeakResident, in bytes.
+double ResidentBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field, 0) == 0) {
+            return std::stod(line.substr(std::strlen(field))) * 1024;
+        }
+    }
+    return 0;
+}
+
+void ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_LoadHundredMegapixelMap(benchmark::State& state) {
+    const auto bits = static_cast<std::uint16_t>(state.range(0));
+    const auto compression = static_cast<bmp::Compression>(state.range(1));
+    const std::string path = HundredMegapixelMap(bits, compression);
+    MapCanvas canvas;
+    for (auto _ : state) {
+        canvas.LoadBitmap(path);
+    }
+    double bytes = static_cast<double>(canvas.Bitmap().sizeInBytes());
+    for (int level = 1; level <= ReducedCopies::Levels; ++level) {
+        bytes += static_cast<double>(canvas.Reduced().Level(level).sizeInBytes());
+    }
+    const double pixelBytes = double(MapSide) * MapSide * 4;
+    state.counters["kept_per_pixel_x4"] = bytes / pixelBytes;
+    // What a first load costs at its peak, the decoder's own copy included: a new canvas,
+    // measured from the resident memory before it.
+    {
+        MapCanvas fresh;
+        const double before = ResidentBytes("VmRSS:");
+        ResetPeakResident();
+        fresh.LoadBitmap(path);
+        state.counters["load_peak_per_pixel_x4"] = (ResidentBytes("VmHWM:") - before) / pixelBytes;
+    }
+    // Rescale reloads while the shown map stays, in case the file no longer loads.
+    const double before = ResidentBytes("VmRSS:");
+    ResetPeakResident();
+    canvas.LoadBitmap(path);
+    state.counters["reload_peak_per_pixel_x4"] = (ResidentBytes("VmHWM:") - before) / pixelBytes;
+}
+BENCHMARK(BM_LoadHundredMegapixelMap)
+    ->Args({24, int(bmp::Compression::None)})
+    ->Args({8, int(bmp::Compression::None)})
+    ->Args({8, int(bmp::Compression::Rle8)})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A maximised window's map area on a 1920 x 1080 screen, showing the middle of the map.
+void BM_RepaintVisibleArea(benchmark::State& state) {
+    static MapCanvas* canvas = [] {
+        auto* shown = new MapCanvas;
+        shown->resize(1500, 930);
+        shown->LoadBitmap(HundredMegapixelMap(24, bmp::Compression::None));
+        shown->show();
+        QApplication::processEvents();
+        return shown;
+    }();
+    const long double zoom = static_cast<long double>(state.range(0)) / 8;
+    canvas->ZoomAbout(zoom, QPoint(0, 0));
+    const std::int64_t middle = ViewTransform::ZoomedLength(MapSide / 2, zoom);
+    canvas->ScrollTo(middle, middle);
+    for (auto _ : state) {
+        canvas->repaint();
+    }
+    state.SetLabel("zoom " + std::to_string(static_cast<double>(zoom)));
+}
+BENCHMARK(BM_RepaintVisibleArea)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The real window, calibrated on the bundled USA map, its map page in front.
+TForm1& CalibratedWindow() {
+    static TForm1* form = [] {
+        const std::string folder = Scratch().path + "program/";
+        fs::create_directories(folder);
+        for (const char* name : {"USA.bmp", "Mercator.ini"}) {
+            fs::copy_file(std::string(QUILLMAP_BUNDLED_DATA) + "/" + name, folder + name,
+                          fs::copy_options::overwrite_existing);
+        }
+        fs::current_path(folder);
+        auto* window = new TForm1(folder);
+        window->show();
+        window->activateWindow();
+        for (int i = 0; i < 100 && window->Core.MarkX != -1; ++i) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        if (window->Core.Scaling) {
+            std::fprintf(stderr, "the bundled map did not come up calibrated\n");
+            std::exit(1);
+        }
+        window->PageControl1->setCurrentWidget(window->TabSheet2);
+        QApplication::processEvents();
+        return window;
+    }();
+    return *form;
+}
+
+void BM_ClickReadoutInTheCore(benchmark::State& state) {
+    TForm1& form = CalibratedWindow();
+    std::int32_t x = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(form.Core.ClickReadout(x, 300));
+        x = (x + 1) % 600;
+    }
+}
+BENCHMARK(BM_ClickReadoutInTheCore)->Unit(benchmark::kMicrosecond);
+
+// One mouse move over the map: the event, the readout, the labels, the status bar's repaint.
+void BM_StatusUpdatePerMouseMove(benchmark::State& state) {
+    TForm1& form = CalibratedWindow();
+    int x = 100;
+    for (auto _ : state) {
+        const QPointF at(x, 300);
+        QMouseEvent move(QEvent::MouseMove, at, form.Image1->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.Image1, &move);
+        QApplication::processEvents();
+        x = x == 100 ? 101 : 100;
+    }
+}
+BENCHMARK(BM_StatusUpdatePerMouseMove)->Unit(benchmark::kMicrosecond);
+
+// Runs `program` in `folder` with QT_QPA_PLATFORM=`platform` and waits for it; false unless it
+// exited with status 0.
+bool RunProcess(const std::string& program, const std::string& folder, const char* platform) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        setenv("QT_QPA_PLATFORM", platform, 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The probe runs as the window program does, from a folder that holds it with the bundled
+// USA map and its settings, so it finds them beside itself.
+std::string ProbeFolder() {
+    const std::string folder = Scratch().path + "probe/";
+    if (!fs::exists(folder)) {
+        fs::create_directories(folder);
+        fs::copy_file(QUILLMAP_STARTUP_PROBE, folder + "quillmap");
+        for (const char* name :
+             {"USA.bmp", "Europe.bmp", "Mexico.bmp", "Canada.bmp", "Mercator.ini"}) {
+            fs::copy_file(std::string(QUILLMAP_BUNDLED_DATA) + "/" + name, folder + name);
+        }
+    }
+    return folder;
+}
+
+void Startup(benchmark::State& state, bool program, const char* platform) {
+    const std::string folder = program ? ProbeFolder() : Scratch().path;
+    const std::string binary = program ? folder + "quillmap" : QUILLMAP_STARTUP_YARDSTICK;
+    for (auto _ : state) {
+        if (!RunProcess(binary, folder, platform)) {
+            state.SkipWithError("the process failed");
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The probe and the yardstick choose their own platform; this process paints offscreen.
+    const char* display = std::getenv("DISPLAY");
+    const bool onX = display != nullptr && *display != '\0';
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<const char*> platforms = {"offscreen"};
+    if (onX) {
+        platforms.push_back("xcb");
+    }
+    for (const char* platform : platforms) {
+        for (const bool program : {false, true}) {
+            const std::string name =
+                std::string("BM_Startup/") + platform + (program ? "/quillmap" : "/yardstick");
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [program, platform](benchmark::State& state) { Startup(state, program, platform); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(20);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,79 @@
+// quillmap-tool route: the great circle and the rhumb line between two places on the WGS84
+// ellipsoid, by the same GeographicLib solvers the window's Measure uses.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "cli/Tool.h"
+#include "exchange/PlaceImport.h"
+#include "geodesy/RouteFigures.h"
+#include "platform/Format.h"
+
+namespace {
+constexpr std::string_view kHelp =
+    R"(usage: quillmap-tool route "LAT;LON" "LAT;LON"
+
+Prints the routes from the first place to the second, each the short way round, on the WGS84
+ellipsoid, as exactly two lines:
+  great-circle DISTANCE INITIAL FINAL
+  rhumb DISTANCE BEARING
+Distances are in metres with 3 decimals; bearings in degrees clockwise from north, in
+(-180, 180], with 9 decimals (INITIAL at the first place, FINAL at the second, BEARING the
+rhumb line's constant bearing). A place is "LAT;LON", two angle texts in any form the program
+reads ("47 36 35 N;122 19 59 W", "-33.8688;151.2093"); latitudes lie within -90..90.
+Exit status: 0 done, 1 a place did not read, 2 usage error.
+)";
+
+constexpr int DistanceDecimals = 3;
+constexpr int BearingDecimals = 9;
+
+// Reads "LAT;LON" into `place`; `why` says why it does not read.
+bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std::string& why) {
+    const std::size_t semicolon = text.find(';');
+    if (semicolon == std::string::npos) {
+        why = std::string("the ") + which + " place \"" + text +
+              "\" is not \"LAT;LON\": the \";\" is missing";
+        return false;
+    }
+    // A further ";" stays in the longitude text, which then does not read.
+    if (!ReadAngle(text.substr(0, semicolon), "latitude", place.Latitude, why) ||
+        !ReadAngle(text.substr(semicolon + 1), "longitude", place.Longitude, why)) {
+        why = std::string("the ") + which + " place: " + why;
+        return false;
+    }
+    if (!IsOnTheGlobe(place)) {
+        why = std::string("the ") + which + " place: the latitude " +
+              FormatFixed(place.Latitude, 6) + " lies beyond 90 degrees";
+        return false;
+    }
+    return true;
+}
+
+int RunRoute(const std::vector<std::string>& arguments) {
+    const Arguments args = ParseArguments(arguments, {}, {});
+    if (args.Positionals.size() != 2) {
+        throw UsageError("route takes two places, \"LAT;LON\" \"LAT;LON\"");
+    }
+    GeoPoint from;
+    GeoPoint to;
+    std::string why;
+    if (!ReadPlace(args.Positionals[0], "first", from, why) ||
+        !ReadPlace(args.Positionals[1], "second", to, why)) {
+        ToolMessage(why);
+        return ExitBadInput;
+    }
+    const RouteFigures figures = *MeasureRoute(from, to);
+    const std::string out = "great-circle " +
+                            FormatFixed(figures.GreatCircleDistance, DistanceDecimals) + ' ' +
+                            FormatFixed(figures.InitialBearing, BearingDecimals) + ' ' +
+                            FormatFixed(figures.FinalBearing, BearingDecimals) + "\nrhumb " +
+                            FormatFixed(figures.RhumbDistance, DistanceDecimals) + ' ' +
+                            FormatFixed(figures.RhumbBearing, BearingDecimals) + '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return ExitDone;
+}
+}  // namespace
+
+extern const Subcommand RouteCommand{
+    "route", "the great circle and the rhumb line between two places", kHelp, RunRoute};
