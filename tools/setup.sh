@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-qpa-plugins libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libgeographiclib-dev geographiclib-tools
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
     fonts-liberation fontconfig locales
     librsvg2-bin gzip man-db desktop-file-utils appstream lintian dpkg-dev fakeroot file
     util-linux

@@ -1,6 +1,7 @@
 #include "exchange/PlaceExport.h"
 
 #include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -14,8 +15,15 @@ struct Place {
     const TDefinedloc* Record;
 };
 
+// Angles carry no range limit, but the files hold doubles: an angle beyond the double range
+// (typed as "1e400") has no decimal degrees to write.
+bool FitsADouble(long double degrees) {
+    return std::isfinite(static_cast<double>(degrees));
+}
+
 bool IsPlace(const std::string& line, const TDefinedloc* record) {
-    return record != nullptr && line.find(';') != std::string::npos;
+    return record != nullptr && line.find(';') != std::string::npos &&
+           FitsADouble(record->Latitude) && FitsADouble(record->Longitude);
 }
 
 // The places of `list` in list order; `skipped` counts the other lines.

@@ -2,7 +2,8 @@
 // The places of a map's list as GeoJSON (RFC 7946) or CSV (RFC 4180, UTF-8).
 //
 // A place is a list line that carries a record and holds a ";" (a line without one names no
-// place, as its record of zeros shows); other lines are left out and counted. Each place gives:
+// place, as its record of zeros shows), whose angles fit a double; other lines are left out and
+// counted. Each place gives:
 // the name, the line's text before its first ";" trimmed (as the user typed it, delimiters
 // kept); the record's latitude and longitude in decimal degrees at full double precision
 // (shortest text that reads back to the same double, "." as the point whatever the locale); the

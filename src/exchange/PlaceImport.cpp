@@ -1,5 +1,6 @@
 #include "exchange/PlaceImport.h"
 
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <iterator>
@@ -134,9 +135,19 @@ const std::string& FieldOr(const CsvRecord& record, std::size_t column, const st
 
 // ---------------------------------------------------------------- GeoJSON
 
+// The text of member `key` of `object`, or "" when it is missing or not a text (json's value()
+// would throw for a member of another type).
+std::string TextMember(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) {
+        return {};
+    }
+    const auto member = object.find(key);
+    return member != object.end() && member->is_string() ? member->get<std::string>() : "";
+}
+
 // One Point feature into `place`, or why not.
 bool ReadFeature(const nlohmann::json& feature, TDefinedloc& place, std::string& why) {
-    if (!feature.is_object() || feature.value("type", "") != "Feature") {
+    if (TextMember(feature, "type") != "Feature") {
         why = "it is not a Feature";
         return false;
     }
@@ -145,7 +156,7 @@ bool ReadFeature(const nlohmann::json& feature, TDefinedloc& place, std::string&
         why = "it has no geometry";
         return false;
     }
-    const std::string type = geometry->value("type", "");
+    const std::string type = TextMember(*geometry, "type");
     if (type != "Point") {
         why = "its geometry is " +
               (type.empty() ? std::string("not a Point") : "a " + type + ", not a Point");
@@ -209,8 +220,14 @@ bool ReadAngle(const std::string& utf8, const char* what, long double& value, st
     SetMessageHandler(std::move(previous));
     if (!read) {
         why = std::string("the ") + what + " does not read" + (shown.empty() ? "" : ": " + shown);
+        return false;
     }
-    return read;
+    // Beyond the double range no export could write the place back.
+    if (!std::isfinite(static_cast<double>(value))) {
+        why = std::string("the ") + what + " is beyond the range of decimal degrees";
+        return false;
+    }
+    return true;
 }
 
 ImportedPlaces ReadPlacesCsv(std::string_view bytes) {
@@ -261,7 +278,7 @@ ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
         return Failure("the file is not JSON: " + JsonReason(error));
     }
     std::vector<const nlohmann::json*> features;
-    const std::string type = document.is_object() ? document.value("type", "") : "";
+    const std::string type = TextMember(document, "type");
     if (type == "FeatureCollection" && document.contains("features") &&
         document["features"].is_array()) {
         for (const nlohmann::json& feature : document["features"]) {

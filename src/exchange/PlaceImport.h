@@ -11,7 +11,8 @@
 // GeoJSON: a FeatureCollection of Point features (or one Point Feature); coordinates are
 // [longitude, latitude] in decimal degrees; the name is the "name" property (missing or null:
 // empty). Features are numbered from 1.
-// A name may not hold ";" or a line break: its location line would not read back.
+// A name may not hold ";" or a line break: its location line would not read back. An angle
+// beyond the double range (such as "1e400") is refused: no export could write it.
 
 #include <string>
 #include <string_view>

@@ -36,15 +36,20 @@ LatLonBox VisibleBox(const ScaleReference& ref, std::int32_t width, std::int32_t
                      std::max(lon0, lon1)};
 }
 
-bool OnBitmap(BitmapPoint p, std::int32_t width, std::int32_t height) {
-    return p.X >= 0 && p.Y >= 0 && p.X < width && p.Y < height;
+// A crossing on the very edge of the bitmap would show half a circle and, being the one nearest
+// a pole, shrink every other circle; it takes none.
+constexpr long double EdgeMargin = 1.0L;
+
+bool InsideBitmap(BitmapPoint p, std::int32_t width, std::int32_t height) {
+    return p.X >= EdgeMargin && p.Y >= EdgeMargin && p.X <= width - EdgeMargin &&
+           p.Y <= height - EdgeMargin;
 }
 
 // More crossings than this in the box, and the spacing is not even tried: a calibration with an
 // absurd scale must not make the program count billions of crossings.
 constexpr long double MostCrossingsTried = 100000.0L;
 
-// The graticule crossings of spacing `step` that lie on the bitmap, poles excluded.
+// The graticule crossings of spacing `step` that lie inside the bitmap, poles excluded.
 std::vector<GeoPoint> Crossings(long double step, const LatLonBox& box, const ScaleReference& ref,
                                 std::int32_t width, std::int32_t height) {
     std::vector<GeoPoint> crossings;
@@ -59,7 +64,7 @@ std::vector<GeoPoint> Crossings(long double step, const LatLonBox& box, const Sc
         }
         for (long double lon = std::ceil(box.West / step) * step; lon <= box.East; lon += step) {
             const GeoPoint crossing{lat, lon};
-            if (OnBitmap(GroundToBitmap(crossing, ref), width, height)) {
+            if (InsideBitmap(GroundToBitmap(crossing, ref), width, height)) {
                 crossings.push_back(crossing);
             }
         }
@@ -155,9 +160,8 @@ std::string IndicatrixDescription(const IndicatrixSet& set) {
     }
     const long double km = set.GroundRadius / MetresPerKilometre;
     const std::string radius =
-        km >= 1 ? FormatFixed(km, 0) + " km" : FormatFixed(km * 1000, 0) + " m";
-    return "Tissot's indicatrices: circles of " + radius + " radius on the ground at every " +
+        km >= 1 ? FormatFixed(km, 0) + " km" : FormatFixed(set.GroundRadius, 0) + " m";
+    return "Tissot's indicatrices: circles of " + radius + " on the ground every " +
            FormatFixed(set.StepDegrees, 0) +
-           "\u00B0 of latitude and longitude; the Mercator projection keeps them round but "
-           "enlarges them by the secant of the latitude.";
+           "\u00B0, kept round by the map but enlarged by the secant of the latitude.";
 }

@@ -30,7 +30,8 @@ inline constexpr std::size_t FewestIndicatrices = 20;
 inline constexpr std::size_t MostIndicatrices = 60;
 
 // The indicatrices of a `width` x `height` bitmap (pixels) calibrated by `ref`: at every
-// crossing of the graticule whose pixel lies on the bitmap (poles excluded), for the finest
+// crossing of the graticule that lies inside the bitmap, at least a pixel from its edges (poles
+// excluded), for the finest
 // spacing of IndicatrixSteps that gives FewestIndicatrices to MostIndicatrices crossings, or,
 // when none does, the spacing whose count comes nearest that range by ratio. The ground radius
 // is a round 1, 2 or 5 times a power of ten metres, chosen so that even the circle nearest a
@@ -39,6 +40,6 @@ inline constexpr std::size_t MostIndicatrices = 60;
 IndicatrixSet PlanIndicatrices(const ScaleReference& ref, std::int32_t width, std::int32_t height);
 
 // The status-bar text that says what the circles show (UTF-8), for example "Tissot's
-// indicatrices: circles of 200 km radius on the ground at every 10° of latitude and longitude;
-// the Mercator projection keeps them round but enlarges them by the secant of the latitude."
+// indicatrices: circles of 100 km on the ground every 10°, kept round by the map but enlarged by
+// the secant of the latitude."
 std::string IndicatrixDescription(const IndicatrixSet& set);

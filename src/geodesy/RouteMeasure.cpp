@@ -4,17 +4,18 @@ bool RouteMeasure::CanStart(bool calibrated, const TDefinedloc* selected) {
     return calibrated && selected != nullptr;
 }
 
-void RouteMeasure::Start(const TDefinedloc& start) {
+void RouteMeasure::Start(const TDefinedloc& start, const std::string& name) {
     stage_ = Stage::AwaitingEnd;
     start_ = GeoPoint{start.Latitude, start.Longitude};
-    startName_ = start.LocName;
+    startName_ = name;
     overlay_.reset();
     message_ = "Measure from " + startName_ +
                ": select the end in the list or click it on the map (Esc cancels).";
 }
 
-bool RouteMeasure::EndAt(const TDefinedloc& end, const ScaleReference& ref) {
-    return Finish(GeoPoint{end.Latitude, end.Longitude}, end.LocName, ref);
+bool RouteMeasure::EndAt(const TDefinedloc& end, const std::string& name,
+                         const ScaleReference& ref) {
+    return Finish(GeoPoint{end.Latitude, end.Longitude}, name, ref);
 }
 
 bool RouteMeasure::EndAtPixel(std::int32_t x, std::int32_t y, const ScaleReference& ref) {

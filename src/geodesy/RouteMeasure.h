@@ -21,14 +21,15 @@ class RouteMeasure {
     // that carries a record).
     static bool CanStart(bool calibrated, const TDefinedloc* selected);
 
-    // Takes `start` and waits for the end, dropping any routes shown.
-    void Start(const TDefinedloc& start);
+    // Takes `start`, named `name` in the status texts, and waits for the end, dropping any
+    // routes shown.
+    void Start(const TDefinedloc& start, const std::string& name);
 
     // Ends at `end` (a list place) or at the clicked pixel, on the map calibrated by `ref`. Only
     // while waiting for the end; otherwise nothing happens and false is returned. When a place
     // is not on the globe (a latitude beyond 90 degrees) no routes are drawn: Message() says
     // why, and the command is idle again.
-    bool EndAt(const TDefinedloc& end, const ScaleReference& ref);
+    bool EndAt(const TDefinedloc& end, const std::string& name, const ScaleReference& ref);
     bool EndAtPixel(std::int32_t x, std::int32_t y, const ScaleReference& ref);
 
     // Back to idle, routes gone.

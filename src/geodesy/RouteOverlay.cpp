@@ -2,7 +2,9 @@
 
 #include <GeographicLib/GeodesicLine.hpp>
 #include <GeographicLib/Rhumb.hpp>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "geodesy/Wgs84.h"
 #include "platform/Format.h"
@@ -56,6 +58,50 @@ std::string KilometresAndMiles(long double metres) {
            FormatFixed(metres / MetresPerNauticalMile, 1) + " nmi";
 }
 
+bool Holds(const BitmapRect& box, BitmapPoint p) {
+    return p.X >= box.Left && p.X <= box.Right && p.Y >= box.Top && p.Y <= box.Bottom;
+}
+
+// Whether the segment from a to b meets `box` (Liang and Barsky's clipping).
+bool Crosses(const BitmapRect& box, BitmapPoint a, BitmapPoint b) {
+    long double enter = 0;
+    long double leave = 1;
+    const long double dx = b.X - a.X;
+    const long double dy = b.Y - a.Y;
+    const long double p[] = {-dx, dx, -dy, dy};
+    const long double q[] = {a.X - box.Left, box.Right - a.X, a.Y - box.Top, box.Bottom - a.Y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) {
+                return false;
+            }
+            continue;
+        }
+        const long double t = q[i] / p[i];
+        if (p[i] < 0) {
+            enter = std::max(enter, t);
+        } else {
+            leave = std::min(leave, t);
+        }
+    }
+    return enter <= leave;
+}
+
+// How much of the routes a box at `box` would hide: a mark outweighs any number of segments.
+long double Hidden(const RouteOverlay& route, const BitmapRect& box, BitmapPoint from,
+                   BitmapPoint to) {
+    constexpr long double MarkWeight = 1e6L;
+    long double hidden = (Holds(box, from) ? MarkWeight : 0) + (Holds(box, to) ? MarkWeight : 0);
+    for (const auto* pieces : {&route.GreatCircle, &route.RhumbLine}) {
+        for (const OverlayPolyline& line : *pieces) {
+            for (std::size_t i = 1; i < line.size(); ++i) {
+                hidden += Crosses(box, line[i - 1], line[i]) ? 1 : 0;
+            }
+        }
+    }
+    return hidden;
+}
+
 std::string Bearing(long double degrees) {
     return FormatFixed(degrees, 1) + "\u00B0";
 }
@@ -92,4 +138,27 @@ std::vector<std::string> RouteFigureLines(const RouteFigures& figures) {
         "  constant bearing " + Bearing(figures.RhumbBearing),
         "The rhumb line is " + FormatFixed(figures.PercentLonger, 2) + " % longer.",
     };
+}
+
+OverlayCorner QuietestCorner(const RouteOverlay& route, BitmapRect visible, long double boxWidth,
+                             long double boxHeight) {
+    const BitmapPoint from = route.GreatCircle.front().front();
+    const BitmapPoint to = route.GreatCircle.back().back();
+    const OverlayCorner order[] = {OverlayCorner::TopRight, OverlayCorner::TopLeft,
+                                   OverlayCorner::BottomRight, OverlayCorner::BottomLeft};
+    OverlayCorner best = order[0];
+    long double least = std::numeric_limits<long double>::infinity();
+    for (const OverlayCorner corner : order) {
+        const bool left = corner == OverlayCorner::TopLeft || corner == OverlayCorner::BottomLeft;
+        const bool top = corner == OverlayCorner::TopLeft || corner == OverlayCorner::TopRight;
+        const long double x = left ? visible.Left : visible.Right - boxWidth;
+        const long double y = top ? visible.Top : visible.Bottom - boxHeight;
+        const long double hidden =
+            Hidden(route, BitmapRect{x, y, x + boxWidth, y + boxHeight}, from, to);
+        if (hidden < least) {
+            least = hidden;
+            best = corner;
+        }
+    }
+    return best;
 }

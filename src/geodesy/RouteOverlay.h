@@ -9,6 +9,7 @@
 #include "geodesy/CurveTrace.h"
 #include "geodesy/RouteFigures.h"
 #include "model/Calibration.h"
+#include "model/MapOverlay.h"
 
 struct RouteOverlay {
     GeoPoint From;
@@ -35,3 +36,18 @@ std::optional<RouteOverlay> TraceRoute(GeoPoint from, GeoPoint to, const ScaleRe
 //   "  constant bearing 123.1°"
 //   "The rhumb line is 0.86 % longer."
 std::vector<std::string> RouteFigureLines(const RouteFigures& figures);
+
+// A rectangle of the bitmap in continuous bitmap coordinates, Left < Right, Top < Bottom.
+struct BitmapRect {
+    long double Left = 0;
+    long double Top = 0;
+    long double Right = 0;
+    long double Bottom = 0;
+};
+
+// Where the legend box hides least of the routes: the corner of `visible` (the part of the
+// bitmap the view shows) at which a box of `boxWidth` x `boxHeight` bitmap pixels covers
+// neither mark if it can, and the fewest segments of the routes. On a tie the first of top
+// right, top left, bottom right and bottom left.
+OverlayCorner QuietestCorner(const RouteOverlay& route, BitmapRect visible, long double boxWidth,
+                             long double boxHeight);

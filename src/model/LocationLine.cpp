@@ -1,6 +1,7 @@
 #include "model/LocationLine.h"
 
 #include "angles/UAngles.h"
+#include "platform/ValueText.h"
 
 namespace {
 // `line` with each angle delimiter character, however many bytes it takes, made one space.
@@ -49,4 +50,8 @@ bool ParseLocation(const std::string& line, TDefinedloc& record, bool scaling) {
         record.PixelY = 0;
     }
     return valid;
+}
+
+std::string LocationLineName(const std::string& line) {
+    return std::string(TrimBlanks(std::string_view(line).substr(0, line.find(';'))));
 }

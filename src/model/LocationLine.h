@@ -12,6 +12,11 @@ std::string LocationLineText(const std::string& name, long double latitude, long
 // The part of that line after the name and "; ": AngleToStr(latitude) "; " AngleToStr(longitude).
 std::string LocationAnglesText(long double latitude, long double longitude);
 
+// The place's name as `line` shows it, to name the place to the user: the text before the first
+// ";" (all of it when there is none) without the blanks and tabs at its ends. Unlike the record's
+// LocName, its delimiters stay ("Cape Alava, WA").
+std::string LocationLineName(const std::string& line);
+
 // Reads `line` into `record`. Grammar: every angle delimiter counts as a space; no ";" at all is a
 // valid line that changes nothing; otherwise name ";" latitude ";" longitude, where the name is
 // kept untrimmed and a further ";" stays in the longitude text (and makes it fail). Fills only

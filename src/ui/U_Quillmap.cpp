@@ -36,6 +36,7 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapFileDialog.h"
+#include "ui/MapTools.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SystemColours.h"
 #include "ui/UGetLocDlg.h"
@@ -143,6 +144,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     CreateMenus();
     CreateStatusBar();
     Exchange = new ExchangeCommands(*this);
+    Tools = new MapTools(*this);
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -647,7 +649,12 @@ void TForm1::ScaleChange() {
 void TForm1::Image1Click() {
     // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
     const PixelPosition pixel = Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos()));
-    RunHandler([this, pixel] { Core.Image1Click(pixel.X, pixel.Y); });
+    RunHandler([this, pixel] {
+        // A click that ends a measure is spent on it.
+        if (!Tools->MapClicked(pixel.X, pixel.Y)) {
+            Core.Image1Click(pixel.X, pixel.Y);
+        }
+    });
 }
 
 void TForm1::StaticText1Click() {
@@ -681,7 +688,10 @@ void TForm1::OnUserSelection(int row) {
     userSelecting_ = true;
     Core.List.Select(row);
     userSelecting_ = false;
-    RunHandler([this] { Core.LocationListClick(); });
+    RunHandler([this] {
+        Core.LocationListClick();
+        Tools->UserSelected();
+    });
 }
 
 void TForm1::OnProgramSelection() {
@@ -739,5 +749,8 @@ void TForm1::TextsChanged() {
     }
     if (Exchange != nullptr) {
         Exchange->UpdateEnabled();
+    }
+    if (Tools != nullptr) {
+        Tools->Refresh();
     }
 }

@@ -35,6 +35,7 @@ class QStatusBar;
 class QTabWidget;
 class LocationListModel;
 class LocationListView;
+class MapTools;
 class MapCanvas;
 class TAddLocDlg;
 class ExchangeCommands;
@@ -91,6 +92,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* AboutAction;
     // File > Export (world file, GeoJSON, CSV) and Import Places.
     ExchangeCommands* Exchange = nullptr;
+    // Tools > Measure and View > Show distortion, drawn over the map, and the status bar's
+    // x/y scale check.
+    MapTools* Tools = nullptr;
 
     // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
     // and, once the map is calibrated, what a click there adds (the angle texts of its line,

@@ -40,6 +40,7 @@ LocationList SampleList() {
         {" ", true, 0, 0},                               // no ";": names no place
         {"  Say \"hi\" ; -0 30; 0.25", true, -4, 2000},  // quotes, blanks, a negative pixel
         {"Łódź, PL; 51 46 N; 19 27 E", true, 500, 100},
+        {"Far; 1e400; 0", true, 0, 0},  // reads, but has no decimal degrees in a double
     });
 }
 }  // namespace
@@ -54,7 +55,7 @@ TEST(PlaceExport, NameIsTheTypedTextBeforeTheFirstSemicolonTrimmed) {
 TEST(PlaceExport, CsvHasTheHeaderAndOneQuotedWhereNeededRowPerPlace) {
     const ExportedPlaces csv = PlacesToCsv(SampleList());
     EXPECT_EQ(csv.Exported, 4u);
-    EXPECT_EQ(csv.Skipped, 2u);
+    EXPECT_EQ(csv.Skipped, 3u);
     EXPECT_EQ(csv.Bytes,
               "name,latitude,longitude,latitude_dms,longitude_dms,pixel_x,pixel_y\r\n"
               "\"Cape Alava, WA\",48.166666666666664,-124.73333333333333,  48 10  0 , -124 44  0 ,"
@@ -68,7 +69,7 @@ TEST(PlaceExport, GeoJsonIsAFeatureCollectionOfPointsAtFullPrecision) {
     const LocationList list = SampleList();
     const ExportedPlaces geojson = PlacesToGeoJson(list);
     EXPECT_EQ(geojson.Exported, 4u);
-    EXPECT_EQ(geojson.Skipped, 2u);
+    EXPECT_EQ(geojson.Skipped, 3u);
     const nlohmann::json document = nlohmann::json::parse(geojson.Bytes);
     EXPECT_EQ(document["type"], "FeatureCollection");
     const nlohmann::json& features = document["features"];

@@ -75,6 +75,8 @@ TEST(PlaceImport, CsvThatDoesNotReadNamesTheRowAndAddsNothing) {
         {"bad angle after good rows", "name,latitude,longitude\nA,1,2\nB,1,2\n\nC,47 x,2\n",
          "row 5: the latitude does not read: Invalid character in minutes field in string 47 x"},
         {"empty longitude", "name,latitude,longitude\nA,1,\n", "row 2: the longitude is empty"},
+        {"beyond the double range (found by fuzzing)", "name,latitude,longitude\nA,48e889,1\n",
+         "row 2: the latitude is beyond the range of decimal degrees"},
         {"short row", "name,latitude,longitude\nA,1\n", "row 2: the longitude is empty"},
         {"a row after a quoted line break counts its lines",
          "name,note,latitude,longitude\nA,\"x\ny\",1,2\nC,,N,2\n",
@@ -143,6 +145,18 @@ TEST(PlaceImport, GeoJsonThatDoesNotReadNamesTheFeature) {
          R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1,2]},"properties":{"name":"a;b"}})",
          "feature 1: the name holds a \";\", which would end the name in its location line"},
         {"no features", R"({"type":"FeatureCollection","features":[]})", "the file holds no place"},
+        // Found by fuzzing: members of another type than GeoJSON gives them are errors, not
+        // exceptions.
+        {"type an object", R"({"type":{"name":"Four Corners"}})",
+         "the file is not a GeoJSON FeatureCollection of Points"},
+        {"feature type an object",
+         R"({"type":"FeatureCollection","features":[{"type":{"name":"Four Cor(((ners"}}]})",
+         "feature 1: it is not a Feature"},
+        {"geometry type a number",
+         R"({"type":"Feature","geometry":{"type":5,"coordinates":[1,2]}})",
+         "feature 1: its geometry is not a Point"},
+        {"features not a list", R"({"type":"FeatureCollection","features":{"type":"Feature"}})",
+         "the file is not a GeoJSON FeatureCollection of Points"},
     };
     for (const BadCase& c : cases) {
         const ImportedPlaces result = ReadPlacesGeoJson(c.text);

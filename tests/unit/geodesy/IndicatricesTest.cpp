@@ -52,17 +52,18 @@ TEST_P(IndicatrixMaps, OneCircleAtEachCrossingOnTheMap) {
     for (const Indicatrix& c : set.Circles) {
         EXPECT_EQ(std::fmod(c.Centre.Latitude, set.StepDegrees), 0);
         EXPECT_EQ(std::fmod(c.Centre.Longitude, set.StepDegrees), 0);
-        EXPECT_GE(c.CentrePixel.X, 0);
-        EXPECT_LT(c.CentrePixel.X, map.width);
-        EXPECT_GE(c.CentrePixel.Y, 0);
-        EXPECT_LT(c.CentrePixel.Y, map.height);
+        EXPECT_GE(c.CentrePixel.X, 1);
+        EXPECT_LE(c.CentrePixel.X, map.width - 1);
+        EXPECT_GE(c.CentrePixel.Y, 1);
+        EXPECT_LE(c.CentrePixel.Y, map.height - 1);
     }
-    // Every crossing on the map has its circle: count them independently on a grid.
+    // Every crossing inside the map, a pixel or more from its edges, has its circle: count them
+    // independently on a grid.
     std::size_t expected = 0;
     for (long double lat = -90 + set.StepDegrees; lat < 90; lat += set.StepDegrees) {
         for (long double lon = -180; lon <= 180; lon += set.StepDegrees) {
             const BitmapPoint p = GroundToBitmap({lat, lon}, map.ref);
-            expected += p.X >= 0 && p.Y >= 0 && p.X < map.width && p.Y < map.height;
+            expected += p.X >= 1 && p.Y >= 1 && p.X <= map.width - 1 && p.Y <= map.height - 1;
         }
     }
     EXPECT_EQ(set.Circles.size(), expected);
@@ -162,11 +163,10 @@ TEST(IndicatrixDescription, SaysWhatTheCirclesShow) {
     set.GroundRadius = 200000;
     set.Circles.resize(1);
     EXPECT_EQ(IndicatrixDescription(set),
-              "Tissot's indicatrices: circles of 200 km radius on the ground at every 10\u00B0 of "
-              "latitude and longitude; the Mercator projection keeps them round but enlarges "
-              "them by the secant of the latitude.");
+              "Tissot's indicatrices: circles of 200 km on the ground every 10\u00B0, kept round "
+              "by the map but enlarged by the secant of the latitude.");
     set.GroundRadius = 500;
-    EXPECT_NE(IndicatrixDescription(set).find("circles of 500 m radius"), std::string::npos);
+    EXPECT_NE(IndicatrixDescription(set).find("circles of 500 m on"), std::string::npos);
     EXPECT_EQ(IndicatrixDescription(IndicatrixSet{}),
               "Tissot's indicatrices: no crossing of the graticule lies on this map.");
 }

@@ -30,27 +30,27 @@ TEST_F(RouteMeasureTest, StartsOnlyOnACalibratedMapWithAPlaceSelected) {
 
 TEST_F(RouteMeasureTest, AListPlaceEndsIt) {
     EXPECT_EQ(measure.CurrentStage(), RouteMeasure::Stage::Idle);
-    EXPECT_FALSE(measure.EndAt(miami, usa.ref)) << "no end without a start";
+    EXPECT_FALSE(measure.EndAt(miami, miami.LocName, usa.ref)) << "no end without a start";
     EXPECT_EQ(measure.Overlay(), nullptr);
 
-    measure.Start(seattle);
+    measure.Start(seattle, seattle.LocName);
     EXPECT_TRUE(measure.AwaitingEnd());
     EXPECT_EQ(measure.Overlay(), nullptr);
     EXPECT_NE(measure.Message().find("Seattle"), std::string::npos);
 
-    ASSERT_TRUE(measure.EndAt(miami, usa.ref));
+    ASSERT_TRUE(measure.EndAt(miami, miami.LocName, usa.ref));
     EXPECT_EQ(measure.CurrentStage(), RouteMeasure::Stage::Shown);
     ASSERT_NE(measure.Overlay(), nullptr);
     EXPECT_EQ(measure.Overlay()->To.Latitude, miami.Latitude);
     EXPECT_NEAR(measure.Overlay()->Figures.GreatCircleDistance, 4400475.436L, 1e-3L);
     EXPECT_NE(measure.Message().find("Miami"), std::string::npos);
     // A further selection does not end it again.
-    EXPECT_FALSE(measure.EndAt(seattle, usa.ref));
+    EXPECT_FALSE(measure.EndAt(seattle, seattle.LocName, usa.ref));
     EXPECT_EQ(measure.Overlay()->To.Latitude, miami.Latitude);
 }
 
 TEST_F(RouteMeasureTest, AMapClickEndsItAtThatPixel) {
-    measure.Start(seattle);
+    measure.Start(seattle, seattle.LocName);
     ASSERT_TRUE(measure.EndAtPixel(500, 300, usa.ref));
     ASSERT_NE(measure.Overlay(), nullptr);
     long double lat = 0;
@@ -64,23 +64,23 @@ TEST_F(RouteMeasureTest, AMapClickEndsItAtThatPixel) {
 }
 
 TEST_F(RouteMeasureTest, ClearAndRestartDropTheRoutes) {
-    measure.Start(seattle);
-    measure.EndAt(miami, usa.ref);
+    measure.Start(seattle, seattle.LocName);
+    measure.EndAt(miami, miami.LocName, usa.ref);
     measure.Clear();
     EXPECT_EQ(measure.CurrentStage(), RouteMeasure::Stage::Idle);
     EXPECT_EQ(measure.Overlay(), nullptr);
     EXPECT_EQ(measure.Message(), "");
 
-    measure.Start(seattle);
-    measure.EndAt(miami, usa.ref);
-    measure.Start(miami);
+    measure.Start(seattle, seattle.LocName);
+    measure.EndAt(miami, miami.LocName, usa.ref);
+    measure.Start(miami, miami.LocName);
     EXPECT_TRUE(measure.AwaitingEnd());
     EXPECT_EQ(measure.Overlay(), nullptr);
 }
 
 TEST_F(RouteMeasureTest, APlaceOffTheGlobeGivesAMessageAndNoRoutes) {
-    measure.Start(seattle);
-    ASSERT_TRUE(measure.EndAt(Place("Nowhere", 95, 0), usa.ref));
+    measure.Start(seattle, seattle.LocName);
+    ASSERT_TRUE(measure.EndAt(Place("Nowhere", 95, 0), "Nowhere", usa.ref));
     EXPECT_EQ(measure.CurrentStage(), RouteMeasure::Stage::Idle);
     EXPECT_EQ(measure.Overlay(), nullptr);
     EXPECT_EQ(measure.Message(),

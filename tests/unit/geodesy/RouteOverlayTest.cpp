@@ -184,6 +184,41 @@ TEST(RouteGeometry, NoRouteForAPlaceOffTheGlobe) {
     EXPECT_FALSE(TraceRoute({95, 0}, {10, 10}, WorldMap().ref));
 }
 
+TEST(QuietestCorner, KeepsTheLegendOffTheMarksAndTheRoutes) {
+    struct Row {
+        const char* what;
+        std::vector<OverlayPolyline> greatCircle;
+        std::vector<OverlayPolyline> rhumbLine;
+        OverlayCorner corner;
+    };
+    const BitmapRect visible{0, 0, 638, 633};
+    const Row rows[] = {
+        {"nothing near the top right",
+         {{{10, 10}, {300, 300}, {600, 600}}},
+         {},
+         OverlayCorner::TopRight},
+        {"the end mark at the top right", {{{20, 620}, {620, 20}}}, {}, OverlayCorner::TopLeft},
+        {"marks in both top corners and the bottom left",
+         {{{20, 20}, {620, 20}}},
+         {{{620, 20}, {20, 620}}},
+         OverlayCorner::BottomRight},
+        {"a line through the top right, marks elsewhere",
+         {{{300, 60}, {637, 40}}, {{1, 40}, {300, 300}}},
+         {},
+         OverlayCorner::BottomRight},
+        {"the marks at top left and bottom right: the corner crossed by fewer segments",
+         {{{1, 1}, {320, 1}, {637, 1}, {637, 632}}},
+         {{{1, 1}, {637, 632}}},
+         OverlayCorner::BottomLeft},
+    };
+    for (const Row& row : rows) {
+        RouteOverlay route;
+        route.GreatCircle = row.greatCircle;
+        route.RhumbLine = row.rhumbLine.empty() ? row.greatCircle : row.rhumbLine;
+        EXPECT_EQ(QuietestCorner(route, visible, 230, 90), row.corner) << row.what;
+    }
+}
+
 TEST(RouteFigureLines, LegendTexts) {
     RouteFigures figures;
     figures.GreatCircleDistance = 4400475.435783278L;

@@ -110,6 +110,14 @@ TEST(ParseLocation, ScalingResetsThePixelOnceTheLatitudeIsRead) {
     }
 }
 
+TEST(LocationLineName, IsTheNameAsTheLineShowsIt) {
+    EXPECT_EQ(LocationLineName("Cape Alava, WA; 48 10 N; 124 44 W"), "Cape Alava, WA");
+    EXPECT_EQ(LocationLineName("Clicked point;   38 10 11 ;  -104 52 33 "), "Clicked point");
+    EXPECT_EQ(LocationLineName(" \tNo angles at all "), "No angles at all");
+    EXPECT_EQ(LocationLineName("; 1; 2"), "");
+    EXPECT_EQ(LocationLineName(" "), "");
+}
+
 TEST(LocationLineText, WritesTheFixedForm) {
     struct Row {
         const char* name;

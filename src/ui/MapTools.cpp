@@ -1,0 +1,229 @@
+#include "ui/MapTools.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStatusBar>
+#include <vector>
+
+#include "geodesy/RouteOverlay.h"
+#include "model/LocationLine.h"
+#include "model/MapOverlay.h"
+#include "ui/CoreText.h"
+#include "ui/MapCanvas.h"
+#include "ui/U_Quillmap.h"
+
+namespace {
+// The two routes in colours apart from the map's black outlines, its grey graticule, the black
+// and red dots and the coloured rings of the bundled maps; the circles thinner, below them.
+constexpr OverlayColour GreatCircleColour{0, 90, 230, 255};
+constexpr OverlayColour RhumbLineColour{235, 110, 0, 255};
+constexpr OverlayColour IndicatrixColour{150, 0, 170, 255};
+constexpr double RoutePenWidth = 2.5;
+constexpr double IndicatrixPenWidth = 1.5;
+
+QString HexColour(const OverlayColour& c) {
+    return QStringLiteral("#%1%2%3")
+        .arg(c.Red, 2, 16, QLatin1Char('0'))
+        .arg(c.Green, 2, 16, QLatin1Char('0'))
+        .arg(c.Blue, 2, 16, QLatin1Char('0'));
+}
+
+void AddPieces(std::vector<MapOverlay>& overlays, const std::vector<OverlayPolyline>& pieces,
+               OverlayColour colour, double width, bool closed) {
+    for (const OverlayPolyline& piece : pieces) {
+        overlays.push_back(MapOverlay{piece, closed, colour, width});
+    }
+}
+
+// The legend: a swatch of each route's colour before its name, the figures under it.
+QString LegendText(const RouteFigures& figures) {
+    const std::vector<std::string> lines = RouteFigureLines(figures);
+    const auto row = [](const QString& swatch, const std::string& text) {
+        return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+            .arg(swatch, FromCore(text).toHtmlEscaped().replace(QLatin1Char(' '),
+                                                                QStringLiteral("&nbsp;")));
+    };
+    const auto swatch = [](const OverlayColour& colour) {
+        return QStringLiteral(
+                   "<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;"
+                   "</span>")
+            .arg(HexColour(colour));
+    };
+    return QStringLiteral("<table cellspacing=\"1\">") + row(swatch(GreatCircleColour), lines[0]) +
+           row({}, lines[1]) + row(swatch(RhumbLineColour), lines[2]) + row({}, lines[3]) +
+           row({}, lines[4]) + QStringLiteral("</table>");
+}
+}  // namespace
+
+bool MapTools::Basis::operator==(const Basis& other) const {
+    const ScaleReference& a = Reference;
+    const ScaleReference& b = other.Reference;
+    return Calibrated == other.Calibrated && a.XScale == b.XScale && a.YScale == b.YScale &&
+           a.RefProjX == b.RefProjX && a.RefProjY == b.RefProjY && a.RefPixelX == b.RefPixelX &&
+           a.RefPixelY == b.RefPixelY && MapPath == other.MapPath && Width == other.Width &&
+           Height == other.Height;
+}
+
+MapTools::MapTools(TForm1& form) : QObject(&form), form_(form) {
+    ToolsMenu = new QMenu(QStringLiteral("&Tools"), &form);
+    ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
+    form.menuBar()->insertMenu(form.HelpMenu->menuAction(), ToolsMenu);
+    MeasureAction = ToolsMenu->addAction(QStringLiteral("&Measure"));
+    MeasureAction->setObjectName(QStringLiteral("MeasureAction"));
+    MeasureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(MeasureAction, &QAction::triggered, this, [this] { MeasureClick(); });
+
+    form.ViewMenu->addSeparator();
+    ShowDistortionAction = form.ViewMenu->addAction(QStringLiteral("Show &distortion"));
+    ShowDistortionAction->setObjectName(QStringLiteral("ShowDistortionAction"));
+    ShowDistortionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    ShowDistortionAction->setCheckable(true);
+    connect(ShowDistortionAction, &QAction::toggled, this, &MapTools::ShowDistortionToggled);
+
+    // Esc clears the routes; it is taken from the window only while there is something to clear.
+    clearShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), &form);
+    clearShortcut_->setObjectName(QStringLiteral("ClearMeasureShortcut"));
+    clearShortcut_->setEnabled(false);
+    connect(clearShortcut_, &QShortcut::activated, this, &MapTools::ClearMeasure);
+
+    ScaleCheckLabel = new QLabel(&form);
+    ScaleCheckLabel->setObjectName(QStringLiteral("ScaleCheckLabel"));
+    ToolStatusLabel = new QLabel(&form);
+    ToolStatusLabel->setObjectName(QStringLiteral("ToolStatusLabel"));
+    form.StatusBar->addWidget(ToolStatusLabel, 1);
+    form.StatusBar->addPermanentWidget(ScaleCheckLabel);
+    basis_ = CurrentBasis();
+    Refresh();
+}
+
+MapTools::Basis MapTools::CurrentBasis() const {
+    const MainWindowCore& core = form_.Core;
+    const QSize size = form_.Image1->Bitmap().size();
+    return Basis{!core.Scaling, core.Reference(), core.MapPath, size.width(), size.height()};
+}
+
+const TDefinedloc* MapTools::SelectedPlace() const {
+    const int selected = form_.Core.List.Selected();
+    return selected < 0 ? nullptr : form_.Core.List.Record(static_cast<std::size_t>(selected));
+}
+
+std::string MapTools::SelectedName() const {
+    return LocationLineName(
+        form_.Core.List.Text(static_cast<std::size_t>(form_.Core.List.Selected())));
+}
+
+bool MapTools::MapClicked(std::int32_t x, std::int32_t y) {
+    if (!measure_.AwaitingEnd()) {
+        return false;
+    }
+    measure_.EndAtPixel(x, y, form_.Core.Reference());
+    Redraw();
+    return true;
+}
+
+void MapTools::UserSelected() {
+    const TDefinedloc* place = SelectedPlace();
+    if (measure_.AwaitingEnd() && place != nullptr) {
+        measure_.EndAt(*place, SelectedName(), form_.Core.Reference());
+        Redraw();
+    }
+}
+
+void MapTools::MeasureClick() {
+    if (measure_.CurrentStage() != RouteMeasure::Stage::Idle) {
+        ClearMeasure();
+        return;
+    }
+    const TDefinedloc* place = SelectedPlace();
+    if (RouteMeasure::CanStart(!form_.Core.Scaling, place)) {
+        measure_.Start(*place, SelectedName());
+        Redraw();
+    }
+}
+
+void MapTools::ClearMeasure() {
+    measure_.Clear();
+    Redraw();
+}
+
+void MapTools::ShowDistortionToggled(bool) {
+    PlanIndicatrices();
+    Redraw();
+}
+
+void MapTools::PlanIndicatrices() {
+    const Basis& b = basis_;
+    indicatrices_ = ShowDistortionAction->isChecked() && b.Calibrated
+                        ? ::PlanIndicatrices(b.Reference, b.Width, b.Height)
+                        : IndicatrixSet{};
+}
+
+void MapTools::Refresh() {
+    const Basis now = CurrentBasis();
+    if (!(now == basis_)) {
+        // Another map or another calibration: routes and circles of the old one would lie.
+        basis_ = now;
+        measure_.Clear();
+        PlanIndicatrices();
+        Redraw();
+    }
+    UpdateEnabled();
+    ScaleCheckLabel->setText(FromCore(form_.Core.ScaleCheckCaption));
+    ScaleCheckLabel->setVisible(!ScaleCheckLabel->text().isEmpty());
+}
+
+void MapTools::UpdateEnabled() {
+    // Measure also stays usable while it waits or shows routes, so that it can clear them.
+    const bool busy = measure_.CurrentStage() != RouteMeasure::Stage::Idle;
+    MeasureAction->setEnabled(busy || RouteMeasure::CanStart(basis_.Calibrated, SelectedPlace()));
+}
+
+void MapTools::Redraw() {
+    std::vector<MapOverlay> overlays;
+    for (const Indicatrix& circle : indicatrices_.Circles) {
+        overlays.push_back(MapOverlay{circle.Outline, true, IndicatrixColour, IndicatrixPenWidth});
+    }
+    const RouteOverlay* route = measure_.Overlay();
+    if (route != nullptr) {
+        AddPieces(overlays, route->RhumbLine, RhumbLineColour, RoutePenWidth, false);
+        AddPieces(overlays, route->GreatCircle, GreatCircleColour, RoutePenWidth, false);
+    }
+    MapCanvas& map = *form_.Image1;
+    map.SetOverlays(std::move(overlays));
+    map.SetOverlayText(route != nullptr ? LegendText(route->Figures) : QString());
+    if (route != nullptr) {
+        // Placed once its size is known, where it hides least of the routes.
+        map.SetOverlayText(map.OverlayTextBox()->text(), LegendCorner(*route));
+    }
+    clearShortcut_->setEnabled(measure_.CurrentStage() != RouteMeasure::Stage::Idle);
+    ShowStatus();
+}
+
+OverlayCorner MapTools::LegendCorner(const RouteOverlay& route) const {
+    // The part of the bitmap the view shows, and the box's size there, in bitmap pixels.
+    const MapCanvas& map = *form_.Image1;
+    const ViewTransform& view = map.Transform();
+    const QRect area = map.MapArea();
+    const QSize box = map.OverlayTextBox()->size();
+    const BitmapRect visible{view.BitmapX(area.left()), view.BitmapY(area.top()),
+                             view.BitmapX(area.right() + 1), view.BitmapY(area.bottom() + 1)};
+    return QuietestCorner(route, visible, box.width() / view.Zoom(), box.height() / view.Zoom());
+}
+
+void MapTools::ShowStatus() {
+    // What Measure asks for or shows comes first; the circles are described while it is idle.
+    QString text = FromCore(measure_.Message());
+    if (text.isEmpty() && ShowDistortionAction->isChecked()) {
+        text = basis_.Calibrated ? FromCore(IndicatrixDescription(indicatrices_))
+                                 : QStringLiteral(
+                                       "Show distortion: the indicatrices appear once "
+                                       "the map is calibrated.");
+    }
+    ToolStatusLabel->setText(text);
+    ToolStatusLabel->setToolTip(text);
+    ToolStatusLabel->setVisible(!text.isEmpty());
+    UpdateEnabled();
+}

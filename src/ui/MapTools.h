@@ -1,0 +1,83 @@
+#pragma once
+// The teaching tools over the map: Measure (Tools menu), which draws the rhumb line and the
+// great circle between two places with a legend box of their figures, and Show distortion (View
+// menu), which draws Tissot's indicatrices; and the status-bar texts of the calibration's x/y
+// scale check and of these tools. Everything is drawn over the bitmap through the map view's
+// overlays, never into it.
+//
+// The window owns one and tells it what happened: a click on the map (which may end a measure
+// and then does nothing else), a place the user selected in the list, and, after every
+// handler, that texts may have changed (a new calibration or map clears the routes and plans the
+// indicatrices anew).
+
+#include <QObject>
+#include <cstdint>
+#include <string>
+
+#include "geodesy/Indicatrices.h"
+#include "geodesy/RouteMeasure.h"
+#include "geodesy/RouteOverlay.h"
+#include "model/Calibration.h"
+#include "model/MapOverlay.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QShortcut;
+class TForm1;
+
+class MapTools : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit MapTools(TForm1& form);
+
+    QMenu* ToolsMenu;
+    QAction* MeasureAction;         // Ctrl+M
+    QAction* ShowDistortionAction;  // Ctrl+T, checkable, in the View menu
+    QLabel* ScaleCheckLabel;        // the x/y scale check of the calibration
+    QLabel* ToolStatusLabel;        // what Measure asks for or shows, what the circles show
+
+    // A click on bitmap pixel (x, y). True when it ended a measure: the click is then spent and
+    // adds no line.
+    bool MapClicked(std::int32_t x, std::int32_t y);
+    // The user selected a list line (the window has handled the selection).
+    void UserSelected();
+    // Follows the core after a handler: the calibration, the map, the selection, the texts.
+    void Refresh();
+
+    void MeasureClick();
+    void ClearMeasure();
+    void ShowDistortionToggled(bool on);
+
+    const RouteMeasure& Measure() const { return measure_; }
+    const IndicatrixSet& Indicatrices() const { return indicatrices_; }
+
+  private:
+    // What the overlays were computed for; when it changes they are stale.
+    struct Basis {
+        bool Calibrated = false;
+        ScaleReference Reference;
+        std::string MapPath;
+        std::int32_t Width = 0;
+        std::int32_t Height = 0;
+        bool operator==(const Basis& other) const;
+    };
+    Basis CurrentBasis() const;
+    // The selected list line's place (nullptr for none or a line that does not read), and its
+    // name as the line shows it (only with a place selected).
+    const TDefinedloc* SelectedPlace() const;
+    std::string SelectedName() const;
+    void PlanIndicatrices();
+    void Redraw();
+    // The corner of the map view where the legend hides least of `route`.
+    OverlayCorner LegendCorner(const RouteOverlay& route) const;
+    void ShowStatus();
+    void UpdateEnabled();
+
+    TForm1& form_;
+    QShortcut* clearShortcut_;
+    RouteMeasure measure_;
+    IndicatrixSet indicatrices_;
+    Basis basis_;
+};
