@@ -12,9 +12,12 @@ class QuitAfterPaint : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        // The event loop ends as soon as this paint is done, before any later event.
+        const bool paint = event->type() == QEvent::Paint;
+        const bool handled = QObject::eventFilter(watched, event);
+        if (paint) {
+            QCoreApplication::quit();
         }
-        return QObject::eventFilter(watched, event);
+        return handled;
     }
 };

@@ -10,7 +10,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QWidget window;
-    window.resize(1056, 758);  // the designed client area with a menu bar and a status bar
+    window.resize(1056, 752);  // the designed client area with a menu bar and a status bar
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     window.setFont(font);

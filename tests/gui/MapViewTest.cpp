@@ -261,6 +261,37 @@ class MapViewTest : public QObject {
                  qPrintable(QStringLiteral("%1 x %2").arg(red.width()).arg(red.height())));
         QCOMPARE(Map()->Bitmap().pixel(600, 576), qRgb(255, 0, 0));
     }
+
+    // A mouse move changes the status bar's texts and nothing else on the screen: the map and
+    // the rest of the window are not repainted.
+    void aMouseMoveRepaintsOnlyTheStatusBar() {
+        struct PaintCounter : QObject {
+            QSet<QObject*> painted;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint) {
+                    painted.insert(watched);
+                }
+                return false;
+            }
+        } counter;
+        QList<QWidget*> watched = form_->findChildren<QWidget*>();
+        for (QWidget* widget : watched) {
+            widget->installEventFilter(&counter);
+        }
+        MoveTo(QPoint(100, 100));
+        QTest::qWait(50);
+        counter.painted.clear();
+        MoveTo(QPoint(101, 103));
+        QTRY_VERIFY(!counter.painted.isEmpty());
+        QTest::qWait(50);
+        for (QObject* object : counter.painted) {
+            auto* widget = qobject_cast<QWidget*>(object);
+            QVERIFY2(
+                widget && (widget == form_->StatusBar || form_->StatusBar->isAncestorOf(widget)),
+                qPrintable(object->objectName() + " " + object->metaObject()->className()));
+        }
+        QVERIFY(!counter.painted.contains(Map()));
+    }
 };
 
 QTEST_MAIN(MapViewTest)
