@@ -1,22 +1,32 @@
-// The real window's actions with ten thousand places on a map of many megapixels: loading the
-// map with its section, a click that adds a place, selecting a place, deleting one.
+// The real window with 10,000 and 30,000 places on a 25-megapixel map, the View Map page in
+// front: a click on the map as the user makes it (mouse events at the cursor's position, the
+// line added, its dot drawn, the section saved, the window painted), the list kept at its size.
+// Each figure stands beside, from the same run, a plain write + fsync + rename of the settings
+// file's bytes (x_plain) and the same mouse events on a minimal window that repaints what was
+// clicked (minimal_ms). Runs offscreen unless QT_QPA_PLATFORM names another platform (for
+// example xcb under Xvfb).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QTest>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "SideBySide.h"
 #include "model/LocationLine.h"
+#include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
 
 namespace {
-constexpr int kPlaces = 10000;
+
+constexpr int kMapSide = 5000;  // 5000 x 5000: 25 megapixels
 
 struct Folder {
     std::string path;
@@ -28,88 +38,118 @@ struct Folder {
     ~Folder() { std::filesystem::remove_all(path); }
 };
 
-// A calibrated section with kPlaces list lines, and a 5000 x 4000 map (20 megapixels).
-void WriteFixture(const std::string& folder) {
+// A calibrated section with `places` list lines, and the map.
+void WriteFixture(const std::string& folder, int places) {
     std::ofstream ini(folder + "Mercator.ini", std::ios::binary);
     ini << "[USA.bmp]\r\nSname1=West\r\nLatitude1=48\r\nLongitude1=-124\r\nY1=100\r\nX1=100\r\n"
-           "Y2=3900\r\nX2=4900\r\nSname2=East\r\nLatitude2=25\r\nLongitude2=-67\r\n";
-    for (int k = 1; k <= kPlaces; ++k) {
+           "Y2=4900\r\nX2=4900\r\nSname2=East\r\nLatitude2=25\r\nLongitude2=-67\r\n";
+    for (int k = 1; k <= places; ++k) {
         ini << "ListItem" << (k < 10 ? "0" : "") << k << "="
             << LocationLineText("Place " + std::to_string(k), 25 + (k % 2300) / 100.0L,
                                 -124 + (k % 5700) / 100.0L)
             << "\r\n";
     }
-    QImage map(5000, 4000, QImage::Format_RGB32);
+    QImage map(kMapSide, kMapSide, QImage::Format_RGB888);
     map.fill(Qt::white);
     map.save(QString::fromStdString(folder + "USA.bmp"), "BMP");
+}
+
+void WaitFor(const std::function<bool()>& done, const char* what) {
+    for (int i = 0; i < 200 && !done(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    if (!done()) {
+        std::fprintf(stderr, "benchmark set-up failed: %s\n", what);
+        std::exit(1);
+    }
 }
 
 struct Window {
     Folder folder;
     TForm1 form{folder.path};
-    std::string map = folder.path + "USA.bmp";
-    Window() {
-        WriteFixture(folder.path);
+    explicit Window(int places) {
+        WriteFixture(folder.path, places);
         // Started from the map's folder, the window loads it with its section on activation.
         std::filesystem::current_path(folder.path);
         form.show();
         form.activateWindow();
-        const auto loaded = [this] {
-            return !form.Core.Scaling && form.Core.List.Count() == kPlaces;
-        };
-        for (int i = 0; i < 100 && !loaded(); ++i) {
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        if (!loaded()) {
-            std::fprintf(stderr, "the benchmark map did not load calibrated\n");
-            std::exit(1);
-        }
+        WaitFor([&] { return !form.Core.Scaling && form.Core.List.Count() == std::size_t(places); },
+                "the map did not load calibrated");
+        form.PageControl1->setCurrentWidget(form.TabSheet2);
+        WaitFor([&] { return form.Image1->isVisible(); }, "the map page is not in front");
+        QApplication::processEvents();
     }
 };
 
-void BM_LoadMapWithSection(benchmark::State& state) {
-    Window window;
-    for (auto _ : state) {
-        window.form.RunHandler([&] { window.form.Core.LoadMap(window.map); });
-        QApplication::processEvents();
-    }
+// The user's click at `at` (the map's own coordinates): the cursor goes there, then the button
+// goes down and up, and the window handles and paints everything that follows.
+void ClickAt(QWidget* target, QPoint at) {
+    QCursor::setPos(target->mapToGlobal(at));
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
 }
-BENCHMARK(BM_LoadMapWithSection)->Unit(benchmark::kMillisecond);
 
-void BM_ClickAddsPlace(benchmark::State& state) {
-    Window window;
-    for (auto _ : state) {
-        window.form.RunHandler([&] { window.form.Core.Image1Click(2500, 2000); });
-        QApplication::processEvents();
-    }
-}
-BENCHMARK(BM_ClickAddsPlace)->Unit(benchmark::kMillisecond);
+// The floor of a click in this toolkit: a window of the same size that repaints the square
+// around the pixel clicked, from an image of the map's size.
+class MinimalWindow : public QWidget {
+  public:
+    MinimalWindow() : image_(kMapSide, kMapSide, QImage::Format_RGB32) { image_.fill(Qt::white); }
 
-void BM_SelectPlace(benchmark::State& state) {
-    Window window;
-    int line = 0;
-    for (auto _ : state) {
-        window.form.Core.List.Select(line);
-        window.form.RunHandler([&] { window.form.Core.LocationListClick(); });
-        QApplication::processEvents();
-        line = (line + 7) % kPlaces;
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        QPainter(&image_).fillRect(at.x() - 3, at.y() - 3, 7, 7, Qt::red);
+        update(QRect(at - QPoint(3, 3), QSize(7, 7)));
     }
-}
-BENCHMARK(BM_SelectPlace)->Unit(benchmark::kMicrosecond);
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).drawImage(event->rect(), image_, event->rect());
+    }
 
-void BM_DeleteFirstPlace(benchmark::State& state) {
-    Window window;
+  private:
+    QImage image_;
+};
+
+QPoint NthPixel(int n) {
+    // A new pixel each time, so each click adds a line no earlier click added and saves it.
+    return QPoint(50 + n % 600, 50 + (n / 600) % 400);
+}
+
+void BM_ClickOnMap(benchmark::State& state) {
+    const int places = static_cast<int>(state.range(0));
+    Window window(places);
+    SideBySide measure(window.folder.path);
+    MinimalWindow minimal;
+    minimal.resize(window.form.Image1->size());
+    minimal.show();
+    SideBySide minimalMeasure(window.folder.path);
+    int click = 0;
     for (auto _ : state) {
-        window.form.Core.List.Select(0);
-        window.form.RunHandler([&] { window.form.Core.LocationListKeyUp(DeleteKeyCode); });
+        const QPoint at = NthPixel(click++);
+        measure.Time(state, [&] { ClickAt(window.form.Image1, at); });
+        if (window.form.Core.List.Count() != std::size_t(places) + 1) {
+            state.SkipWithError("the click added no line");
+            break;
+        }
+        if (measure.WantsPlainWrite()) {
+            measure.TimePlainWrite(state, SideBySide::FileBytes(window.form.Core.IniPath));
+            minimalMeasure.Record([&] { ClickAt(&minimal, at); });
+        }
+        // Back to its size; the file keeps the added line, the next click's line replaces it.
+        window.form.Core.List.Remove(window.form.Core.List.Count() - 1);
         QApplication::processEvents();
     }
+    measure.Report(state);
+    state.counters["minimal_ms"] = SideBySide::Median(minimalMeasure.Ours()) * 1e3;
 }
-BENCHMARK(BM_DeleteFirstPlace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickOnMap)->Arg(10000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

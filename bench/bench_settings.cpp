@@ -1,17 +1,16 @@
-// The cost of saving and reading a map's section against the cost of moving the same bytes once,
-// for lists of 10, 1,000 and 10,000 lines. A save that changes nothing writes nothing, so each
-// benchmarked save alternates point 1's pixel row to force a write.
+// The cost of saving and reading a map's section, each beside a plain write + fsync + rename of
+// the same bytes measured in the same run (counter x_plain). Lists of 10, 1,000 and 10,000
+// lines. Every timed save changes the file (point 1's pixel row differs from the stored one),
+// so every one of them writes.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "SideBySide.h"
 #include "platform/IniFile.h"
 #include "settings/MapSettings.h"
 
@@ -31,89 +30,96 @@ class SettingsFixture {
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
-        folder_ = pattern;
-        path = (folder_ / "Mercator.ini").string();
+        folder = pattern + "/";
+        path = folder + "Mercator.ini";
         for (int k = 1; k <= lines; ++k) {
             list.Append("Place number " + std::to_string(k) + ";   36 59 56 ;  -109  2 42 ");
         }
         IniFile(path).Update(
             [&](IniDocument& d) { d.WriteString("World.bmp", "Sname1", "Somewhere else"); });
-        Save(1);
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        content = bytes.str();
+        Save();
     }
-    ~SettingsFixture() { fs::remove_all(folder_); }
+    ~SettingsFixture() { fs::remove_all(folder); }
 
-    void Save(int row) {
-        const std::string pixel1 = "Pixel location Y=" + std::to_string(row) + ", X=31";
+    // A save whose pixel row has not been stored before, so that it writes.
+    void Save() {
+        const std::string pixel1 = "Pixel location Y=" + std::to_string(++row_) + ", X=31";
         SaveMapSettings(path, "USA.bmp", {kLoc1, kLoc2, pixel1, kPixel2, 2, list}, '.');
     }
 
+    std::string folder;
     std::string path;
-    std::string content;
     LocationList list;
 
   private:
-    fs::path folder_;
+    int row_ = 0;
 };
 
 void BM_SaveMapSettings(benchmark::State& state) {
     SettingsFixture fixture(static_cast<int>(state.range(0)));
-    int row = 1;
+    SideBySide measure(fixture.folder);
     for (auto _ : state) {
-        fixture.Save(row = 3 - row);  // 2, 1, 2, ...: every save changes the file
+        measure.Time(state, [&] { fixture.Save(); });
+        measure.TimePlainWrite(state, SideBySide::FileBytes(fixture.path));
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.content.size()));
+    measure.Report(state);
 }
 
 void BM_ReadMapSection(benchmark::State& state) {
     SettingsFixture fixture(static_cast<int>(state.range(0)));
+    SideBySide measure(fixture.folder);
+    const std::string bytes = SideBySide::FileBytes(fixture.path);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ReadMapSection(fixture.path, "USA.bmp", '.'));
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.content.size()));
-}
-
-// The floor for a save: the same bytes written once over the file, with and without the flush
-// to disk that a save does.
-void PlainWrite(benchmark::State& state, bool flush) {
-    SettingsFixture fixture(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        const int fd = open(fixture.path.c_str(), O_WRONLY | O_TRUNC);
-        if (write(fd, fixture.content.data(), fixture.content.size()) < 0 ||
-            (flush && fsync(fd) != 0)) {
-            state.SkipWithError("write failed");
+        measure.Time(
+            state, [&] { benchmark::DoNotOptimize(ReadMapSection(fixture.path, "USA.bmp", '.')); });
+        if (measure.WantsPlainWrite()) {
+            measure.TimePlainWrite(state, bytes);
         }
-        close(fd);
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.content.size()));
+    measure.Report(state);
 }
 
-void BM_PlainWrite(benchmark::State& state) {
-    PlainWrite(state, false);
-}
-void BM_PlainWriteAndFlush(benchmark::State& state) {
-    PlainWrite(state, true);
-}
-
-// The floor for a load: the same bytes read once.
-void BM_PlainRead(benchmark::State& state) {
+// A save that deletes 16,000 surplus list keys (left by a longer list written elsewhere) from a
+// section that also holds one key twice, beside the same save without them (counter
+// x_without) and the plain write of what it leaves (x_plain).
+void BM_SaveDeletingSurplusKeys(benchmark::State& state) {
+    constexpr int kSurplus = 16000;
     SettingsFixture fixture(static_cast<int>(state.range(0)));
-    std::string buffer(fixture.content.size() + 1, '\0');
+    SideBySide measure(fixture.folder);
+    SideBySide without(fixture.folder);
+    const std::size_t lines = fixture.list.Count();
     for (auto _ : state) {
-        const int fd = open(fixture.path.c_str(), O_RDONLY);
-        benchmark::DoNotOptimize(read(fd, buffer.data(), buffer.size()));
-        close(fd);
+        IniFile(fixture.path).Update([&](IniDocument& d) {
+            d.WriteString("USA.bmp", "Sname1", "first copy");
+            for (std::size_t k = lines + 1; k <= lines + kSurplus; ++k) {
+                d.WriteString("USA.bmp", "ListItem" + std::to_string(k), "surplus; 1; 2");
+            }
+        });
+        // The repeated key: a second "Sname1" line at the end of the section.
+        std::string bytes = SideBySide::FileBytes(fixture.path);
+        bytes += "Sname1=second copy\r\n";
+        SideBySide::WriteFileBytes(fixture.path, bytes);
+        measure.Time(state, [&] { fixture.Save(); });
+        measure.TimePlainWrite(state, SideBySide::FileBytes(fixture.path));
+        without.Record([&] { fixture.Save(); });
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.content.size()));
+    measure.Report(state);
+    state.counters["x_without"] =
+        SideBySide::Median(measure.Ours()) / SideBySide::Median(without.Ours());
 }
 
 }  // namespace
 
-BENCHMARK(BM_SaveMapSettings)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainWriteAndFlush)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainWrite)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ReadMapSection)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainRead)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveMapSettings)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadMapSection)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveDeletingSurplusKeys)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -24,19 +27,39 @@ bool WriteProtected(const std::string& path) {
            access(path.c_str(), W_OK) != 0;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno != EINTR) {
+// Writes the pieces in order with as few system calls as the kernel allows.
+bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty()) {
+            vectors.push_back(iovec{const_cast<char*>(piece.data()), piece.size()});
+        }
+    }
+    for (std::size_t first = 0; first < vectors.size();) {
+        const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - first, IOV_MAX));
+        ssize_t n = writev(fd, vectors.data() + first, count);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return false;
         }
-        bytes.remove_prefix(n > 0 ? static_cast<std::size_t>(n) : 0);
+        // Past the pieces written whole, into the one written in part.
+        for (; first < vectors.size() && static_cast<std::size_t>(n) >= vectors[first].iov_len;
+             ++first) {
+            n -= static_cast<ssize_t>(vectors[first].iov_len);
+        }
+        if (n > 0) {
+            vectors[first].iov_base = static_cast<char*>(vectors[first].iov_base) + n;
+            vectors[first].iov_len -= static_cast<std::size_t>(n);
+        }
     }
     return true;
 }
 
 // The new content with the old file's permission bits, on disk before it gets the file's name.
-bool FillAndFlush(int fd, const std::string& target, std::string_view bytes) {
+bool FillAndFlush(int fd, const std::string& target, std::span<const std::string_view> bytes) {
     struct stat old;
     if (stat(target.c_str(), &old) == 0) {
         if (fchmod(fd, old.st_mode & 07777) != 0) {
@@ -65,7 +88,7 @@ bool NameAnonymous(int fd, const std::string& temporary) {
 // Writes the new content into a named temporary file, so that the rename can put it in place.
 // Where the file system allows, the file is anonymous until it is complete: a crash while it is
 // being written leaves nothing in the folder. Returns the temporary name, or "" on failure.
-std::string WriteTemporary(const std::string& target, std::string_view bytes) {
+std::string WriteTemporary(const std::string& target, std::span<const std::string_view> bytes) {
     const std::string temporary = TemporaryName(target);
     int fd = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -117,6 +140,10 @@ std::string WriteTarget(const std::string& path) {
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    WriteFileAtomically(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const std::string_view> bytes) {
     const std::string target = WriteTarget(path);
     if (WriteProtected(FolderOf(target)) ||
         (access(target.c_str(), F_OK) == 0 && WriteProtected(target))) {
@@ -138,7 +165,8 @@ bool CreateFileAtomically(const std::string& path, std::string_view bytes) {
     if (WriteProtected(FolderOf(target))) {
         Refuse(path);
     }
-    const std::string temporary = WriteTemporary(target, bytes);
+    const std::string temporary =
+        WriteTemporary(target, std::span<const std::string_view>(&bytes, 1));
     if (temporary.empty()) {
         Refuse(path);
     }

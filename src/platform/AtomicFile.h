@@ -1,6 +1,7 @@
 #pragma once
 // Replacing a whole file so that no reader and no crash ever sees a torn or empty one.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@
 // permission check) and every failed step throw std::runtime_error("Unable to write to " + path)
 // and leave the file as it was; no temporary file is left behind.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same for content given in pieces, written one after another.
+void WriteFileAtomically(const std::string& path, std::span<const std::string_view> pieces);
 
 // Makes `bytes` the content of a new file at `path`, unless a file of that name exists: that one
 // is never touched, also when it appears at the same moment, because the complete, flushed file

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -97,6 +98,9 @@ bool SameName(std::string_view a, bool aCp1252, std::string_view b, bool bCp1252
     // The usual case, ASCII on both sides, byte by byte; any other byte decides by characters.
     const std::string_view p = x.Core();
     const std::string_view q = y.Core();
+    if (p == q && aCp1252 == bCp1252) {
+        return true;  // spelt the same way
+    }
     for (std::size_t i = 0;; ++i) {
         if (i == p.size() || i == q.size()) {
             return i == p.size() && i == q.size();
@@ -118,78 +122,98 @@ bool SameName(std::string_view a, bool aCp1252, std::string_view b, bool bCp1252
     return x.Done() && y.Done();
 }
 
-// A hash of a name's folded characters, taken as their UTF-8 bytes eight at a time. A name of
-// plain ASCII (by far the most common) is folded and hashed a word at a time; any other goes
-// character by character into the same words, so a name has one hash however it is spelt.
+// A hash of a name's folded characters, taken as their UTF-8 bytes eight at a time (the last
+// word overlapping the one before it). A name of printable ASCII (nearly every name) is folded a
+// word at a time on the way; any other is folded character by character into a buffer first,
+// which gives the same bytes, so a name has one hash however it is spelt. (Plain integers and
+// flags throughout: this runs for every key of every file read.)
 class NameHasher {
   public:
-    explicit NameHasher(std::uint64_t seed) : hash_(seed) {}
-
-    // Hashes `core` and returns true when every byte is printable ASCII; otherwise adds nothing.
-    bool AddPlainAscii(std::string_view core) {
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        std::uint64_t hash = hash_;
-        for (std::size_t pos = 0; pos < core.size(); pos += 8) {
-            const std::size_t n = std::min<std::size_t>(8, core.size() - pos);
-            std::uint64_t word = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                word |= std::uint64_t{static_cast<unsigned char>(core[pos + i])} << (8 * i);
-            }
-            const std::uint64_t used = n == 8 ? ~0ULL : (1ULL << (8 * n)) - 1;
-            // Bytes of 0x80 and up, and controls (NUL, CR and LF fold to blanks), take the
-            // character path. No byte here exceeds 0x7F, so the sums carry into no other byte.
-            const std::uint64_t control = ~(word + kOnes * (0x80 - 0x20)) & kHigh & used;
-            if ((word & kHigh) != 0 || control != 0) {
-                return false;
-            }
-            const std::uint64_t fromA = word + kOnes * (0x80 - 'A');
-            const std::uint64_t pastZ = word + kOnes * (0x80 - 'Z' - 1);
-            const std::uint64_t capitals = fromA & ~pastZ & kHigh & used;
-            hash = Mix(hash, word | (capitals >> 2));
-        }
-        hash_ = hash;
-        length_ = core.size();
-        return true;
+    // Hashes `core` into `hash` when every byte of it is printable ASCII; false otherwise.
+    static bool PlainAscii(std::uint64_t seed, std::string_view core, std::uint64_t& hash) {
+        return Words(seed, core, true, hash);
     }
-
-    void AddCharacter(char32_t c) {
-        std::string bytes;  // at most four bytes: no allocation
-        AppendUtf8(bytes, c);
-        for (const char b : bytes) {
-            AddByte(static_cast<unsigned char>(b));
-        }
-    }
-
-    std::uint32_t Finish() const {
-        std::uint64_t h = (partial_ ? Mix(hash_, word_) : hash_) ^ length_;
-        h ^= h >> 33;
-        h *= 0xFF51AFD7ED558CCDULL;
-        h ^= h >> 33;
-        h *= 0xC4CEB9FE1A85EC53ULL;
-        h ^= h >> 33;
-        return static_cast<std::uint32_t>(h);
+    // Hashes bytes that are folded already.
+    static std::uint64_t Folded(std::uint64_t seed, std::string_view folded) {
+        std::uint64_t hash = 0;
+        Words(seed, folded, false, hash);
+        return hash;
     }
 
   private:
+    static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    static constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+
+    static std::uint64_t Load(const char* bytes, std::size_t n) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, n);
+        return word;
+    }
     static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
         hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
         return hash ^ (hash >> 29);
     }
-    void AddByte(unsigned char b) {
-        word_ |= std::uint64_t{b} << (8 * (length_ % 8));
-        partial_ = ++length_ % 8 != 0;
-        if (!partial_) {
-            hash_ = Mix(hash_, word_);
-            word_ = 0;
+    // Bytes that are not printable ASCII, as high bits.
+    static std::uint64_t NotPlain(std::uint64_t word, std::uint64_t used) {
+        return (word | ~(word + kOnes * (0x80 - 0x20))) & kHigh & used;
+    }
+    // The word with its ASCII capitals in lower case; for plain bytes none of the sums carries.
+    static std::uint64_t FoldWord(std::uint64_t word, std::uint64_t used) {
+        const std::uint64_t capitals =
+            (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHigh & used;
+        return word | (capitals >> 2);
+    }
+    static bool Words(std::uint64_t seed, std::string_view bytes, bool fold, std::uint64_t& out) {
+        const std::size_t n = bytes.size();
+        std::uint64_t hash = seed ^ (n * 0xC2B2AE3D27D4EB4FULL);
+        std::uint64_t notPlain = 0;
+        const auto add = [&](std::uint64_t word, std::uint64_t used) {
+            if (fold) {
+                notPlain |= NotPlain(word, used);
+                word = FoldWord(word, used);
+            }
+            hash = Mix(hash, word);
+        };
+        if (n < 8) {
+            add(Load(bytes.data(), n), n == 0 ? 0 : ~0ULL >> (64 - 8 * n));
+        } else {
+            for (std::size_t pos = 0; pos + 8 <= n; pos += 8) {
+                add(Load(bytes.data() + pos, 8), ~0ULL);
+            }
+            if (n % 8 != 0) {
+                add(Load(bytes.data() + n - 8, 8), ~0ULL);
+            }
+        }
+        hash ^= hash >> 33;
+        hash *= 0xFF51AFD7ED558CCDULL;
+        hash ^= hash >> 33;
+        out = hash;
+        return notPlain == 0;
+    }
+};
+
+// True when every byte of `text` lies from 0x0E to 0x7F: ASCII that holds no NUL, CR or LF, and
+// so is well-formed UTF-8 too. Eight bytes at a time, since every value written passes here.
+bool PlainAscii(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    std::size_t pos = 0;
+    for (; text.size() - pos >= 8; pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        // A byte below 0x0E sets its high bit in the first term; 0x80 and up in the second.
+        if ((((word - kOnes * 0x0E) & ~word) | word) & kHigh) {
+            return false;
         }
     }
-
-    std::uint64_t hash_;
-    std::uint64_t word_ = 0;  // the bytes of a word not yet full
-    std::uint64_t length_ = 0;
-    bool partial_ = false;
-};
+    for (; pos < text.size(); ++pos) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x0E || c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool HasLineBreakOrNul(std::string_view text) {
     // Eight bytes at a time, since every value written passes here: a word without a byte
@@ -372,14 +396,16 @@ void IniDocument::Parse() {
 }
 
 std::uint32_t IniDocument::HashOf(std::uint32_t scope, std::string_view name, bool cp1252) const {
-    NameHasher hasher(seed_ ^ (0x9E3779B97F4A7C15ULL * (scope + 1)));
+    const std::uint64_t seed = seed_ ^ (0x9E3779B97F4A7C15ULL * (scope + 1));
     NameReader reader(name, cp1252);
-    if (!hasher.AddPlainAscii(reader.Core())) {
-        while (!reader.Done()) {
-            hasher.AddCharacter(reader.Next());
-        }
+    if (std::uint64_t hash = 0; NameHasher::PlainAscii(seed, reader.Core(), hash)) {
+        return static_cast<std::uint32_t>(hash);
     }
-    return hasher.Finish();
+    std::string folded;
+    while (!reader.Done()) {
+        AppendUtf8(folded, reader.Next());
+    }
+    return static_cast<std::uint32_t>(NameHasher::Folded(seed, folded));
 }
 
 std::uint32_t IniDocument::Find(std::uint32_t scope, std::string_view name, bool cp1252,
@@ -641,7 +667,7 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     // Stored texts are well-formed UTF-8, so that they read back the same from the file: a byte
     // that is not UTF-8 is taken as the CP1252 character a file line would give it.
     std::string cleaned;
-    if (HasLineBreakOrNul(value) || !IsValidUtf8(value)) {
+    if (!PlainAscii(value) && (HasLineBreakOrNul(value) || !IsValidUtf8(value))) {
         cleaned = Utf8OrCp1252(OneLine(value));
         value = cleaned;
     }
@@ -698,39 +724,45 @@ bool IniDocument::WritesUtf8() const {
     return false;
 }
 
-std::string IniDocument::Bytes() const {
+IniDocument::Pieces IniDocument::BytePieces() const {
     const bool utf8 = WritesUtf8();
-    std::string out;
-    out.reserve(source_.size() + source_.size() / 8 + 64);
-    out.append(source_, 0, bomLength_);
-    bool open = false;  // the last line written has no line end yet
+    Pieces pieces;
+    char last = '\n';  // the last byte given; a line that does not end in LF is still open
+    const auto give = [&](std::string_view piece) {
+        if (!piece.empty()) {
+            pieces.views.push_back(piece);
+            pieces.size += piece.size();
+            last = piece.back();
+        }
+    };
+    const auto giveOwned = [&](std::string piece) {
+        give(pieces.owned.emplace_back(std::move(piece)));
+    };
+    give(std::string_view(source_).substr(0, bomLength_));
     const auto startLine = [&] {
-        if (open) {
+        if (pieces.size > bomLength_ && last != '\n') {
             // A CR at the end of a text stays part of it only before a CR LF.
-            out += out.back() == '\r' ? std::string_view("\r\n") : std::string_view(newLineEnd_);
-            open = false;
+            give(last == '\r' ? std::string_view("\r\n") : std::string_view(newLineEnd_));
         }
     };
     const auto put = [&](const Line& line, std::string_view end) {
         startLine();
         const std::string_view text = Text(line);
         if (line.text != kNone && !utf8) {
-            out += *Utf8ToCp1252(text);  // WritesUtf8() found that every text fits
+            giveOwned(*Utf8ToCp1252(text));  // WritesUtf8() found that every text fits
         } else if (line.cp1252 && utf8) {
-            AppendCp1252AsUtf8(out, text);
+            giveOwned(Cp1252ToUtf8(text));
         } else {
-            out += text;
+            give(text);
         }
-        out += end;
-        open = end.empty();
+        give(end);
     };
-    std::size_t run = bomLength_;  // the file's bytes from here on are still to be copied
+    std::size_t run = bomLength_;  // the file's bytes from here on are still to be given
     std::size_t runEnd = run;
     const auto flush = [&] {
         if (runEnd > run) {
             startLine();
-            out.append(source_, run, runEnd - run);
-            open = source_[runEnd - 1] != '\n';
+            give(std::string_view(source_).substr(run, runEnd - run));
             run = runEnd;
         }
     };
@@ -767,5 +799,28 @@ std::string IniDocument::Bytes() const {
             putAdded(section);
         }
     }
-    return out;
+    return pieces;
+}
+
+bool IniDocument::Pieces::Equal(std::string_view bytes) const {
+    if (size != bytes.size()) {
+        return false;
+    }
+    for (const std::string_view piece : views) {
+        if (bytes.substr(0, piece.size()) != piece) {
+            return false;
+        }
+        bytes.remove_prefix(piece.size());
+    }
+    return true;
+}
+
+std::string IniDocument::Bytes() const {
+    const Pieces pieces = BytePieces();
+    std::string bytes;
+    bytes.reserve(pieces.size);
+    for (const std::string_view piece : pieces.views) {
+        bytes += piece;
+    }
+    return bytes;
 }

@@ -39,6 +39,7 @@
 // or delete is constant time apart from its own text; Bytes() is linear in the file's size.
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,14 @@ class IniDocument {
         std::uint32_t hash;
     };
     struct AdoptBytes {};
+    // The file's bytes as pieces in order: views into the document and into `owned`.
+    struct Pieces {
+        std::vector<std::string_view> views;
+        std::deque<std::string> owned;
+        std::size_t size = 0;
+        bool Equal(std::string_view bytes) const;
+    };
+    Pieces BytePieces() const;
     IniDocument(std::string bytes, AdoptBytes);
 
     static void Shape(std::string_view text, Line& line);

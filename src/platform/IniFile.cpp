@@ -127,13 +127,13 @@ void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
     if (!document.Edited()) {
         return;  // nothing changed: no write, and no refusal either
     }
-    const std::string after = document.Bytes();
-    if (after == document.Source()) {
-        return;
+    const IniDocument::Pieces after = document.BytePieces();
+    if (after.Equal(document.Source())) {
+        return;  // the edits cancelled out
     }
     // Without the lock a concurrent update could be lost, so a lock that failed refuses too.
     if (!lock.Held()) {
         Refuse(fullPath_);
     }
-    WriteFileAtomically(fullPath_, after);
+    WriteFileAtomically(fullPath_, after.views);
 }

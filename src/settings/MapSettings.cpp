@@ -1,5 +1,9 @@
 #include "settings/MapSettings.h"
 
+#include <charconv>
+#include <cstring>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "angles/UAngles.h"
@@ -11,11 +15,22 @@ namespace {
 
 // "ListItem" and the line number with at least two digits ("ListItem01", "ListItem100"). The
 // saved files also spell it "Listitem" when reading, testing and deleting; names match without
-// regard to case, so one spelling serves every use.
-std::string ListKey(std::size_t k) {
-    return (k < 10 ? "ListItem0" : "ListItem") + std::to_string(k);
-}
+// regard to case, so one spelling serves every use. Built in place, without an allocation, since
+// a save or a load names every line's key.
+class ListKey {
+  public:
+    explicit ListKey(std::size_t k) {
+        std::memcpy(text_, "ListItem0", 9);
+        // At least two digits: a single one goes after the "0".
+        char* digits = text_ + (k < 10 ? 9 : 8);
+        size_ = static_cast<std::size_t>(std::to_chars(digits, std::end(text_), k).ptr - text_);
+    }
+    operator std::string_view() const { return {text_, size_}; }
 
+  private:
+    char text_[32];
+    std::size_t size_;
+};
 // The keys a save writes, in order. They are gathered before the file is locked, because
 // validating the scale points can show messages, and a message box must not hold up another
 // program waiting for the file.

@@ -736,7 +736,13 @@ void TForm1::TextsChanged() {
     SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
     // A calibration may have begun or ended: the readout under the cursor follows.
     RefreshCursorReadout();
-    PageControl1->setTabText(PageControl1->indexOf(TabSheet2), FromCore(Core.MapPageCaption));
+    // Only a caption that changed: setting a tab's text lays out and repaints the whole page,
+    // the map under it included, which would cost every click a full repaint.
+    const int mapTab = PageControl1->indexOf(TabSheet2);
+    if (const QString caption = FromCore(Core.MapPageCaption);
+        PageControl1->tabText(mapTab) != caption) {
+        PageControl1->setTabText(mapTab, caption);
+    }
     if (UndoAction != nullptr) {
         UndoAction->setEnabled(Core.History.CanUndo());
         RedoAction->setEnabled(Core.History.CanRedo());

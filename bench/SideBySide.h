@@ -1,0 +1,99 @@
+#pragma once
+// Measuring an operation beside the floor it is judged against, in the same run: each timed
+// iteration is followed (outside the timing) by a plain replacement of a file with the same
+// bytes, written, flushed to disk and renamed into place, so both see the same machine at the
+// same moment. The benchmark reports the operation's time (manual timing) and, as counters, the
+// plain write's median and the ratio of the medians.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+class SideBySide {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // `folder` ends with "/"; the plain write goes to a file of its own there.
+    explicit SideBySide(std::string folder) : folder_(std::move(folder)) {}
+
+    // Times `operation` as the iteration's time.
+    template <typename Operation>
+    void Time(benchmark::State& state, Operation&& operation) {
+        state.SetIterationTime(Record(operation));
+    }
+
+    // Times `operation` for this measure's median only; returns the seconds it took.
+    template <typename Operation>
+    double Record(Operation&& operation) {
+        const auto start = Clock::now();
+        operation();
+        const std::chrono::duration<double> took = Clock::now() - start;
+        ours_.push_back(took.count());
+        return took.count();
+    }
+
+    // Whether the plain write still wants samples: a few dozen give a steady median, and an
+    // operation of microseconds runs far more iterations than that.
+    bool WantsPlainWrite() const { return plain_.size() < kPlainSamples; }
+
+    // Times a plain write + fsync + rename of `bytes`, the floor of a save of them.
+    void TimePlainWrite(benchmark::State& state, const std::string& bytes) {
+        const std::string temporary = folder_ + "plain.tmp";
+        const std::string target = folder_ + "plain.ini";
+        const auto start = Clock::now();
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const bool ok =
+            fd >= 0 &&
+            write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+            fsync(fd) == 0;
+        if (fd >= 0) {
+            close(fd);
+        }
+        if (!ok || std::rename(temporary.c_str(), target.c_str()) != 0) {
+            state.SkipWithError("the plain write failed");
+        }
+        const std::chrono::duration<double> took = Clock::now() - start;
+        plain_.push_back(took.count());
+    }
+
+    // Sets the counters: plain_ms, the plain write's median, and x_plain, our median over it.
+    void Report(benchmark::State& state) {
+        if (ours_.empty() || plain_.empty()) {
+            return;
+        }
+        state.counters["plain_ms"] = Median(plain_) * 1e3;
+        state.counters["x_plain"] = Median(ours_) / Median(plain_);
+    }
+
+    const std::vector<double>& Ours() const { return ours_; }
+
+    static double Median(std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    }
+
+    static void WriteFileBytes(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+
+    static std::string FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
+        std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
+    }
+
+  private:
+    static constexpr std::size_t kPlainSamples = 50;
+    std::string folder_;
+    std::vector<double> ours_;
+    std::vector<double> plain_;
+};
