@@ -51,8 +51,12 @@ std::string ShippedSettingsText(const std::vector<ShippedSection>& sections) {
         AddPixel(text, section.Point2, "2");
         AddAngles(text, section.Point2, "2");
         for (std::size_t k = 0; k < section.ListLines.size(); ++k) {
-            const std::string number =
-                (k < 9 ? "0" : "") + IntegerToText(static_cast<std::int32_t>(k + 1));
+            // Padded in place: a literal prepended to the number draws GCC 12's false
+            // -Wrestrict at -O3 (GCC bug 105329).
+            std::string number = IntegerToText(static_cast<std::int32_t>(k + 1));
+            if (k < 9) {
+                number.insert(number.begin(), '0');
+            }
             AddKey(text, "ListItem" + number, section.ListLines[k]);
         }
     }
