@@ -10,10 +10,6 @@ namespace {
 constexpr int MinDepth = 4;
 // 2^-30 of a curve is far below a pixel on any map; deeper halving can only chase a jump.
 constexpr int MaxDepth = 30;
-// The middle of a piece is tested against half the tolerance: on a short piece the curve is
-// nearly a parabola, whose distance from its chord is largest at the middle, and the margin
-// covers what is left.
-constexpr long double MidpointTolerance = TraceTolerancePixels / 2.0L;
 
 struct Sample {
     long double T = 0;
@@ -22,7 +18,11 @@ struct Sample {
 
 class Tracer {
   public:
-    Tracer(const GroundCurve& curve, const ScaleReference& ref) : curve_(curve), ref_(ref) {}
+    // The middle of a piece is tested against half the tolerance: on a short piece the curve is
+    // nearly a parabola, whose distance from its chord is largest at the middle, and the margin
+    // covers what is left.
+    Tracer(const GroundCurve& curve, const ScaleReference& ref, long double tolerance)
+        : curve_(curve), ref_(ref), midpointTolerance_(tolerance / 2.0L) {}
 
     Sample At(long double t) const { return Sample{t, GroundToBitmap(curve_(t), ref_)}; }
 
@@ -30,7 +30,7 @@ class Tracer {
     void Trace(const Sample& a, const Sample& b, int depth, OverlayPolyline& out) const {
         const Sample middle = At((a.T + b.T) / 2.0L);
         const long double off = DistanceToSegment(middle.Pixel, a.Pixel, b.Pixel);
-        const bool flat = depth >= MinDepth && !(off > MidpointTolerance);
+        const bool flat = depth >= MinDepth && !(off > midpointTolerance_);
         if (flat || depth >= MaxDepth) {
             out.push_back(b.Pixel);
             return;
@@ -42,6 +42,7 @@ class Tracer {
   private:
     const GroundCurve& curve_;
     const ScaleReference& ref_;
+    long double midpointTolerance_;
 };
 }  // namespace
 
@@ -61,8 +62,9 @@ long double DistanceToSegment(BitmapPoint p, BitmapPoint a, BitmapPoint b) {
     return std::hypot(p.X - (a.X + u * dx), p.Y - (a.Y + u * dy));
 }
 
-OverlayPolyline TraceCurve(const GroundCurve& curve, const ScaleReference& ref) {
-    const Tracer tracer(curve, ref);
+OverlayPolyline TraceCurve(const GroundCurve& curve, const ScaleReference& ref,
+                           long double tolerance) {
+    const Tracer tracer(curve, ref, tolerance);
     const Sample first = tracer.At(0);
     OverlayPolyline polyline{first.Pixel};
     tracer.Trace(first, tracer.At(1), 0, polyline);

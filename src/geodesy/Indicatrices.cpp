@@ -107,7 +107,8 @@ long double GroundRadiusFor(long double step, const std::vector<GeoPoint>& cross
     return RoundDown125(WidestShareOfSpacing * spacing * std::cos(DegToRad(widest)) / 2.0L);
 }
 
-OverlayPolyline GeodesicCircle(GeoPoint centre, long double radius, const ScaleReference& ref) {
+OverlayPolyline GeodesicCircle(GeoPoint centre, long double radius, const ScaleReference& ref,
+                               long double tolerance) {
     const GeographicLib::Geodesic& geodesic = Wgs84Geodesic();
     return TraceCurve(
         [&](long double t) {
@@ -122,11 +123,12 @@ OverlayPolyline GeodesicCircle(GeoPoint centre, long double radius, const ScaleR
                 lat, lon, ignored, ignored, ignored, ignored, ignored, ignored);
             return GeoPoint{lat, lon};
         },
-        ref);
+        ref, tolerance);
 }
 }  // namespace
 
-IndicatrixSet PlanIndicatrices(const ScaleReference& ref, std::int32_t width, std::int32_t height) {
+IndicatrixSet PlanIndicatrices(const ScaleReference& ref, std::int32_t width, std::int32_t height,
+                               long double tolerance) {
     IndicatrixSet set;
     if (width <= 0 || height <= 0) {
         return set;
@@ -149,7 +151,7 @@ IndicatrixSet PlanIndicatrices(const ScaleReference& ref, std::int32_t width, st
     set.GroundRadius = GroundRadiusFor(set.StepDegrees, crossings);
     for (const GeoPoint& centre : crossings) {
         set.Circles.push_back(Indicatrix{centre, GroundToBitmap(centre, ref),
-                                         GeodesicCircle(centre, set.GroundRadius, ref)});
+                                         GeodesicCircle(centre, set.GroundRadius, ref, tolerance)});
     }
     return set;
 }

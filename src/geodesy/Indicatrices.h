@@ -37,7 +37,9 @@ inline constexpr std::size_t MostIndicatrices = 60;
 // is a round 1, 2 or 5 times a power of ten metres, chosen so that even the circle nearest a
 // pole spans at most 70 % of the spacing between crossings. No circles for a bitmap without
 // pixels or a map on which no crossing lies.
-IndicatrixSet PlanIndicatrices(const ScaleReference& ref, std::int32_t width, std::int32_t height);
+// Each outline is traced within `tolerance` pixels of the projected geodesic circle.
+IndicatrixSet PlanIndicatrices(const ScaleReference& ref, std::int32_t width, std::int32_t height,
+                               long double tolerance = TraceTolerancePixels);
 
 // The status-bar text that says what the circles show (UTF-8), for example "Tissot's
 // indicatrices: circles of 100 km on the ground every 10°, kept round by the map but enlarged by

@@ -28,7 +28,7 @@ bool RouteMeasure::Finish(GeoPoint end, const std::string& endName, const ScaleR
     if (stage_ != Stage::AwaitingEnd) {
         return false;
     }
-    overlay_ = TraceRoute(start_, end, ref);
+    overlay_ = TraceRoute(start_, end, ref, tolerance_);
     if (!overlay_) {
         stage_ = Stage::Idle;
         message_ = "No route from " + startName_ + " to " + endName +

@@ -14,6 +14,9 @@ class RouteMeasure {
   public:
     enum class Stage { Idle, AwaitingEnd, Shown };
 
+    // Routes are traced within `tolerance` bitmap pixels of their projected curves.
+    explicit RouteMeasure(long double tolerance = TraceTolerancePixels) : tolerance_(tolerance) {}
+
     Stage CurrentStage() const { return stage_; }
     bool AwaitingEnd() const { return stage_ == Stage::AwaitingEnd; }
 
@@ -45,6 +48,7 @@ class RouteMeasure {
   private:
     bool Finish(GeoPoint end, const std::string& endName, const ScaleReference& ref);
 
+    long double tolerance_;
     Stage stage_ = Stage::Idle;
     GeoPoint start_;
     std::string startName_;

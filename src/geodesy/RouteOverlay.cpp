@@ -39,8 +39,8 @@ GeoPoint OnRhumbLine(const GeographicLib::RhumbLine& line, long double s) {
 // The route traced from the start, and, when its unrolled end lies whole turns away from the
 // end place's longitude as given, the same polyline moved onto the end mark.
 std::vector<OverlayPolyline> Pieces(const GroundCurve& curve, long double endLongitude,
-                                    const ScaleReference& ref) {
-    std::vector<OverlayPolyline> pieces{TraceCurve(curve, ref)};
+                                    const ScaleReference& ref, long double tolerance) {
+    std::vector<OverlayPolyline> pieces{TraceCurve(curve, ref, tolerance)};
     const long double turns = std::round((endLongitude - curve(1).Longitude) / FullTurn);
     if (turns != 0) {
         const long double shift = turns * FullTurn * ref.XScale;
@@ -107,7 +107,8 @@ std::string Bearing(long double degrees) {
 }
 }  // namespace
 
-std::optional<RouteOverlay> TraceRoute(GeoPoint from, GeoPoint to, const ScaleReference& ref) {
+std::optional<RouteOverlay> TraceRoute(GeoPoint from, GeoPoint to, const ScaleReference& ref,
+                                       long double tolerance) {
     const std::optional<RouteFigures> figures = MeasureRoute(from, to);
     if (!figures) {
         return std::nullopt;
@@ -117,15 +118,15 @@ std::optional<RouteOverlay> TraceRoute(GeoPoint from, GeoPoint to, const ScaleRe
         static_cast<double>(from.Latitude), static_cast<double>(from.Longitude),
         static_cast<double>(to.Latitude), static_cast<double>(to.Longitude));
     const long double s12 = figures->GreatCircleDistance;
-    overlay.GreatCircle =
-        Pieces([&](long double t) { return OnGeodesic(geodesic, t * s12); }, to.Longitude, ref);
+    overlay.GreatCircle = Pieces([&](long double t) { return OnGeodesic(geodesic, t * s12); },
+                                 to.Longitude, ref, tolerance);
 
     const GeographicLib::RhumbLine rhumb =
         Wgs84Rhumb().Line(static_cast<double>(from.Latitude), static_cast<double>(from.Longitude),
                           static_cast<double>(figures->RhumbBearing));
     const long double r12 = figures->RhumbDistance;
-    overlay.RhumbLine =
-        Pieces([&](long double t) { return OnRhumbLine(rhumb, t * r12); }, to.Longitude, ref);
+    overlay.RhumbLine = Pieces([&](long double t) { return OnRhumbLine(rhumb, t * r12); },
+                               to.Longitude, ref, tolerance);
     return overlay;
 }
 

@@ -25,9 +25,10 @@ struct RouteOverlay {
 
 // The routes from `from` to `to` on the map calibrated by `ref` (a completed calibration). The
 // great circle is the WGS84 geodesic and the rhumb line the WGS84 line of constant bearing,
-// each traced within TraceTolerancePixels of its projected curve; on a Mercator map the rhumb
+// each traced within `tolerance` pixels of its projected curve; on a Mercator map the rhumb
 // line comes out straight. Empty when a place is not on the globe.
-std::optional<RouteOverlay> TraceRoute(GeoPoint from, GeoPoint to, const ScaleReference& ref);
+std::optional<RouteOverlay> TraceRoute(GeoPoint from, GeoPoint to, const ScaleReference& ref,
+                                       long double tolerance = TraceTolerancePixels);
 
 // The legend's texts (UTF-8), one line each:
 //   "Great circle: 4400.5 km, 2376.1 nmi"

@@ -14,6 +14,7 @@
 #include "ui/CoreText.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
+#include "window/ViewTransform.h"
 
 namespace {
 // The two routes in colours apart from the map's black outlines, its grey graticule, the black
@@ -22,6 +23,9 @@ constexpr OverlayColour GreatCircleColour{0, 90, 230, 255};
 constexpr OverlayColour RhumbLineColour{235, 110, 0, 255};
 constexpr OverlayColour IndicatrixColour{150, 0, 170, 255};
 constexpr double RoutePenWidth = 2.5;
+// The overlays are traced for the view's largest zoom, so that they stay within half a screen
+// pixel of the true curves at every zoom.
+constexpr long double OverlayTolerance = TraceTolerancePixels / ViewTransform::MaxZoom;
 constexpr double IndicatrixPenWidth = 1.5;
 
 QString HexColour(const OverlayColour& c) {
@@ -67,7 +71,7 @@ bool MapTools::Basis::operator==(const Basis& other) const {
            Height == other.Height;
 }
 
-MapTools::MapTools(TForm1& form) : QObject(&form), form_(form) {
+MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(OverlayTolerance) {
     ToolsMenu = new QMenu(QStringLiteral("&Tools"), &form);
     ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
     form.menuBar()->insertMenu(form.HelpMenu->menuAction(), ToolsMenu);
@@ -157,7 +161,7 @@ void MapTools::ShowDistortionToggled(bool) {
 void MapTools::PlanIndicatrices() {
     const Basis& b = basis_;
     indicatrices_ = ShowDistortionAction->isChecked() && b.Calibrated
-                        ? ::PlanIndicatrices(b.Reference, b.Width, b.Height)
+                        ? ::PlanIndicatrices(b.Reference, b.Width, b.Height, OverlayTolerance)
                         : IndicatrixSet{};
 }
 

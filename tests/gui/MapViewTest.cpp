@@ -16,6 +16,7 @@
 #include "gui/WindowTestSupport.h"
 #include "platform/ValueText.h"
 #include "support/MessageRecorder.h"
+#include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 
 namespace {
@@ -274,6 +275,9 @@ class MapViewTest : public QObject {
                 return false;
             }
         } counter;
+        // The focus in the list, which has no blinking text cursor to repaint meanwhile.
+        form_->LocationList->setFocus();
+        QTRY_VERIFY(form_->LocationList->hasFocus());
         QList<QWidget*> watched = form_->findChildren<QWidget*>();
         for (QWidget* widget : watched) {
             widget->installEventFilter(&counter);

@@ -110,6 +110,21 @@ TEST_P(RouteGeometry, GreatCircleStaysWithinHalfAPixelOfTheProjectedGeodesic) {
     EXPECT_LT(traced.size(), 2000u) << "the tracing should not need a vertex per pixel";
 }
 
+TEST_P(RouteGeometry, AFinerToleranceIsKept) {
+    // As the window asks, for half a screen pixel at a zoom of 8.
+    const long double tolerance = TraceTolerancePixels / 8;
+    const std::optional<RouteOverlay> route =
+        TraceRoute(GetParam().from, GetParam().to, GetParam().map.ref, tolerance);
+    ASSERT_TRUE(route);
+    const OverlayPolyline truth =
+        DenseImage(TrueGeodesic(GetParam().from, GetParam().to), GetParam().map.ref, 20000);
+    long double worst = 0;
+    for (const BitmapPoint& p : truth) {
+        worst = std::max(worst, DistanceToPolyline(p, route->GreatCircle.front()));
+    }
+    EXPECT_LE(worst, tolerance);
+}
+
 TEST_P(RouteGeometry, RhumbLineIsStraightInProjectedCoordinates) {
     // Straight from the start mark to the end place's position in the start's longitudes:
     // across the antimeridian that lies beyond the map's edge, not at the end mark.
