@@ -36,9 +36,12 @@ int ExportWorldFileTo(MainWindowCore& core, std::string folder) {
         throw UnusableMap("cannot find the bitmap " + core.MapPath);
     }
     if (folder.empty()) {
-        if (!BitmapFolderWritable(core.MapPath)) {
+        if (!ExportsBesideBitmap(core.MapPath, core.Places)) {
             throw UsageError("the folder of " + core.MapPath +
-                             " is not writable: choose a folder with -o");
+                             (core.Places.Installed && BitmapFolderWritable(core.MapPath)
+                                  ? " belongs to the installed program"
+                                  : " is not writable") +
+                             ": choose a folder with -o");
         }
         folder = std::filesystem::path(core.MapPath).parent_path().string();
         folder = folder.empty() ? "." : folder;

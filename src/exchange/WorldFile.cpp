@@ -127,6 +127,11 @@ bool BitmapFolderWritable(const std::string& bitmapPath) {
            access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+bool ExportsBesideBitmap(const std::string& bitmapPath, const ProgramPlaces& places) {
+    return BitmapFolderWritable(bitmapPath) &&
+           !(places.Installed && SameFolder(FolderOfBitmap(bitmapPath), places.MapsFolder));
+}
+
 std::vector<std::string> ExportWorldFile(const ScaleReference& reference,
                                          const std::string& bitmapPath,
                                          const std::string& targetFolder) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/Calibration.h"
+#include "settings/SettingsLocation.h"
 
 // 6378137 m (the sphere of EPSG:3857) times pi / 180: metres per projected degree.
 extern const long double MetresPerProjectedDegree;
@@ -55,6 +56,11 @@ WorldFileSet WorldFilePaths(const std::string& bitmapPath, const std::string& ta
 
 // True when new files can be created in the bitmap's own folder.
 bool BitmapFolderWritable(const std::string& bitmapPath);
+
+// True when exports for the map at `bitmapPath` go beside the bitmap: its folder takes new files
+// and is not the bundled maps folder of an installed program, which belongs to the package
+// however writable it is (to root); files left there would outlive the package.
+bool ExportsBesideBitmap(const std::string& bitmapPath, const ProgramPlaces& places);
 
 // Writes the set for `reference` (each file replaced atomically), copying the bitmap when the
 // target is another folder. Returns the paths written. Throws std::runtime_error with a message

@@ -68,7 +68,8 @@ void ExchangeCommands::UpdateEnabled() {
 
 QString ExchangeCommands::StartFolder() const {
     const QFileInfo bitmap(FromPath(form_.Core.MapPath));
-    return BitmapFolderWritable(form_.Core.MapPath) ? bitmap.absolutePath() : QDir::homePath();
+    return ExportsBesideBitmap(form_.Core.MapPath, form_.Core.Places) ? bitmap.absolutePath()
+                                                                      : QDir::homePath();
 }
 
 QFileDialog* ExchangeCommands::MakeDialog(const char* name, const QString& title) {
@@ -89,7 +90,7 @@ QString ExchangeCommands::ChosenFile(QFileDialog* dialog) {
 void ExchangeCommands::ExportWorldFileClick() {
     const MainWindowCore& core = form_.Core;
     std::string folder = ToPath(QFileInfo(FromPath(core.MapPath)).absolutePath());
-    if (!BitmapFolderWritable(core.MapPath)) {
+    if (!ExportsBesideBitmap(core.MapPath, core.Places)) {
         // An installed map: its folder is not the user's, so the files and a copy of the bitmap
         // go where the user says.
         QFileDialog* dialog =

@@ -509,9 +509,15 @@ void TForm1::RefreshCursorReadout() {
 }
 
 void TForm1::AboutClick() {
-    QMessageBox::about(this, QStringLiteral("About Quillmap"),
-                       QStringLiteral("<p><b>Quillmap %1</b></p><p>%2</p>")
-                           .arg(QStringLiteral(QUILLMAP_VERSION), QString::fromLatin1(CreditText)));
+    // The credit line's first sentence; its "Click here" would point at nothing in this box, so
+    // the address it opens is written out instead.
+    const QString credit = QString::fromLatin1(CreditText);
+    QMessageBox::about(
+        this, QStringLiteral("About Quillmap"),
+        QStringLiteral("<p><b>Quillmap %1</b></p><p>%2</p><p>More about the projection: %3</p>")
+            .arg(QStringLiteral(QUILLMAP_VERSION),
+                 credit.left(credit.indexOf(QLatin1Char('.')) + 1),
+                 QString::fromLatin1(CreditAddress)));
 }
 
 // Lays the designed controls out for the client area's size: what the area has beyond its

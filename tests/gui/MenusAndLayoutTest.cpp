@@ -216,7 +216,9 @@ class MenusAndLayoutTest : public QObject {
         QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
     }
 
-    void aboutShowsTheVersion() {
+    // The version, and where to read more: the box itself has nothing to click, so it gives the
+    // address instead of the credit line's "Click here".
+    void aboutShowsTheVersionAndTheAddress() {
         StartCalibrated();
         QString text;
         HandleNextModal([&](QWidget* modal) {
@@ -227,6 +229,9 @@ class MenusAndLayoutTest : public QObject {
         form_->AboutAction->trigger();
         QVERIFY2(text.contains(QStringLiteral("Quillmap " QUILLMAP_VERSION)), qPrintable(text));
         QVERIFY(!QStringLiteral(QUILLMAP_VERSION).isEmpty());
+        QVERIFY2(text.contains(QStringLiteral("https://en.wikipedia.org/wiki/Mercator_projection")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("Click")), qPrintable(text));
         QVERIFY(form_->isVisible());
     }
 

@@ -166,3 +166,26 @@ TEST(WorldFile, MissingBitmapIsReportedBeforeAnyFileIsWritten) {
                  std::runtime_error);
     EXPECT_TRUE(std::filesystem::is_empty(other.Path()));
 }
+
+// Exports go beside the bitmap only where the user's files belong: a writable folder, but never
+// the bundled maps folder of an installed program, not even when it is writable (to root).
+TEST(WorldFile, ExportsGoBesideTheBitmapOnlyOutsideAnInstalledTree) {
+    TempFolder tree;
+    std::filesystem::create_directories(tree.Path() / "usr/bin");
+    std::filesystem::create_directories(tree.Path() / "usr/share/quillmap");
+    tree.Write("usr/share/quillmap/USA.bmp", "BM");
+    tree.Write("Mine.bmp", "BM");
+    const UserFolders user{"", tree.File("home")};
+    const ProgramPlaces places = LocateProgramPlaces(tree.File("usr/bin/"), user);
+    ASSERT_TRUE(places.Installed);
+    const ProgramPlaces portable = PortablePlaces(tree.File("usr/share/quillmap/"));
+
+    const std::string shipped = tree.File("usr/share/quillmap/USA.bmp");
+    ASSERT_TRUE(BitmapFolderWritable(shipped));
+    EXPECT_FALSE(ExportsBesideBitmap(shipped, places));
+    EXPECT_FALSE(ExportsBesideBitmap(tree.File("usr/share/quillmap/../quillmap/USA.bmp"), places));
+    EXPECT_TRUE(ExportsBesideBitmap(shipped, portable));
+    EXPECT_TRUE(ExportsBesideBitmap(tree.File("Mine.bmp"), places));
+    chmod(tree.Path().c_str(), 0555);
+    EXPECT_FALSE(ExportsBesideBitmap(tree.File("Mine.bmp"), places));
+}
