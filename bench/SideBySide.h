@@ -39,9 +39,12 @@ class SideBySide {
         return took.count();
     }
 
-    // Whether the plain write still wants samples: a few dozen give a steady median, and an
-    // operation of microseconds runs far more iterations than that.
-    bool WantsPlainWrite() const { return plain_.size() < kPlainSamples; }
+    // Whether to sample the plain write after this iteration: while its samples have taken less
+    // time than the operation's, so that they spread over the whole run; an operation of
+    // microseconds, which runs far more iterations, gets a few dozen.
+    bool WantsPlainWrite() const {
+        return plain_.size() < kPlainSamples || Sum(plain_) < Sum(ours_);
+    }
 
     // Times a plain write + fsync + rename of `bytes`, the floor of a save of them.
     void TimePlainWrite(benchmark::State& state, const std::string& bytes) {
@@ -74,6 +77,14 @@ class SideBySide {
 
     const std::vector<double>& Ours() const { return ours_; }
 
+    static double Sum(const std::vector<double>& values) {
+        double sum = 0;
+        for (const double v : values) {
+            sum += v;
+        }
+        return sum;
+    }
+
     static double Median(std::vector<double> values) {
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
         return values[values.size() / 2];
@@ -92,7 +103,7 @@ class SideBySide {
     }
 
   private:
-    static constexpr std::size_t kPlainSamples = 50;
+    static constexpr std::size_t kPlainSamples = 20;
     std::string folder_;
     std::vector<double> ours_;
     std::vector<double> plain_;

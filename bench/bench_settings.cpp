@@ -60,7 +60,9 @@ void BM_SaveMapSettings(benchmark::State& state) {
     SideBySide measure(fixture.folder);
     for (auto _ : state) {
         measure.Time(state, [&] { fixture.Save(); });
-        measure.TimePlainWrite(state, SideBySide::FileBytes(fixture.path));
+        if (measure.WantsPlainWrite()) {
+            measure.TimePlainWrite(state, SideBySide::FileBytes(fixture.path));
+        }
     }
     measure.Report(state);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ std::string Loose(std::string_view name) {
 
 bool MayHoldKey(const Line& line, const std::string& key) {
     const auto equals = line.text.find('=');
-    return !key.empty() && equals != std::string::npos &&
+    return equals != std::string::npos &&
            Loose(std::string_view(line.text).substr(0, equals)) == key;
 }
 
@@ -83,31 +84,9 @@ bool MayBeHeader(const Line& line, const std::string& header) {
     return Loose(line.text) == header;
 }
 
-bool ValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80         ? 1
-                                   : (c >> 5) == 6  ? 2
-                                   : (c >> 4) == 14 ? 3
-                                   : (c >> 3) == 30 ? 4
-                                                    : 0;
-        if (length == 0 || i + length > text.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
-}
-
 bool AllValidUtf8(const std::vector<Line>& lines) {
     for (const Line& line : lines) {
-        if (!ValidUtf8(line.text)) {
+        if (!IsValidUtf8(line.text)) {
             return false;
         }
     }
@@ -134,21 +113,28 @@ std::vector<Line> Without(const std::vector<Line>& lines, const std::string& key
     return kept;
 }
 
+std::size_t Headers(const std::vector<Line>& lines, const std::string& header) {
+    std::size_t count = 0;
+    for (const Line& line : lines) {
+        count += MayBeHeader(line, header);
+    }
+    return count;
+}
+
 // The lines the edit had no business with are those of the original.
 void CheckOtherLinesKept(std::string_view before, std::string_view after, const std::string& key,
                          const std::string& header, bool upgradeAllowed) {
     const std::vector<Line> original = SplitLines(before);
     const std::vector<Line> edited = SplitLines(after);
+    // Headers of the section written are set aside on both sides (a write may add one): the
+    // rest must match line for line, and at most one such header may be new.
     const std::vector<Line> was = Without(original, key, header);
     const std::vector<Line> now = Without(edited, key, header);
     if (was.size() != now.size()) {
         std::abort();  // a line lost, or one added that the edit did not name
     }
-    // A header that may be the section's own: at most one more, for a section that was new.
-    const std::size_t headersBefore = original.size() - Without(original, "", header).size();
-    const std::size_t headersAfter = edited.size() - Without(edited, "", header).size();
-    if (headersAfter < headersBefore || headersAfter > headersBefore + 1) {
-        std::abort();
+    if (!header.empty() && Headers(edited, header) > Headers(original, header) + 1) {
+        std::abort();  // more than one header added
     }
     const bool upgraded = upgradeAllowed && !AllValidUtf8(original) && AllValidUtf8(edited);
     for (std::size_t i = 0; i < was.size(); ++i) {

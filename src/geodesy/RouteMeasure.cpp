@@ -36,9 +36,7 @@ bool RouteMeasure::Finish(GeoPoint end, const std::string& endName, const ScaleR
         return true;
     }
     stage_ = Stage::Shown;
-    message_ = "Routes from " + startName_ + " to " + endName +
-               ": the rhumb line keeps one compass bearing, the great circle is the shortest "
-               "way (Esc clears).";
+    message_ = "Routes from " + startName_ + " to " + endName + "; Esc clears them.";
     return true;
 }
 

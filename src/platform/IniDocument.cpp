@@ -705,11 +705,13 @@ void IniDocument::WriteFloat(std::string_view section, std::string_view key, dou
     WriteString(section, key, FloatToText(value, decimalSeparator));
 }
 
-void IniDocument::DeleteKey(std::string_view section, std::string_view key) {
+bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
     const std::uint32_t found = FindKey(section, key);
-    if (found != kNone) {
-        DeleteCopies(found, true);
+    if (found == kNone) {
+        return false;
     }
+    DeleteCopies(found, true);
+    return true;
 }
 
 bool IniDocument::WritesUtf8() const {
@@ -749,7 +751,15 @@ IniDocument::Pieces IniDocument::BytePieces() const {
         startLine();
         const std::string_view text = Text(line);
         if (line.text != kNone && !utf8) {
-            giveOwned(*Utf8ToCp1252(text));  // WritesUtf8() found that every text fits
+            // WritesUtf8() found that every text fits. CP1252 bytes that happen to be valid
+            // UTF-8 (such as "Ã©") would read back as other characters: such a line keeps its
+            // UTF-8 form, which reads back right, since each line is decoded on its own.
+            std::string cp1252 = *Utf8ToCp1252(text);
+            if (IsValidUtf8(cp1252)) {
+                give(text);
+            } else {
+                giveOwned(std::move(cp1252));
+            }
         } else if (line.cp1252 && utf8) {
             giveOwned(Cp1252ToUtf8(text));
         } else {

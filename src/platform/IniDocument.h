@@ -23,9 +23,10 @@
 // Encoding: every text going in or out is UTF-8. Each line of the file is decoded on its own:
 // valid UTF-8 is UTF-8, any other line is CP1252. The file is a UTF-8 file when every line is
 // valid UTF-8 (a new file is one), otherwise a CP1252 file. New and changed lines are written in
-// the file's encoding; when a CP1252 file must take a character CP1252 lacks, the whole file is
-// written as UTF-8, every line's characters as they were read, nothing lost or reordered.
-// Every line that no edit touches keeps its bytes.
+// the file's encoding (but a line whose CP1252 bytes would form valid UTF-8, and so read back as
+// other characters, is written in UTF-8); when a CP1252 file must take a character CP1252 lacks,
+// the whole file is written as UTF-8, every line's characters as they were read, nothing lost or
+// reordered. Every line that no edit touches keeps its bytes.
 //
 // Values are stored character for character and read back up to MaxValueLength characters.
 // Structure is protected by the writer, never by escaping (the file stays readable by any INI
@@ -86,8 +87,8 @@ class IniDocument {
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteFloat(std::string_view section, std::string_view key, double value,
                     char decimalSeparator);
-    // Removes the key's lines; nothing happens when there is no such key.
-    void DeleteKey(std::string_view section, std::string_view key);
+    // Removes the key's lines; nothing happens when there is no such key. True when there was.
+    bool DeleteKey(std::string_view section, std::string_view key);
 
   private:
     friend class IniFile;

@@ -87,8 +87,7 @@ void SaveScalePixel(const std::string& n, const std::string& text, PendingWrites
 
 // Deletes the list keys from line `first` on, as long as they are consecutive.
 void DeleteSurplusListKeys(IniDocument& document, const std::string& section, std::size_t first) {
-    for (std::size_t k = first; document.ValueExists(section, ListKey(k)); ++k) {
-        document.DeleteKey(section, ListKey(k));
+    for (std::size_t k = first; document.DeleteKey(section, ListKey(k)); ++k) {
     }
 }
 

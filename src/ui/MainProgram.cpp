@@ -22,8 +22,9 @@ int RunMainProgram(QApplication& app, const std::function<void(TForm1&)>& starte
         seedError = error.what();
     }
     TForm1 Form1(places);
-    TAddLocDlg AddLocDlg(&Form1);
-    Form1.SetAddLocDlg(&AddLocDlg);
+    // The entry dialog is the window's own from its first showing on; nothing on the first
+    // screen needs it, and building it is a noticeable part of the start-up.
+    Form1.CreateAddLocDlgWhenNeeded();
     if (started) {
         QObject::connect(&Form1, &TForm1::started, &Form1, [&Form1, started] { started(Form1); });
     }

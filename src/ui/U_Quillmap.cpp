@@ -757,8 +757,15 @@ LocationEntry TForm1::DialogFields() const {
     return LocationEntry{AddLocDlg->LocName, AddLocDlg->Latitude, AddLocDlg->Longitude};
 }
 
+TAddLocDlg* TForm1::EntryDialog() {
+    if (AddLocDlg == nullptr && makeAddLocDlg_) {
+        AddLocDlg = new TAddLocDlg(this);
+    }
+    return AddLocDlg;
+}
+
 void TForm1::SetDialogFields(const LocationEntry& fields) {
-    if (AddLocDlg) {
+    if (EntryDialog()) {
         AddLocDlg->LocName = fields.LocName;
         AddLocDlg->Latitude = fields.Latitude;
         AddLocDlg->Longitude = fields.Longitude;
@@ -767,7 +774,7 @@ void TForm1::SetDialogFields(const LocationEntry& fields) {
 }
 
 bool TForm1::ExecuteDialog(const std::string& caption) {
-    if (!AddLocDlg) {
+    if (!EntryDialog()) {
         return false;
     }
     AddLocDlg->setWindowTitle(FromCore(caption));

@@ -58,6 +58,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     // The location entry dialog that the core's handlers show; created by the main routine
     // right after this window. Without one, the dialog counts as cancelled.
     void SetAddLocDlg(TAddLocDlg* dialog) { AddLocDlg = dialog; }
+    // Lets the window make its own entry dialog (a child of the window) when it is first shown
+    // or its fields are first set; until then its fields read as a new dialog's.
+    void CreateAddLocDlgWhenNeeded() { makeAddLocDlg_ = true; }
 
     // Runs `handler`; an exception it throws ends it and shows the error box. The texts of the
     // controls are refreshed from the core afterwards either way.
@@ -193,6 +196,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
 
     std::unique_ptr<LocationListModel> listModel_;
     TAddLocDlg* AddLocDlg = nullptr;
+    bool makeAddLocDlg_ = false;
+    TAddLocDlg* EntryDialog();
     QFileDialog* loadMapDlg_ = nullptr;
     QString lastMapFile_;
     bool activated_ = false;      // FormActivate has been started

@@ -199,6 +199,37 @@ class EditAndShortcutsTest : public QObject {
             QVERIFY2(button->toolTip().contains(keys), qPrintable(button->toolTip()));
         }
     }
+
+    // The program's own window makes its entry dialog at its first showing, and keeps that one:
+    // its fields stay from one showing to the next.
+    void theEntryDialogIsMadeWhenFirstNeeded() {
+        dialog_.reset();
+        form_.reset();
+        form_ = std::make_unique<TForm1>(folder_->Folder());
+        form_->CreateAddLocDlgWhenNeeded();
+        StartWindow(*form_);
+        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        QVERIFY(form_->findChild<TAddLocDlg*>() == nullptr);
+        QStringList names;
+        for (const char* typed : {"Made on first use", ""}) {
+            HandleNextModal([&, typed](QWidget* modal) {
+                auto* dialog = qobject_cast<TAddLocDlg*>(modal);
+                QVERIFY(dialog);
+                QCOMPARE(dialog->windowTitle(),
+                         QStringLiteral("Enter information for new Location List entry"));
+                names << dialog->LocEdt->text();
+                if (*typed != '\0') {
+                    dialog->LocEdt->setText(QString::fromUtf8(typed));
+                    dialog->Edit1->setText(QStringLiteral("40"));
+                    dialog->Edit2->setText(QStringLiteral("-100"));
+                    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+                }
+            });
+            QTest::mouseClick(form_->AddlocBtn, Qt::LeftButton);
+        }
+        QCOMPARE(form_->findChildren<TAddLocDlg*>().size(), 1);
+        QCOMPARE(names, (QStringList{QString(), QStringLiteral("Made on first use")}));
+    }
 };
 
 QTEST_MAIN(EditAndShortcutsTest)

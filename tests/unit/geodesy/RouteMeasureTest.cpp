@@ -36,14 +36,16 @@ TEST_F(RouteMeasureTest, AListPlaceEndsIt) {
     measure.Start(seattle, seattle.LocName);
     EXPECT_TRUE(measure.AwaitingEnd());
     EXPECT_EQ(measure.Overlay(), nullptr);
-    EXPECT_NE(measure.Message().find("Seattle"), std::string::npos);
+    EXPECT_EQ(measure.Message(),
+              "Measure from Seattle: select the end in the list or click it on "
+              "the map (Esc cancels).");
 
     ASSERT_TRUE(measure.EndAt(miami, miami.LocName, usa.ref));
     EXPECT_EQ(measure.CurrentStage(), RouteMeasure::Stage::Shown);
     ASSERT_NE(measure.Overlay(), nullptr);
     EXPECT_EQ(measure.Overlay()->To.Latitude, miami.Latitude);
     EXPECT_NEAR(measure.Overlay()->Figures.GreatCircleDistance, 4400475.436L, 1e-3L);
-    EXPECT_NE(measure.Message().find("Miami"), std::string::npos);
+    EXPECT_EQ(measure.Message(), "Routes from Seattle to Miami; Esc clears them.");
     // A further selection does not end it again.
     EXPECT_FALSE(measure.EndAt(seattle, seattle.LocName, usa.ref));
     EXPECT_EQ(measure.Overlay()->To.Latitude, miami.Latitude);

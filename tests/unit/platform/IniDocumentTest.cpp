@@ -171,6 +171,8 @@ const std::vector<EditRow> kEncodingEdits = {
     {"a CP1252 file with a byte order mark keeps it through the upgrade",
      "\xEF\xBB\xBF[S]\r\nk=\xE9\r\n", [](IniDocument& d) { d.WriteString("S", "n", "Ł"); },
      "\xEF\xBB\xBF[S]\r\nk=é\r\nn=Ł\r\n"},
+    {"CP1252 bytes that would read as UTF-8 are written as UTF-8", "[S]\r\nk=\xE9\r\n",
+     [](IniDocument& d) { d.WriteString("S", "n", "Ã©"); }, "[S]\r\nk=\xE9\r\nn=Ã©\r\n"},
     {"a replaced CP1252 key keeps its spelling", "[S]\r\n\xC9tat=1\r\n",
      [](IniDocument& d) { d.WriteString("S", "ÉTAT", "2"); }, "[S]\r\n\xC9tat=2\r\n"},
 };
@@ -188,8 +190,9 @@ TEST(IniDocumentRepeatedKeys, NoHiddenCopySurvivesAWriteOrDelete) {
         const std::string bytes = TestData(file);
         IniDocument deleted(bytes);
         EXPECT_EQ(deleted.ReadString("USA.bmp", "ListItem01", "?"), "") << file;
-        deleted.DeleteKey("USA.bmp", "ListItem01");
+        EXPECT_TRUE(deleted.DeleteKey("USA.bmp", "ListItem01")) << file;
         EXPECT_FALSE(deleted.ValueExists("USA.bmp", "ListItem01")) << file;
+        EXPECT_FALSE(deleted.DeleteKey("USA.bmp", "ListItem01")) << file;  // no copy was left
         EXPECT_EQ(deleted.Bytes(), "[USA.bmp]\r\nSname1=Cape Alava, WA\r\n") << file;
 
         IniDocument written(bytes);
