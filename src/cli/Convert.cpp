@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,9 @@ Converts with the calibration of MAP (a map's file name, or a path to its bitmap
 Forward: pixel column X and row Y (whole numbers) to the latitude and longitude that a click on
 that pixel gives, in decimal degrees with 10 decimals, or with --dms as the two angle texts
 joined by ";". Inverse (--inverse): latitude and longitude to the pixel "X Y" at which Add a
-location places them; a point is two decimal degree numbers separated by blanks, or "LAT;LON",
-two angle texts in any form the program reads ("47 36 35 N;122 19 59 W").
+location places them; a point is two decimal degree numbers separated by blanks ("." or ","
+as the decimal point), or "LAT;LON", two angle texts in any form the program reads
+("47 36 35 N;122 19 59 W").
 With no coordinates, reads one point per line from standard input and writes one result per
 line. A line that does not read gives "*" on standard output and "line N: why" on standard
 error, and the exit status is then 1.
@@ -90,6 +92,44 @@ void AppendInteger(std::string& out, std::int32_t value) {
     out.append(buffer, result.ptr);
 }
 
+// A field of the "LAT LON" form as the decimal degree number it must be: an optional sign, then
+// digits with at most one decimal point, "." or "," (either, as the settings file reads numbers
+// from any locale), given back with "."; or nothing. Read as an angle text, a "," would part
+// degrees from minutes, and "35,4458" from a decimal-comma desktop would be 35 degrees and 4458
+// minutes. Angle texts in their other forms belong in "LAT;LON".
+std::optional<std::string> DecimalDegreesText(std::string_view field) {
+    std::string text(field);
+    std::size_t digits = 0;
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' || c == ',') {
+            ++points;
+            text[i] = '.';
+        } else if (!(i == 0 && (c == '+' || c == '-'))) {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || points > 1) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool ReadDecimalDegrees(std::string_view field, const char* what, std::string& text,
+                        std::string& why) {
+    const std::optional<std::string> decimal = DecimalDegreesText(field);
+    if (!decimal) {
+        why = std::string("the ") + what + " \"" + std::string(field) +
+              "\" is not a decimal number (angle texts go in the form \"LAT;LON\")";
+        return false;
+    }
+    text = *decimal;
+    return true;
+}
+
 class Converter {
   public:
     Converter(const MainWindowCore& core, bool inverse, bool dms)
@@ -142,8 +182,10 @@ class Converter {
                 why = "expected a latitude and a longitude, \"LAT LON\" or \"LAT;LON\"";
                 return false;
             }
-            latitudeText = fields[0];
-            longitudeText = fields[1];
+            if (!ReadDecimalDegrees(fields[0], "latitude", latitudeText, why) ||
+                !ReadDecimalDegrees(fields[1], "longitude", longitudeText, why)) {
+                return false;
+            }
         }
         long double latitude = 0;
         long double longitude = 0;

@@ -97,7 +97,7 @@ ToolSettings LocateSettings(const std::string& option) {
     } catch (const std::exception& error) {
         ToolMessage(error.what());  // then there is no settings file to read: no map is known
     }
-    return ToolSettings{places.SettingsFile, {places.MapsFolder}};
+    return ToolSettings{places.SettingsFile, {places.MapsFolder}, places.Installed};
 }
 
 namespace {
@@ -137,8 +137,11 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
                           " (quillmap-tool list shows the maps it holds)");
     }
     ProgramPlaces places;
+    places.Installed = settings.Installed;
     places.SettingsFile = settingsFile;
-    places.MapsFolder = FolderOf(path);
+    // An installed program's maps folder stays known, so that no export goes into the
+    // package's folder; otherwise the map's own folder stands for it.
+    places.MapsFolder = settings.Installed ? settings.MapFolders.front() : FolderOf(path);
     opened->core_ = std::make_unique<MainWindowCore>(*opened->screen_, places);
     MainWindowCore& core = *opened->core_;
     core.LoadMap(path);

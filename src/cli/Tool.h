@@ -62,6 +62,7 @@ void ToolMessage(const std::string& text);
 struct ToolSettings {
     std::string File;
     std::vector<std::string> MapFolders;  // each ending with "/", searched in this order
+    bool Installed = false;  // an installed program's: the first map folder is the package's
 };
 
 // `option` (from --settings) when given: that file, whose own folder holds the maps. Otherwise the

@@ -54,6 +54,14 @@ check_tool() {
         fail "quillmap-tool list failed"
     grep -qxF "$(printf 'USA.bmp\tcalibrated\t4')" <<<"$listed" ||
         fail "quillmap-tool does not see the window's settings: $listed"
+    # The bundled maps' folder is the package's, even where it is writable (to root): a world
+    # file must go where the user says with -o.
+    local status=0
+    (cd "$HOME_USED" && env -u XDG_DATA_HOME HOME="$HOME_USED" "${as[@]}" "$tool" export \
+        --world-file USA.bmp >/dev/null 2>"$HOME_USED/export.err") || status=$?
+    [[ $status -eq 2 ]] || fail "export --world-file of a bundled map gave status $status"
+    grep -q "choose a folder with -o" "$HOME_USED/export.err" ||
+        fail "export --world-file of a bundled map said: $(cat "$HOME_USED/export.err")"
 }
 
 # 1. An ordinary user, the installed tree read-only.

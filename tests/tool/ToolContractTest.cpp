@@ -153,6 +153,18 @@ TEST_F(ToolContract, Table) {
          {"line 4: the latitude does not read: Invalid character in minutes field in string 47 x",
           "line 5: the longitude does not read: Invalid character in degrees field in string 2;3",
           "line 6: expected a latitude and a longitude"}},
+        // A decimal comma, as a German desktop writes numbers, is a decimal point here, not
+        // the minutes separator of an angle text; other forms need "LAT;LON".
+        {"inverse stream, decimal numbers only between blanks",
+         {"convert", "--inverse", s, "{ini}", "Worked.bmp"},
+         "36,998888888888889 -109,045\n+36.998888888888889\t-109.045\n36:59:56 -109.045\n"
+         "36.99N -109.045\n36.9,9 -109\n- -109\n",
+         1,
+         fourCorners + fourCorners + "*\n*\n*\n*\n",
+         {"line 3: the latitude \"36:59:56\" is not a decimal number (angle texts go in the form "
+          "\"LAT;LON\")",
+          "line 4: the latitude \"36.99N\"", "line 5: the latitude \"36.9,9\"",
+          "line 6: the latitude \"-\""}},
         {"stream, all good", {"convert", s, "{ini}", "Worked.bmp"}, "1 1\n", 0, Forward(1, 1), {}},
         {"empty stream", {"convert", s, "{ini}", "Worked.bmp"}, "", 0, "", {}},
         {"unknown map",
