@@ -36,6 +36,7 @@ class SideBySide {
         operation();
         const std::chrono::duration<double> took = Clock::now() - start;
         ours_.push_back(took.count());
+        oursTotal_ += took.count();
         return took.count();
     }
 
@@ -43,7 +44,7 @@ class SideBySide {
     // time than the operation's, so that they spread over the whole run; an operation of
     // microseconds, which runs far more iterations, gets a few dozen.
     bool WantsPlainWrite() const {
-        return plain_.size() < kPlainSamples || Sum(plain_) < Sum(ours_);
+        return plain_.size() < kPlainSamples || plainTotal_ < oursTotal_;
     }
 
     // Times a plain write + fsync + rename of `bytes`, the floor of a save of them.
@@ -64,6 +65,7 @@ class SideBySide {
         }
         const std::chrono::duration<double> took = Clock::now() - start;
         plain_.push_back(took.count());
+        plainTotal_ += took.count();
     }
 
     // Sets the counters: plain_ms, the plain write's median, and x_plain, our median over it.
@@ -76,14 +78,6 @@ class SideBySide {
     }
 
     const std::vector<double>& Ours() const { return ours_; }
-
-    static double Sum(const std::vector<double>& values) {
-        double sum = 0;
-        for (const double v : values) {
-            sum += v;
-        }
-        return sum;
-    }
 
     static double Median(std::vector<double> values) {
         std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -107,4 +101,6 @@ class SideBySide {
     std::string folder_;
     std::vector<double> ours_;
     std::vector<double> plain_;
+    double oursTotal_ = 0;  // seconds
+    double plainTotal_ = 0;
 };
