@@ -80,9 +80,8 @@ std::string ScaleCheckText(const ScaleReference& ref) {
     if (std::fabs(ratio - 1.0L) <= tolerance) {
         return shown + ": fits a Mercator map";
     }
-    return shown +
-           ": more than 2 % from 1, so the map may not be a Mercator map or a scale point "
-           "may be misplaced";
+    // Short enough to stand beside the cursor's readout in the status bar.
+    return shown + ": not a Mercator map, or a scale point is off";
 }
 
 PixelPosition ReprojectPixel(long double projX, long double projY, const ScaleReference& ref) {

@@ -37,8 +37,8 @@ std::string ComputeScale(const TDefinedloc& point1, ScaleReference& reference);
 long double ScaleRatio(const ScaleReference& ref);
 
 // Its text for the status bar, the ratio with three decimals: "x/y scale 1.002: fits a Mercator
-// map" while the ratio is within 2 % of 1, otherwise a warning that the map may not be a
-// Mercator map or a scale point may be misplaced.
+// map" while the ratio is within 2 % of 1, otherwise the warning "x/y scale 0.750: not a
+// Mercator map, or a scale point is off", short enough for the status bar's line.
 std::string ScaleCheckText(const ScaleReference& ref);
 
 // A list entry's pixel at completion: the x offset is truncated before the reference column is

@@ -1,6 +1,7 @@
 #include "ui/MapTools.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,8 +98,8 @@ MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(Overlay
     ScaleCheckLabel->setObjectName(QStringLiteral("ScaleCheckLabel"));
     ToolStatusLabel = new QLabel(&form);
     ToolStatusLabel->setObjectName(QStringLiteral("ToolStatusLabel"));
-    form.StatusBar->addWidget(ToolStatusLabel, 1);
-    form.StatusBar->addPermanentWidget(ScaleCheckLabel);
+    form.StatusToolRow->addWidget(ToolStatusLabel, 1);
+    form.StatusToolRow->addWidget(ScaleCheckLabel);
     basis_ = CurrentBasis();
     Refresh();
 }

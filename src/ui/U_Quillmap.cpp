@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCompleter>
 #include <QCursor>
 #include <QDir>
@@ -465,10 +466,24 @@ void TForm1::CreateHelpMenu() {
 void TForm1::CreateStatusBar() {
     StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    const auto readout = [this](const char* name) {
-        auto* label = new QLabel(StatusBar);
+    // Two lines: the readout under the cursor takes half the designed width by itself, and a
+    // tool's prompt or result beside it would be cut off mid-word at the designed size.
+    auto* lines = new QWidget(StatusBar);
+    lines->setObjectName(QStringLiteral("StatusLines"));
+    auto* rows = new QVBoxLayout(lines);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* readoutRow = new QHBoxLayout;
+    readoutRow->setSpacing(8);
+    StatusToolRow = new QHBoxLayout;
+    StatusToolRow->setSpacing(8);
+    rows->addLayout(readoutRow);
+    rows->addLayout(StatusToolRow);
+    StatusBar->addWidget(lines, 1);
+    const auto readout = [lines, readoutRow](const char* name) {
+        auto* label = new QLabel(lines);
         label->setObjectName(QString::fromLatin1(name));
-        StatusBar->addWidget(label);
+        readoutRow->addWidget(label);
         return label;
     };
     ZoomLbl = readout("ZoomLbl");
@@ -476,6 +491,7 @@ void TForm1::CreateStatusBar() {
     CursorAnglesLbl = readout("CursorAnglesLbl");
     CursorDegreesLbl = readout("CursorDegreesLbl");
     CursorScaleLbl = readout("CursorScaleLbl");
+    readoutRow->addStretch(1);
     ShowCursorReadout(std::nullopt);
 }
 

@@ -24,6 +24,7 @@
 #include "window/ScreenPort.h"
 
 class QAction;
+class QHBoxLayout;
 class QFileDialog;
 class QFrame;
 class QGroupBox;
@@ -112,6 +113,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QLabel* CursorAnglesLbl;
     QLabel* CursorDegreesLbl;
     QLabel* CursorScaleLbl;
+    // The status bar's second line, below the readout: the tools' prompts, results and checks.
+    QHBoxLayout* StatusToolRow = nullptr;
 
     // The area between the menu bar and the status bar that holds the designed controls.
     QWidget* ClientArea;

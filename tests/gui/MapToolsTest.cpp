@@ -250,13 +250,38 @@ class MapToolsTest : public QObject {
         StartCalibrated();
         // The settings' calibration (Cape Alava at 40, 60; Ballast Key at 600, 580) is no
         // true Mercator map: x/y scale 0.750.
-        QVERIFY(Tools().ScaleCheckLabel->text().startsWith("x/y scale 0.750: more than 2 %"));
+        QVERIFY(Tools().ScaleCheckLabel->text().startsWith("x/y scale 0.750: not a Mercator map"));
         QVERIFY(form_->StatusBar->isAncestorOf(Tools().ScaleCheckLabel));
         QCOMPARE(form_->SetScaleLbl->text(),
                  QStringLiteral("Scaling complete. Click a point to see its Lat Long or a  list "
                                 "location to see it on the map."));
         QTest::mouseClick(form_->RescaleBtn, Qt::LeftButton);
         QCOMPARE(Tools().ScaleCheckLabel->text(), QString());
+    }
+
+    // At the window's designed size, with the cursor's readout filled, the tools' prompt and
+    // result and the scale check's warning are shown whole, not cut off mid-word.
+    void statusTextsFitBesideTheCursorReadout() {
+        StartCalibrated();
+        QCOMPARE(form_->ClientArea->size(), QSize(1056, 710));
+        ClickLine(1);  // Estcourt Station, ME
+        PressKeys(QKeySequence(Qt::CTRL | Qt::Key_M));
+        QTest::mouseMove(form_->Image1, QPoint(300, 300));
+        for (int shown = 0; shown < 2; ++shown) {
+            QTRY_VERIFY(!form_->CursorDegreesLbl->text().isEmpty());
+            const QLabel* const labels[] = {form_->ZoomLbl,         form_->CursorPixelLbl,
+                                            form_->CursorAnglesLbl, form_->CursorDegreesLbl,
+                                            form_->CursorScaleLbl,  Tools().ToolStatusLabel,
+                                            Tools().ScaleCheckLabel};
+            for (const QLabel* label : labels) {
+                // The status bar lays its lines out again once the texts have changed.
+                QTRY_VERIFY2(label->isVisible() && label->width() >= label->sizeHint().width(),
+                             qPrintable(label->objectName() + ": " + label->text()));
+            }
+            ClickLine(2);  // ends the measure: the routes' result replaces the prompt
+            QTest::mouseMove(form_->Image1, QPoint(310, 300));
+        }
+        QVERIFY(Tools().ToolStatusLabel->text().startsWith("Routes from"));
     }
 };
 

@@ -172,9 +172,7 @@ TEST(ScaleCheck, FitsWithinTwoPercentAndWarnsBeyond) {
         long double yScale;
         const char* text;
     };
-    const char* const warning =
-        ": more than 2 % from 1, so the map may not be a Mercator map or a scale point may be "
-        "misplaced";
+    const char* const warning = ": not a Mercator map, or a scale point is off";
     const Row rows[] = {
         // The shipped USA.bmp calibration.
         {10.6392L, -10.6167L, "x/y scale 1.002: fits a Mercator map"},

@@ -81,7 +81,7 @@ TEST_F(CalibrationFlow, ScaleCheckShowsFromCompletionUntilRescaleOrMapLoad) {
     core.Image1Click(40, 60);
     EXPECT_EQ(core.ScaleCheckCaption, "") << "not before the calibration completes";
     core.Image1Click(600, 580);
-    EXPECT_EQ(core.ScaleCheckCaption.rfind("x/y scale 0.750: more than 2 %", 0), 0u)
+    EXPECT_EQ(core.ScaleCheckCaption.rfind("x/y scale 0.750: not a Mercator map", 0), 0u)
         << core.ScaleCheckCaption;
     // The status label keeps its own text.
     EXPECT_EQ(core.SetScaleCaption.rfind("Scaling complete.", 0), 0u);
