@@ -543,6 +543,11 @@ bool IniDocument::SectionExists(std::string_view section) const {
     return s != kNone && sections_[s].liveKeys > 0;
 }
 
+std::size_t IniDocument::KeyCount(std::string_view section) const {
+    const std::uint32_t s = FindSection(section);
+    return s == kNone ? 0 : sections_[s].liveKeys;
+}
+
 std::vector<std::string> IniDocument::SectionNames() const {
     std::vector<std::string> names;
     for (std::uint32_t s = 1; s < sections_.size(); ++s) {

@@ -64,6 +64,9 @@ class IniDocument {
 
     // True when `section` exists and holds at least one key (a bare header counts as none).
     bool SectionExists(std::string_view section) const;
+    // How many key lines `section` holds, hidden copies included (0 when it does not exist): a
+    // bound for callers that gather the section's values, so that they can reserve room once.
+    std::size_t KeyCount(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
     // The sections that hold at least one key, named as their headers write them, in file
     // order; of sections that share a name, the first (the one read and written).

@@ -154,6 +154,9 @@ std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
         return std::nullopt;
     }
     StoredMapSection stored;
+    // Room for every line at once: growing the vector step by step would move the lines read
+    // so far again and again, and fill fresh memory each time.
+    stored.ListLines.reserve(document.KeyCount(section));
     for (std::size_t k = 1;; ++k) {
         std::string line = document.ReadString(section, ListKey(k), "");
         if (line.empty()) {

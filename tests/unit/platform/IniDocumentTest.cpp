@@ -205,6 +205,21 @@ TEST(IniDocumentRepeatedKeys, NoHiddenCopySurvivesAWriteOrDelete) {
     }
 }
 
+// The bound a reader reserves by: never below the keys it can read, whatever the edits.
+TEST(IniDocumentRepeatedKeys, KeyCountBoundsTheReadableKeys) {
+    IniDocument doc("[Bare]\r\n[USA.bmp]\r\nA=1\r\n; note=x\r\na=2\r\nB=3\r\n[usa.BMP]\r\nC=4\r\n");
+    EXPECT_EQ(doc.KeyCount("Missing"), 0u);
+    EXPECT_EQ(doc.KeyCount("Bare"), 0u);
+    EXPECT_EQ(doc.KeyCount("usa.bmp"), 3u);  // A, its hidden copy, B; not the later section's C
+    doc.WriteString("USA.bmp", "A", "5");    // removes the copy
+    doc.WriteString("USA.bmp", "D", "6");
+    EXPECT_EQ(doc.KeyCount("USA.bmp"), 3u);
+    EXPECT_TRUE(doc.DeleteKey("USA.bmp", "B"));
+    EXPECT_EQ(doc.KeyCount("USA.bmp"), 2u);
+    doc.WriteString("New", "K", "v");
+    EXPECT_EQ(doc.KeyCount("new"), 1u);
+}
+
 // Fuzzing found that a write after a last line ending in CR without LF lost that CR: the line
 // end added before the new line must keep it part of the value.
 TEST(IniDocumentLineEnds, WriteAfterLastLineWithoutLineEndKeepsItsValue) {
