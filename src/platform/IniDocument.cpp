@@ -822,7 +822,8 @@ bool IniDocument::Pieces::Equal(std::string_view bytes) const {
         return false;
     }
     for (const std::string_view piece : views) {
-        if (bytes.substr(0, piece.size()) != piece) {
+        // Most pieces are runs of the read bytes at their own place: equal without a look.
+        if (piece.data() != bytes.data() && bytes.substr(0, piece.size()) != piece) {
             return false;
         }
         bytes.remove_prefix(piece.size());
