@@ -37,6 +37,11 @@ bool ReadPromise(std::string_view head, std::uint64_t fileSize, Promise& promise
     }
     const std::uint32_t headerBytes = Unsigned(head, FileHeaderBytes, 4);
     const bool core = headerBytes == CoreHeaderBytes;
+    // Any other size is no header this check can read (the decoder made a 43-byte file with a
+    // 9-byte header into gigabytes of picture): such a file is damaged.
+    if (!core && headerBytes < 40) {
+        return false;
+    }
     const std::size_t needed = FileHeaderBytes + (core ? CoreHeaderBytes : 20);
     if (head.size() < needed || fileSize < FileHeaderBytes + headerBytes) {
         return false;

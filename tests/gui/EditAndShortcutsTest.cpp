@@ -21,10 +21,11 @@ class EditAndShortcutsTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<ProgramFolder> folder_;
-    std::unique_ptr<MessageRecorder> messages_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TAddLocDlg> dialog_;
+    WindowUnderTest window_;
+    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
+    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
+    std::unique_ptr<TForm1>& form_ = window_.form;
+    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
 
     QPoint RowCentre(int row) const {
         return form_->LocationList->visualRect(form_->LocationList->model()->index(row, 0))
@@ -57,17 +58,11 @@ class EditAndShortcutsTest : public QObject {
 
   private slots:
     void init() {
-        folder_ = std::make_unique<ProgramFolder>();
-        messages_ = std::make_unique<MessageRecorder>();
+        window_.Begin();
         StartCalibratedWindow(*folder_, form_, dialog_);
     }
 
-    void cleanup() {
-        dialog_.reset();
-        form_.reset();
-        messages_.reset();
-        folder_.reset();
-    }
+    void cleanup() { window_.End(); }
 
     void editingALine_data() {
         QTest::addColumn<bool>("byEnter");

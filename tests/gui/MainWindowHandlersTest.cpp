@@ -26,10 +26,11 @@ class MainWindowHandlersTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<ProgramFolder> folder_;
-    std::unique_ptr<MessageRecorder> messages_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TAddLocDlg> dialog_;
+    WindowUnderTest window_;
+    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
+    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
+    std::unique_ptr<TForm1>& form_ = window_.form;
+    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
 
     // The window started on USA.bmp, which its settings calibrate at once.
     void StartCalibrated() {
@@ -64,17 +65,9 @@ class MainWindowHandlersTest : public QObject {
     }
 
   private slots:
-    void init() {
-        folder_ = std::make_unique<ProgramFolder>();
-        messages_ = std::make_unique<MessageRecorder>();
-    }
+    void init() { window_.Begin(); }
 
-    void cleanup() {
-        dialog_.reset();
-        form_.reset();
-        messages_.reset();
-        folder_.reset();
-    }
+    void cleanup() { window_.End(); }
 
     void clickOnTheMapAddsTheClickedPoint() {
         StartCalibrated();

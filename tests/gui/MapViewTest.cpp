@@ -61,10 +61,11 @@ class MapViewTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<ProgramFolder> folder_;
-    std::unique_ptr<MessageRecorder> messages_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TAddLocDlg> dialog_;
+    WindowUnderTest window_;
+    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
+    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
+    std::unique_ptr<TForm1>& form_ = window_.form;
+    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
 
     MapCanvas* Map() const { return form_->Image1; }
 
@@ -94,20 +95,14 @@ class MapViewTest : public QObject {
 
   private slots:
     void init() {
-        folder_ = std::make_unique<ProgramFolder>();
-        messages_ = std::make_unique<MessageRecorder>();
+        window_.Begin();
         WriteBitmap(folder_->Path("USA.bmp"), MapSize);
         StartCalibratedWindow(*folder_, form_, dialog_);
         QCOMPARE(Map()->Bitmap().size(), MapSize);
         QCOMPARE(Map()->size(), QSize(638, 649));
     }
 
-    void cleanup() {
-        dialog_.reset();
-        form_.reset();
-        messages_.reset();
-        folder_.reset();
-    }
+    void cleanup() { window_.End(); }
 
     void clickRecordsThePixelUnderTheCursorAtEveryZoom_data() {
         QTest::addColumn<int>("row");

@@ -60,10 +60,11 @@ class MenusAndLayoutTest : public QObject {
     Q_OBJECT
 
   private:
-    std::unique_ptr<ProgramFolder> folder_;
-    std::unique_ptr<MessageRecorder> messages_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TAddLocDlg> dialog_;
+    WindowUnderTest window_;
+    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
+    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
+    std::unique_ptr<TForm1>& form_ = window_.form;
+    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
 
     void StartCalibrated() {
         StartCalibratedWindow(*folder_, form_, dialog_);
@@ -113,17 +114,9 @@ class MenusAndLayoutTest : public QObject {
     }
 
   private slots:
-    void init() {
-        folder_ = std::make_unique<ProgramFolder>();
-        messages_ = std::make_unique<MessageRecorder>();
-    }
+    void init() { window_.Begin(); }
 
-    void cleanup() {
-        dialog_.reset();
-        form_.reset();
-        messages_.reset();
-        folder_.reset();
-    }
+    void cleanup() { window_.End(); }
 
     void menusHoldEveryCommandWithItsShortcut() {
         WriteBitmap(folder_->Path("USA.bmp"));

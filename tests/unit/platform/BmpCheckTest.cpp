@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(FuzzFindings, DamagedBmp,
                                            "rle8-promises-too-much.bmp",
                                            "rle4-promises-too-much.bmp", "top-down-truncated.bmp",
                                            "rows-overflow-64-bits.bmp", "short-header.bmp",
-                                           "core-header-truncated.bmp", "truncated-rows.bmp"));
+                                           "core-header-truncated.bmp", "truncated-rows.bmp",
+                                           "header-9-bytes-43-bytes.bmp"));
 
 // Every file in the folder is one of the cases above: a new finding cannot be left untested.
 TEST(DamagedBmp, EveryFindingIsACase) {
@@ -37,7 +38,7 @@ TEST(DamagedBmp, EveryFindingIsACase) {
         ++files;
         EXPECT_TRUE(BmpFilePromisesMoreThanItHolds(entry.path().string())) << entry.path();
     }
-    EXPECT_EQ(files, 8u);
+    EXPECT_EQ(files, 9u);
 }
 
 struct GoodRow {
