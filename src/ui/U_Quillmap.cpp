@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -103,6 +104,21 @@ QPushButton* PlaceButton(QWidget* parent, const char* name, QRect geometry, cons
     button->setAutoDefault(false);
     return button;
 }
+
+// The map page's panel fills its own background rather than through autoFillBackground. Qt
+// paints an opaque widget in a pass of its own and then again in the window's pass whenever the
+// page around it is repainted too, as it is when the page is brought to the front; this way
+// the panel and everything on it is painted once.
+class FilledPanel : public QFrame {
+  public:
+    using QFrame::QFrame;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(rect(), palette().window());
+        QFrame::paintEvent(event);
+    }
+};
 
 void SetColour(QWidget* widget, QPalette::ColorRole role, QColor colour) {
     QPalette palette = widget->palette();
@@ -233,9 +249,8 @@ void TForm1::CreateIntroductionPage() {
 }
 
 void TForm1::CreateMapPanel() {
-    Panel1 = Place<QFrame>(TabSheet2, "Panel1", PanelGeometry);
+    Panel1 = Place<FilledPanel>(TabSheet2, "Panel1", PanelGeometry);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setAutoFillBackground(true);
     SetColour(Panel1, QPalette::Window, ActiveBorderColour());
     SetScaleLbl = PlaceLabel(Panel1, "SetScaleLbl", QRect(16, 8, 329, 57), {});
     SetScaleLbl->setWordWrap(true);

@@ -18,6 +18,7 @@
 #include "support/MessageRecorder.h"
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
+#include "ui/SystemColours.h"
 
 namespace {
 
@@ -290,6 +291,32 @@ class MapViewTest : public QObject {
                 qPrintable(object->objectName() + " " + object->metaObject()->className()));
         }
         QVERIFY(!counter.painted.contains(Map()));
+    }
+
+    // Bringing the map page to the front paints the panel, and the map on it, once each (not
+    // a second time in the window's pass over the page), and the panel keeps its colour.
+    void showingTheMapPagePaintsItOnce() {
+        struct PaintCounter : QObject {
+            QHash<QObject*, int> paints;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint) {
+                    ++paints[watched];
+                }
+                return false;
+            }
+        } counter;
+        form_->PageControl1->setCurrentWidget(form_->TabSheet1);
+        QTRY_VERIFY(!Map()->isVisible());
+        QTest::qWait(50);
+        form_->Panel1->installEventFilter(&counter);
+        Map()->installEventFilter(&counter);
+        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        QTRY_VERIFY(counter.paints.value(Map()) > 0);
+        QTest::qWait(50);
+        QCOMPARE(counter.paints.value(form_->Panel1), 1);
+        QCOMPARE(counter.paints.value(Map()), 1);
+        const QImage panel = form_->Panel1->grab().toImage();
+        QCOMPARE(QColor(panel.pixel(200, 430)), ActiveBorderColour());
     }
 };
 
