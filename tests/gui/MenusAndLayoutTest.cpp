@@ -62,7 +62,6 @@ class MenusAndLayoutTest : public QObject {
   private:
     WindowUnderTest window_;
     std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
-    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
     std::unique_ptr<TForm1>& form_ = window_.form;
     std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
 
