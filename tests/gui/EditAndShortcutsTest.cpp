@@ -17,16 +17,10 @@
 #include "ui/MapCanvas.h"
 #include "ui/UGetLocDlg.h"
 
-class EditAndShortcutsTest : public QObject {
+class EditAndShortcutsTest : public WindowTest {
     Q_OBJECT
 
   private:
-    WindowUnderTest window_;
-    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
-    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
-    std::unique_ptr<TForm1>& form_ = window_.form;
-    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
-
     QPoint RowCentre(int row) const {
         return form_->LocationList->visualRect(form_->LocationList->model()->index(row, 0))
             .center();

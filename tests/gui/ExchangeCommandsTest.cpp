@@ -48,16 +48,10 @@ void ChooseInNextDialog(const QString& path, const char* name) {
 }
 }  // namespace
 
-class ExchangeCommandsTest : public QObject {
+class ExchangeCommandsTest : public WindowTest {
     Q_OBJECT
 
   private:
-    WindowUnderTest window_;
-    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
-    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
-    std::unique_ptr<TForm1>& form_ = window_.form;
-    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
-
     QList<QAction*> Actions() const {
         const ExchangeCommands& e = *form_->Exchange;
         return {e.ExportWorldFileAction, e.ExportGeoJsonAction, e.ExportCsvAction,

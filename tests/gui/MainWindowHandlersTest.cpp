@@ -22,16 +22,10 @@
 #include "ui/MapCanvas.h"
 #include "ui/UGetLocDlg.h"
 
-class MainWindowHandlersTest : public QObject {
+class MainWindowHandlersTest : public WindowTest {
     Q_OBJECT
 
   private:
-    WindowUnderTest window_;
-    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
-    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
-    std::unique_ptr<TForm1>& form_ = window_.form;
-    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
-
     // The window started on USA.bmp, which its settings calibrate at once.
     void StartCalibrated() {
         StartCalibratedWindow(*folder_, form_, dialog_);

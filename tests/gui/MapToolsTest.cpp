@@ -20,15 +20,10 @@
 #include "ui/MapCanvas.h"
 #include "ui/MapTools.h"
 
-class MapToolsTest : public QObject {
+class MapToolsTest : public WindowTest {
     Q_OBJECT
 
   private:
-    WindowUnderTest window_;
-    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
-    std::unique_ptr<TForm1>& form_ = window_.form;
-    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
-
     MapTools& Tools() const { return *form_->Tools; }
 
     void StartCalibrated() {

@@ -57,16 +57,10 @@ constexpr QSize MapSize(2000, 1600);
 
 }  // namespace
 
-class MapViewTest : public QObject {
+class MapViewTest : public WindowTest {
     Q_OBJECT
 
   private:
-    WindowUnderTest window_;
-    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
-    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
-    std::unique_ptr<TForm1>& form_ = window_.form;
-    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
-
     MapCanvas* Map() const { return form_->Image1; }
 
     void Zoom(int steps) {

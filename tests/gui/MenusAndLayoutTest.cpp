@@ -56,15 +56,10 @@ struct CommandRow {
 
 }  // namespace
 
-class MenusAndLayoutTest : public QObject {
+class MenusAndLayoutTest : public WindowTest {
     Q_OBJECT
 
   private:
-    WindowUnderTest window_;
-    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
-    std::unique_ptr<TForm1>& form_ = window_.form;
-    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
-
     void StartCalibrated() {
         StartCalibratedWindow(*folder_, form_, dialog_);
         // Line 1 selected, so that Delete has something to remove.

@@ -188,3 +188,14 @@ struct WindowUnderTest {
         folder.reset();
     }
 };
+
+// The base of a window test class: the fixture above under the names the tests use. The test
+// class calls window_.Begin() in init() and window_.End() in cleanup().
+class WindowTest : public QObject {
+  protected:
+    WindowUnderTest window_;
+    std::unique_ptr<ProgramFolder>& folder_ = window_.folder;
+    std::unique_ptr<MessageRecorder>& messages_ = window_.messages;
+    std::unique_ptr<TForm1>& form_ = window_.form;
+    std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
+};
