@@ -13,6 +13,7 @@
 #endif
 
 #include "settings/SettingsLocation.h"
+#include "ui/DesignFont.h"
 #include "ui/MessageBoxes.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
@@ -45,6 +46,9 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
     if (fonts.joinable()) {
         fonts.join();
     }
+    // The whole program shows the window's typeface: its menus, message boxes and dialogs as
+    // well, so that a menu matches the menu bar it drops from.
+    QApplication::setFont(ArialFont(13));
     // Ties the window to the desktop entry (and, on Wayland, to its icon and name).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMAP_APP_ID));
     InstallMessageBoxHandler();
