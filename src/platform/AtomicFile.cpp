@@ -138,6 +138,10 @@ class FolderFlusher {
     void Schedule(const std::string& folder) {
         {
             const std::lock_guard lock(mutex_);
+            if (stop_) {
+                g_flush.load()(folder);  // the program is ending: no thread to hand it to
+                return;
+            }
             if (std::find(queue_.begin(), queue_.end(), folder) == queue_.end()) {
                 queue_.push_back(folder);
             }
