@@ -12,6 +12,7 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include "platform/AtomicFile.h"
 #include "settings/SettingsLocation.h"
 #include "ui/DesignFont.h"
 #include "ui/MessageBoxes.h"
@@ -83,6 +84,9 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
     // desktop, so that it outlives the program; then the program ends the usual way.
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsClipboard() && !clipboard->ownsSelection()) {
+        // The last saves' folders may still be being flushed to disk, which a normal exit
+        // waits for too.
+        WaitForFolderFlushes();
         std::fflush(nullptr);
         std::_Exit(result);
     }
