@@ -1,16 +1,19 @@
 // The map view on a 100-megapixel map: loading it (reduced copies included) at 24 and 8 bits
 // and RLE8, repainting the visible area at 1/8, 1 and 8, the status readout per mouse move
 // (the core's part and the whole event with the status bar's repaint), and start-up against a
-// minimal Qt program, both as whole processes, offscreen and (when a display is there, as under
-// xvfb-run) on X.
+// minimal Qt program, both as whole processes run in turn, offscreen and (when a display is
+// there, as under xvfb-run) on X.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,14 +186,31 @@ BENCHMARK(BM_StatusUpdatePerMouseMove)->Unit(benchmark::kMicrosecond);
 // Runs `program` in `folder` with QT_QPA_PLATFORM=`platform` and waits for it; false unless it
 // exited with status 0.
 bool RunProcess(const std::string& program, const std::string& folder, const char* platform) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
+    // Spawned rather than forked: a fork copies this process's page tables, which after the
+    // 100-megapixel benchmarks would add tens of milliseconds to each start-up measured.
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0) {
+            settings.emplace_back(*entry);
         }
-        setenv("QT_QPA_PLATFORM", platform, 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    }
+    settings.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+    std::vector<char*> environment;
+    for (std::string& setting : settings) {
+        environment.push_back(setting.data());
+    }
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::string name = program;
+    char* arguments[] = {name.data(), nullptr};
+    pid_t child = 0;
+    const int failed =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return false;
     }
     int status = 0;
     waitpid(child, &status, 0);
@@ -212,15 +232,37 @@ std::string ProbeFolder() {
     return folder;
 }
 
-void Startup(benchmark::State& state, bool program, const char* platform) {
-    const std::string folder = program ? ProbeFolder() : Scratch().path;
-    const std::string binary = program ? folder + "quillmap" : QUILLMAP_STARTUP_YARDSTICK;
+// Start-up of the program to its calibrated map shown, beside the yardstick: each iteration
+// runs the program (timed) and then the yardstick (recorded beside it), so both see the same
+// machine at the same moment, and the ratio of their medians is reported as x_yardstick.
+void Startup(benchmark::State& state, const char* platform) {
+    const std::string program = ProbeFolder() + "quillmap";
+    const std::string yardstickFolder = Scratch().path;
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    const auto timed = [platform](const std::string& binary, const std::string& folder) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = RunProcess(binary, folder, platform);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        return ok ? took.count() : -1.0;
+    };
     for (auto _ : state) {
-        if (!RunProcess(binary, folder, platform)) {
+        const double took = timed(program, ProbeFolder());
+        const double floor = timed(QUILLMAP_STARTUP_YARDSTICK, yardstickFolder);
+        if (took < 0 || floor < 0) {
             state.SkipWithError("the process failed");
             return;
         }
+        state.SetIterationTime(took);
+        ours.push_back(took);
+        yardstick.push_back(floor);
     }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    state.counters["yardstick_ms"] = median(yardstick) * 1e3;
+    state.counters["x_yardstick"] = median(ours) / median(yardstick);
 }
 
 }  // namespace
@@ -236,16 +278,12 @@ int main(int argc, char** argv) {
         platforms.push_back("xcb");
     }
     for (const char* platform : platforms) {
-        for (const bool program : {false, true}) {
-            const std::string name =
-                std::string("BM_Startup/") + platform + (program ? "/quillmap" : "/yardstick");
-            benchmark::RegisterBenchmark(
-                name.c_str(),
-                [program, platform](benchmark::State& state) { Startup(state, program, platform); })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime()
-                ->Iterations(20);
-        }
+        const std::string name = std::string("BM_Startup/") + platform;
+        benchmark::RegisterBenchmark(
+            name.c_str(), [platform](benchmark::State& state) { Startup(state, platform); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(40);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "SideBySide.h"
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "settings/MapSettings.h"
 
@@ -101,6 +102,8 @@ void BM_SaveDeletingSurplusKeys(benchmark::State& state) {
         std::string bytes = SideBySide::FileBytes(fixture.path);
         bytes += "Sname1=second copy\r\n";
         SideBySide::WriteFileBytes(fixture.path, bytes);
+        // The set-up's own folder flush is not the timed save's to wait for.
+        WaitForFolderFlushes();
         measure.Time(state, [&] { fixture.Save(); });
         measure.TimePlainWrite(state, SideBySide::FileBytes(fixture.path));
         without.Record([&] { fixture.Save(); });

@@ -12,8 +12,7 @@
 #include "ui/U_Quillmap.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    return RunMainProgram(app, [](TForm1& form) {
+    return RunMainProgram(argc, argv, [](TForm1& form) {
         if (form.Core.Scaling || form.Image1->Bitmap().isNull()) {
             std::fprintf(stderr, "the map did not come up calibrated\n");
             QCoreApplication::exit(2);

@@ -1,10 +1,7 @@
-// The main routine: the application object, then the program (ui/MainProgram.h).
-
-#include <QApplication>
+// The main routine: the program (ui/MainProgram.h).
 
 #include "ui/MainProgram.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    return RunMainProgram(app);
+    return RunMainProgram(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -9,8 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -113,11 +117,121 @@ std::string WriteTemporary(const std::string& target, std::span<const std::strin
     return temporary;
 }
 
-void FlushFolder(const std::string& folder) {
+void FsyncFolder(const std::string& folder) {
     if (const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         fsync(dir);
         close(dir);
     }
+}
+
+std::atomic<FolderFlush> g_flush{FsyncFolder};
+
+// Flushes folders after renames on a thread of its own, so that the caller does not wait for a
+// second synchronous disk write. The rename itself is atomic and the new file's bytes are on disk
+// before it, so until the folder is flushed a power cut can only bring back the old file whole.
+// Every replacement in a folder first waits until the folder's earlier renames are flushed, and
+// the program waits for every flush when it exits, so at most the last change of a folder, made
+// moments before a power cut, can be lost.
+class FolderFlusher {
+  public:
+    // Queues a flush of `folder`; one already queued and not started covers this rename too.
+    void Schedule(const std::string& folder) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (stop_) {
+                g_flush.load()(folder);  // the program is ending: no thread to hand it to
+                return;
+            }
+            if (std::find(queue_.begin(), queue_.end(), folder) == queue_.end()) {
+                queue_.push_back(folder);
+            }
+            if (!thread_.joinable()) {
+                thread_ = std::thread([this] { Run(); });
+            }
+        }
+        wake_.notify_one();
+    }
+
+    // Until no flush of `folder` is queued or running; of any folder for "".
+    void Wait(const std::string& folder) {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] {
+            if (folder.empty()) {
+                return queue_.empty() && running_.empty();
+            }
+            return running_ != folder &&
+                   std::find(queue_.begin(), queue_.end(), folder) == queue_.end();
+        });
+    }
+
+    // Waits for every flush and ends the thread.
+    void Stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;  // stopping, and nothing is left to flush
+            }
+            running_ = std::move(queue_.front());
+            queue_.erase(queue_.begin());
+            lock.unlock();
+            g_flush.load()(running_);
+            lock.lock();
+            running_.clear();
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;  // for the thread: work or stop
+    std::condition_variable done_;  // for waiters: a flush ended
+    std::vector<std::string> queue_;
+    std::string running_;  // the folder being flushed, or ""
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// The process's flusher, made at the first replacement. A child made by fork() gets a new one,
+// since the parent's thread does not exist in it (the parent flushes what it queued); the old
+// one is left as it is, because its mutex may have been held at the fork.
+FolderFlusher* g_flusher = nullptr;
+std::once_flag g_flusherOnce;
+
+FolderFlusher& Flusher() {
+    std::call_once(g_flusherOnce, [] {
+        g_flusher = new FolderFlusher;
+        pthread_atfork(nullptr, nullptr, [] { g_flusher = new FolderFlusher; });
+        std::atexit([] { g_flusher->Stop(); });  // a normal exit waits for every flush
+    });
+    return *g_flusher;
+}
+
+// Puts `temporary` in place of `target` with `place` (rename or link) once the folder's earlier
+// renames are on disk, then queues the flush that makes this one durable. Returns what `place`
+// returned, with errno as it left it.
+template <typename Place>
+int PlaceAndFlush(const std::string& folder, Place&& place) {
+    FolderFlusher& flusher = Flusher();
+    flusher.Wait(folder);
+    const int result = place();
+    const int error = errno;
+    if (result == 0) {
+        flusher.Schedule(folder);
+    }
+    errno = error;
+    return result;
 }
 
 }  // namespace
@@ -153,11 +267,12 @@ void WriteFileAtomically(const std::string& path, std::span<const std::string_vi
     if (temporary.empty()) {
         Refuse(path);
     }
-    if (rename(temporary.c_str(), target.c_str()) != 0) {
+    // The rename itself reaches the disk with the folder.
+    if (PlaceAndFlush(FolderOf(target),
+                      [&] { return rename(temporary.c_str(), target.c_str()); }) != 0) {
         unlink(temporary.c_str());
         Refuse(path);
     }
-    FlushFolder(FolderOf(target));  // the rename itself reaches the disk with the folder
 }
 
 bool CreateFileAtomically(const std::string& path, std::string_view bytes) {
@@ -171,12 +286,21 @@ bool CreateFileAtomically(const std::string& path, std::string_view bytes) {
         Refuse(path);
     }
     // Unlike a rename, a link refuses a name that is taken.
-    const bool made = link(temporary.c_str(), target.c_str()) == 0;
+    const bool made = PlaceAndFlush(FolderOf(target),
+                                    [&] { return link(temporary.c_str(), target.c_str()); }) == 0;
     const int error = errno;
     unlink(temporary.c_str());
     if (!made && error != EEXIST) {
         Refuse(path);
     }
-    FlushFolder(FolderOf(target));
     return made;
+}
+
+void WaitForFolderFlushes() {
+    Flusher().Wait("");
+}
+
+FolderFlush SetFolderFlush(FolderFlush flush) {
+    WaitForFolderFlushes();
+    return g_flush.exchange(flush);
 }

@@ -7,7 +7,13 @@
 
 // Makes `bytes` the content of the file at `path`: they are written to a temporary file in the
 // same folder, flushed to disk, renamed over the file, and the rename is flushed with the folder.
-// A reader sees the old or the new file whole; a crash leaves one of them. An existing file keeps
+// A reader sees the old or the new file whole; a crash leaves one of them.
+//
+// The folder is flushed on a thread of its own, off the caller's path: the rename is atomic and
+// the new bytes are on disk before it, so a power cut before that flush brings back the old file
+// whole. The next replacement in the same folder waits for the flush before its own rename, and
+// a normal exit of the program waits for every flush, so at most a change made moments before a
+// power cut can be lost; WaitForFolderFlushes() waits for them at any time. An existing file keeps
 // its permission bits (and its owner and group where allowed); a new one gets 0666 less the
 // umask. A symbolic link at `path` stays: the file it points to is replaced.
 //
@@ -23,6 +29,15 @@ void WriteFileAtomically(const std::string& path, std::span<const std::string_vi
 // takes the name only while the name is free. Returns whether this call made the file. A new
 // file gets 0666 less the umask. Refusals throw as WriteFileAtomically does.
 bool CreateFileAtomically(const std::string& path, std::string_view bytes);
+
+// Waits until every rename made so far by WriteFileAtomically and CreateFileAtomically has been
+// flushed with its folder.
+void WaitForFolderFlushes();
+
+// The function that flushes a folder (an fsync of it), for tests that observe or hold up the
+// flushes. Waits for the flushes under way, then returns the function used until now.
+using FolderFlush = void (*)(const std::string& folder);
+FolderFlush SetFolderFlush(FolderFlush flush);
 
 // The file that a write to `path` replaces: the target of a symbolic link, otherwise `path`.
 std::string WriteTarget(const std::string& path);

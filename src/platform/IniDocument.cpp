@@ -131,12 +131,12 @@ class NameHasher {
   public:
     // Hashes `core` into `hash` when every byte of it is printable ASCII; false otherwise.
     static bool PlainAscii(std::uint64_t seed, std::string_view core, std::uint64_t& hash) {
-        return Words(seed, core, true, hash);
+        return Words<true>(seed, core, hash);
     }
     // Hashes bytes that are folded already.
     static std::uint64_t Folded(std::uint64_t seed, std::string_view folded) {
         std::uint64_t hash = 0;
-        Words(seed, folded, false, hash);
+        Words<false>(seed, folded, hash);
         return hash;
     }
 
@@ -144,10 +144,24 @@ class NameHasher {
     static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     static constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
 
-    static std::uint64_t Load(const char* bytes, std::size_t n) {
+    static std::uint64_t Load8(const char* bytes) {
         std::uint64_t word = 0;
-        std::memcpy(&word, bytes, n);
+        std::memcpy(&word, bytes, sizeof word);
         return word;
+    }
+    // The first `n` (below 8) bytes, without a call to memcpy: two loads that may overlap.
+    static std::uint64_t LoadShort(const char* bytes, std::size_t n) {
+        const auto byte = [&](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+        };
+        if (n >= 4) {
+            std::uint32_t low = 0;
+            std::uint32_t high = 0;
+            std::memcpy(&low, bytes, sizeof low);
+            std::memcpy(&high, bytes + n - 4, sizeof high);
+            return low | (std::uint64_t{high} << (8 * (n - 4)));
+        }
+        return n == 0 ? 0 : byte(0) | byte(n / 2) | byte(n - 1);
     }
     static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
         hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
@@ -163,25 +177,26 @@ class NameHasher {
             (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHigh & used;
         return word | (capitals >> 2);
     }
-    static bool Words(std::uint64_t seed, std::string_view bytes, bool fold, std::uint64_t& out) {
+    template <bool Fold>
+    static bool Words(std::uint64_t seed, std::string_view bytes, std::uint64_t& out) {
         const std::size_t n = bytes.size();
         std::uint64_t hash = seed ^ (n * 0xC2B2AE3D27D4EB4FULL);
         std::uint64_t notPlain = 0;
         const auto add = [&](std::uint64_t word, std::uint64_t used) {
-            if (fold) {
+            if constexpr (Fold) {
                 notPlain |= NotPlain(word, used);
                 word = FoldWord(word, used);
             }
             hash = Mix(hash, word);
         };
         if (n < 8) {
-            add(Load(bytes.data(), n), n == 0 ? 0 : ~0ULL >> (64 - 8 * n));
+            add(LoadShort(bytes.data(), n), n == 0 ? 0 : ~0ULL >> (64 - 8 * n));
         } else {
             for (std::size_t pos = 0; pos + 8 <= n; pos += 8) {
-                add(Load(bytes.data() + pos, 8), ~0ULL);
+                add(Load8(bytes.data() + pos), ~0ULL);
             }
             if (n % 8 != 0) {
-                add(Load(bytes.data() + n - 8, 8), ~0ULL);
+                add(Load8(bytes.data() + n - 8), ~0ULL);
             }
         }
         hash ^= hash >> 33;
@@ -197,16 +212,21 @@ class NameHasher {
 bool PlainAscii(std::string_view text) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    std::size_t pos = 0;
-    for (; text.size() - pos >= 8; pos += 8) {
+    // A byte below 0x0E sets its high bit in the first term; 0x80 and up in the second.
+    const auto plain = [&](std::size_t pos) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + pos, sizeof word);
-        // A byte below 0x0E sets its high bit in the first term; 0x80 and up in the second.
-        if ((((word - kOnes * 0x0E) & ~word) | word) & kHigh) {
-            return false;
+        return ((((word - kOnes * 0x0E) & ~word) | word) & kHigh) == 0;
+    };
+    if (text.size() >= 8) {
+        for (std::size_t pos = 0; pos + 8 <= text.size(); pos += 8) {
+            if (!plain(pos)) {
+                return false;
+            }
         }
+        return plain(text.size() - 8);  // the last word may overlap the one before
     }
-    for (; pos < text.size(); ++pos) {
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
         const auto c = static_cast<unsigned char>(text[pos]);
         if (c < 0x0E || c >= 0x80) {
             return false;
@@ -222,16 +242,21 @@ bool HasLineBreakOrNul(std::string_view text) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     const auto breakOrNul = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
-    std::size_t pos = 0;
-    for (; text.size() - pos >= 8; pos += 8) {
+    const auto holds = [&](std::size_t pos) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + pos, sizeof word);
-        if (((word - kOnes * 0x0E) & ~word & kHigh) != 0 &&
-            std::any_of(text.begin() + pos, text.begin() + pos + 8, breakOrNul)) {
+        return ((word - kOnes * 0x0E) & ~word & kHigh) != 0 &&
+               std::any_of(text.begin() + pos, text.begin() + pos + 8, breakOrNul);
+    };
+    if (text.size() < 8) {
+        return std::any_of(text.begin(), text.end(), breakOrNul);
+    }
+    for (std::size_t pos = 0; pos + 8 <= text.size(); pos += 8) {
+        if (holds(pos)) {
             return true;
         }
     }
-    return std::any_of(text.begin() + pos, text.end(), breakOrNul);
+    return holds(text.size() - 8);  // the last word may overlap the one before
 }
 
 // A line break or NUL inside a value or a section name would end its line early and let the rest
@@ -244,6 +269,30 @@ std::string OneLine(std::string_view text) {
         }
     }
     return line;
+}
+
+// True for a key name that is valid as it stands, the usual case, checked eight bytes at a
+// time: printable ASCII without blanks or "=", not starting with "[" or ";". CheckKeyName
+// judges every other name.
+bool PlainKeyName(std::string_view key) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    if (key.size() < 8 || key.front() == '[' || key.front() == ';') {
+        return false;
+    }
+    const auto plain = [&](std::size_t pos) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, key.data() + pos, sizeof word);
+        const std::uint64_t low = (word - kOnes * 0x21) & ~word;           // a byte below 0x21
+        const std::uint64_t high = (word + kOnes * (0x80 - 0x7F)) | word;  // one of 0x7F and up
+        const std::uint64_t equals = word ^ (kOnes * '=');
+        return (((equals - kOnes) & ~equals) | low | high) & kHigh;
+    };
+    std::uint64_t bad = 0;
+    for (std::size_t pos = 0; pos + 8 <= key.size(); pos += 8) {
+        bad |= plain(pos);
+    }
+    return (bad | plain(key.size() - 8)) == 0;  // the last word may overlap the one before
 }
 
 void CheckKeyName(std::string_view key) {
@@ -272,35 +321,47 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count) {
 // are.
 void IniDocument::Shape(std::string_view text, Line& line) {
     line.kind = Kind::Other;
-    const std::string_view t = TrimBlanks(text);
-    if (!t.empty() && t.front() == '[') {
-        if (const auto close = t.rfind(']'); close != std::string_view::npos) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t lead = 0;  // the blanks before the first character
+    while (lead < text.size() && blank(text[lead])) {
+        ++lead;
+    }
+    if (lead < text.size() && text[lead] == '[') {
+        // A "]" found is past the "[", since blanks come before it.
+        if (const auto close = text.rfind(']'); close != std::string_view::npos) {
             line.kind = Kind::Header;
-            line.nameBegin = static_cast<std::uint32_t>(t.data() - text.data() + 1);
-            line.nameLength = static_cast<std::uint32_t>(close - 1);
+            line.nameBegin = static_cast<std::uint32_t>(lead + 1);
+            line.nameLength = static_cast<std::uint32_t>(close - lead - 1);
             return;
         }
     }
-    const void* equals = std::memchr(text.data(), '=', text.size());
+    const void* equals = std::memchr(text.data() + lead, '=', text.size() - lead);
     if (equals == nullptr) {
         return;
     }
-    const auto at = static_cast<std::size_t>(static_cast<const char*>(equals) - text.data());
-    const std::string_view name = TrimBlanks(text.substr(0, at));
-    if (name.empty() || name.front() == ';') {
+    std::size_t end = static_cast<std::size_t>(static_cast<const char*>(equals) - text.data());
+    while (end > lead && blank(text[end - 1])) {
+        --end;
+    }
+    if (end == lead || text[lead] == ';') {
         return;
     }
     line.kind = Kind::Key;
-    line.nameBegin = static_cast<std::uint32_t>(name.data() - text.data());
-    line.nameLength = static_cast<std::uint32_t>(name.size());
-    line.valueBegin = static_cast<std::uint32_t>(at + 1);
+    line.nameBegin = static_cast<std::uint32_t>(lead);
+    line.nameLength = static_cast<std::uint32_t>(end - lead);
 }
 
-IniDocument::IniDocument(std::string_view bytes) : source_(bytes) {
+IniDocument::IniDocument(std::string_view bytes) {
+    if (!bytes.empty()) {
+        bytes_ = std::make_unique_for_overwrite<char[]>(bytes.size());
+        std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+        source_ = std::string_view(bytes_.get(), bytes.size());
+    }
     Parse();
 }
 
-IniDocument::IniDocument(std::string bytes, AdoptBytes) : source_(std::move(bytes)) {
+IniDocument::IniDocument(ReadBuffer bytes)
+    : bytes_(std::move(bytes.data)), source_(bytes_.get(), bytes_ ? bytes.size : 0) {
     Parse();
 }
 
@@ -308,11 +369,17 @@ std::string_view IniDocument::Text(const Line& line) const {
     if (line.text != kNone) {
         return texts_[line.text];
     }
-    return std::string_view(source_).substr(line.begin, line.length);
+    return std::string_view(source_.data() + line.begin, line.length);
 }
 
 std::string_view IniDocument::Name(const Line& line) const {
-    return Text(line).substr(line.nameBegin, line.nameLength);
+    return std::string_view(Text(line).data() + line.nameBegin, line.nameLength);
+}
+
+// The value of a key line: everything after the first "=", which follows the name and blanks.
+std::string_view IniDocument::Value(const Line& line) const {
+    const std::string_view text = Text(line);
+    return text.substr(text.find('=', line.nameBegin + line.nameLength) + 1);
 }
 
 void IniDocument::Parse() {
@@ -326,11 +393,43 @@ void IniDocument::Parse() {
     const std::string_view all(source_);
     bomLength_ = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     utf8File_ = IsValidUtf8(all.substr(bomLength_));
-    // Room for lines of a typical length, so the vector rarely has to grow.
+    // Room for lines of a typical length, so that the vector rarely has to grow, and an index
+    // (at most two thirds full) for the keys and headers of a file of long lines such as a
+    // place list; it grows for one of short lines.
     lines_.reserve(all.size() / 32 + 16);
+    std::size_t size = 16;
+    while (2 * size < 3 * (all.size() / 48)) {
+        size *= 2;
+    }
+    table_.assign(size, Slot{kNone, 0});
     sections_.emplace_back();
     bool endSeen = false;
-    std::uint32_t entries = 0;
+    // Whether the current section is a later one of a name already seen: such a section is never
+    // read or written, so its keys are not indexed.
+    bool shadowed = true;
+    // A key line is indexed one key line later, once the index slot its hash points to has been
+    // fetched from memory meanwhile: the slots are met in no order, and would stall each time.
+    struct Pending {
+        std::uint32_t index;
+        std::uint32_t scope;
+        std::uint32_t hash;
+    };
+    std::optional<Pending> pending;
+    const auto indexPending = [&] {
+        if (!pending) {
+            return;
+        }
+        if (const std::uint32_t head = FindOrIndex(pending->scope, pending->index, pending->hash);
+            head != kNone) {
+            // A copy: reachable from the first, so that a write or delete removes it.
+            Line& copy = lines_[pending->index];
+            copy.copy = true;
+            copy.nextSame = lines_[head].nextSame;
+            lines_[head].nextSame = pending->index;
+        }
+        pending.reset();
+    };
+    // One pass: each line is classified and indexed while its bytes are at hand.
     for (std::size_t pos = bomLength_; pos < all.size();) {
         const auto* newline =
             static_cast<const char*>(std::memchr(all.data() + pos, '\n', all.size() - pos));
@@ -348,59 +447,55 @@ void IniDocument::Parse() {
         }
         line.length = static_cast<std::uint32_t>(length);
         const std::string_view text = all.substr(pos, length);
+        pos += length + line.endLength;
         Shape(text, line);
         line.cp1252 = !utf8File_ && !IsValidUtf8(text);
         const auto index = static_cast<std::uint32_t>(lines_.size());
         if (line.kind == Kind::Header) {
             sections_.back().end = index;
-            Section& s = sections_.emplace_back();
-            s.header = s.first = index;
-        } else if (sections_.size() == 1) {
-            line.kind = Kind::Other;  // keys before any header belong to no section
+            Section& section = sections_.emplace_back();
+            section.header = section.first = index;
+            line.section = static_cast<std::uint32_t>(sections_.size() - 1);
+            lines_.push_back(line);
+            indexPending();
+            const std::string_view name = text.substr(line.nameBegin, line.nameLength);
+            shadowed =
+                FindOrIndex(kHeaderScope, index, HashOf(kHeaderScope, name, line.cp1252)) != kNone;
+            continue;
         }
-        line.section = static_cast<std::uint32_t>(sections_.size() - 1);
-        entries += line.kind != Kind::Other;
+        const auto s = static_cast<std::uint32_t>(sections_.size() - 1);
+        line.section = s;
+        if (line.kind != Kind::Key || shadowed) {
+            if (s == 0) {
+                line.kind = Kind::Other;  // keys before any header belong to no section
+            }
+            lines_.push_back(line);
+            continue;
+        }
         lines_.push_back(line);
-        pos += length + line.endLength;
+        ++sections_.back().liveKeys;
+        const std::uint32_t hash =
+            HashOf(s + 1, text.substr(line.nameBegin, line.nameLength), line.cp1252);
+        __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
+        indexPending();
+        pending = Pending{index, s + 1, hash};
     }
+    indexPending();
     sections_.back().end = static_cast<std::uint32_t>(lines_.size());
     fileLines_ = sections_.back().end;
-
-    std::size_t size = 16;
-    while (2 * size < 3 * static_cast<std::size_t>(entries)) {  // at most two thirds full
-        size *= 2;
-    }
-    table_.assign(size, Slot{kNone, 0});
-    for (std::uint32_t s = 1; s < sections_.size(); ++s) {
-        Section& section = sections_[s];
-        const Line& header = lines_[section.header];
-        const std::uint32_t hash = HashOf(kHeaderScope, Name(header), header.cp1252);
-        if (FindOrIndex(kHeaderScope, section.header, hash) != kNone) {
-            continue;  // a later section of a name already seen is never read or written
-        }
-        for (std::uint32_t i = section.first + 1; i < section.end; ++i) {
-            Line& line = lines_[i];
-            if (line.kind != Kind::Key) {
-                continue;
-            }
-            ++section.liveKeys;
-            const std::uint32_t keyHash = HashOf(s + 1, Name(line), line.cp1252);
-            if (const std::uint32_t head = FindOrIndex(s + 1, i, keyHash); head != kNone) {
-                // A copy: reachable from the first, so that a write or delete removes it.
-                line.copy = true;
-                line.nextSame = lines_[head].nextSame;
-                lines_[head].nextSame = i;
-            }
-        }
-    }
 }
 
 std::uint32_t IniDocument::HashOf(std::uint32_t scope, std::string_view name, bool cp1252) const {
     const std::uint64_t seed = seed_ ^ (0x9E3779B97F4A7C15ULL * (scope + 1));
-    NameReader reader(name, cp1252);
-    if (std::uint64_t hash = 0; NameHasher::PlainAscii(seed, reader.Core(), hash)) {
+    // Names from the file are trimmed already; only one with a NUL, CR or LF at an end is not.
+    std::string_view core = name;
+    if (core.empty() || NameBlank(core.front()) || NameBlank(core.back())) {
+        core = NameCore(name);
+    }
+    if (std::uint64_t hash = 0; NameHasher::PlainAscii(seed, core, hash)) {
         return static_cast<std::uint32_t>(hash);
     }
+    NameReader reader(name, cp1252);
     std::string folded;
     while (!reader.Done()) {
         AppendUtf8(folded, reader.Next());
@@ -438,15 +533,17 @@ std::uint32_t IniDocument::FindOrIndex(std::uint32_t scope, std::uint32_t index,
         Grow();
     }
     const Line& line = lines_[index];
-    const std::string_view name = Name(line);
     const std::size_t mask = table_.size() - 1;
     std::size_t i = hash & mask;
     for (; table_[i].line != kNone; i = (i + 1) & mask) {
+        if (table_[i].hash != hash) {
+            continue;
+        }
         const Line& other = lines_[table_[i].line];
         const std::uint32_t otherScope =
             other.kind == Kind::Header ? kHeaderScope : other.section + 1;
-        if (table_[i].hash == hash && !other.deleted && otherScope == scope &&
-            SameName(Name(other), other.cp1252, name, line.cp1252)) {
+        if (!other.deleted && otherScope == scope &&
+            SameName(Name(other), other.cp1252, Name(line), line.cp1252)) {
             return table_[i].line;
         }
     }
@@ -461,8 +558,12 @@ std::uint32_t IniDocument::KeyLine(std::uint32_t s, std::string_view key) const 
     // that is no copy is the key: the index holds no other.
     const auto isKey = [&](std::uint32_t i) {
         const Line& line = lines_[i];
-        return line.section == s && line.kind == Kind::Key && !line.deleted && !line.copy &&
-               SameName(Name(line), line.cp1252, key, false);
+        if (line.section != s || line.kind != Kind::Key || line.deleted || line.copy) {
+            return false;
+        }
+        // Spelt the same way in UTF-8 is the same name; anything else is compared by characters.
+        const std::string_view name = Name(line);
+        return (!line.cp1252 && name == key) || SameName(name, line.cp1252, key, false);
     };
     if (cursor_ != kNone) {
         // The next key line, past a few comments or deleted lines at most.
@@ -573,7 +674,7 @@ std::string IniDocument::ReadString(std::string_view section, std::string_view k
         return fallback;
     }
     const Line& line = lines_[found];
-    const std::string_view value = Text(line).substr(line.valueBegin);
+    const std::string_view value = Value(line);
     if (line.cp1252) {
         return Cp1252ToUtf8(value.substr(0, MaxValueLength));  // one byte, one character
     }
@@ -668,7 +769,25 @@ void IniDocument::DeleteCopies(std::uint32_t head, bool headToo) {
 
 void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
-    CheckKeyName(key);
+    if (!PlainKeyName(key)) {
+        CheckKeyName(key);
+    }
+    const std::uint32_t s = SectionForWrite(section);
+    const std::uint32_t head = KeyLine(s, key);
+    if (head != kNone) {
+        if (lines_[head].nextSame != kNone) {
+            DeleteCopies(head, false);
+        }
+        // The usual write of a save, the value the line holds already, spelt the same way: a
+        // UTF-8 line is well-formed UTF-8 and holds no LF, so a value equal to it holding no NUL
+        // or CR would be stored as it stands, and the line keeps its bytes.
+        const Line& line = lines_[head];
+        const std::string_view text = Text(line);
+        if (line.nameBegin == 0 && text[line.nameLength] == '=' && !line.cp1252 &&
+            text.substr(line.nameLength + 1) == value && !HasLineBreakOrNul(value)) {
+            return;
+        }
+    }
     // Stored texts are well-formed UTF-8, so that they read back the same from the file: a byte
     // that is not UTF-8 is taken as the CP1252 character a file line would give it.
     std::string cleaned;
@@ -676,8 +795,6 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         cleaned = Utf8OrCp1252(OneLine(value));
         value = cleaned;
     }
-    const std::uint32_t s = SectionForWrite(section);
-    const std::uint32_t head = KeyLine(s, key);
     if (head == kNone) {
         std::string text = Utf8OrCp1252(TrimBlanks(key));
         text += '=';
@@ -685,12 +802,12 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         AddLine(s, std::move(text));
         return;
     }
-    DeleteCopies(head, false);
     const Line& line = lines_[head];
     const std::string_view text = Text(line);
-    // The same characters in the same form leave the line's bytes as they are.
-    const bool sameForm = line.nameBegin == 0 && line.valueBegin == line.nameLength + 1;
-    const std::string_view stored = text.substr(line.valueBegin);
+    // The same characters in the same form ("name=value") leave the line's bytes as they are.
+    const bool sameForm =
+        line.nameBegin == 0 && text.size() > line.nameLength && text[line.nameLength] == '=';
+    const std::string_view stored = text.substr(line.nameLength + 1);
     if (sameForm && (line.cp1252 ? Cp1252ToUtf8(stored) == value : stored == value)) {
         return;
     }

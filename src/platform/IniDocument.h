@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,12 @@ class IniDocument {
     // Parses `bytes`; any bytes are accepted and Bytes() gives them back unchanged. Throws
     // std::length_error for 4 GiB or more.
     explicit IniDocument(std::string_view bytes = {});
+    // Bytes to parse in place, such as a file read into a buffer that was not filled first.
+    struct ReadBuffer {
+        std::unique_ptr<char[]> data;
+        std::size_t size = 0;
+    };
+    explicit IniDocument(ReadBuffer bytes);
     IniDocument(const IniDocument&) = delete;
     IniDocument& operator=(const IniDocument&) = delete;
     IniDocument(IniDocument&&) = default;
@@ -103,15 +110,14 @@ class IniDocument {
         std::uint32_t length = 0;  // of the text, without the line end
         std::uint32_t nameBegin = 0;
         std::uint32_t nameLength = 0;         // the key or section name as spelt
-        std::uint32_t valueBegin = 0;         // after the "=" of a key line
         std::uint32_t section = 0;            // index into sections_
         std::uint32_t nextSame = 0xFFFFFFFF;  // next copy of the same key in the section
         std::uint32_t text = 0xFFFFFFFF;      // index into texts_ once changed or added
-        std::uint8_t endLength = 0;           // 0 (last line without one), 1 (LF), 2 (CR LF)
         Kind kind = Kind::Other;
-        bool cp1252 = false;  // the line's bytes are CP1252 (they are not valid UTF-8)
-        bool deleted = false;
-        bool copy = false;  // a later line of a key name already in the section
+        std::uint8_t endLength : 2 = 0;  // 0 (last line without one), 1 (LF), 2 (CR LF)
+        bool cp1252 : 1 = false;         // the line's bytes are CP1252 (they are not valid UTF-8)
+        bool deleted : 1 = false;
+        bool copy : 1 = false;  // a later line of a key name already in the section
     };
     struct Section {
         std::uint32_t header = 0xFFFFFFFF;  // none for the text before the first header
@@ -125,7 +131,6 @@ class IniDocument {
         std::uint32_t line;
         std::uint32_t hash;
     };
-    struct AdoptBytes {};
     // The file's bytes as pieces in order: views into the document and into `owned`.
     struct Pieces {
         std::vector<std::string_view> views;
@@ -134,14 +139,14 @@ class IniDocument {
         bool Equal(std::string_view bytes) const;
     };
     Pieces BytePieces() const;
-    IniDocument(std::string bytes, AdoptBytes);
 
     static void Shape(std::string_view text, Line& line);
     void Parse();
     std::string_view Text(const Line& line) const;
     std::string_view Name(const Line& line) const;
+    std::string_view Value(const Line& line) const;
     bool Edited() const { return edited_; }
-    const std::string& Source() const { return source_; }
+    std::string_view Source() const { return source_; }
 
     std::uint32_t HashOf(std::uint32_t scope, std::string_view name, bool cp1252) const;
     std::uint32_t Find(std::uint32_t scope, std::string_view name, bool cp1252,
@@ -159,7 +164,8 @@ class IniDocument {
     void DeleteCopies(std::uint32_t head, bool headToo);
     bool WritesUtf8() const;
 
-    std::string source_;
+    std::unique_ptr<char[]> bytes_;  // the parsed bytes; source_ views them
+    std::string_view source_;
     std::size_t bomLength_ = 0;
     bool utf8File_ = true;
     std::string newLineEnd_ = "\r\n";

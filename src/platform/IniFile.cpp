@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -33,7 +35,9 @@ std::string FullPath(const std::string& path) {
 }
 
 // The whole file, or nullopt when there is none; throws when it exists but cannot be read.
-std::optional<std::string> ReadBytes(const std::string& path) {
+// The bytes go straight into a buffer of the file's size that is not filled first, so they are
+// copied once; a file that grows meanwhile is read to its end all the same.
+std::optional<IniDocument::ReadBuffer> ReadBytes(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
@@ -41,18 +45,20 @@ std::optional<std::string> ReadBytes(const std::string& path) {
         }
         throw std::system_error(errno, std::generic_category());
     }
-    // Read straight into a string of the file's size, so the bytes are copied once; a file that
-    // grows meanwhile is read to its end all the same.
     struct stat st;
-    std::string bytes;
-    bytes.resize(fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1
-                                                       : 65536);
-    std::size_t filled = 0;
+    // One byte more than the size, so that a single read reaches the end of a file that stays
+    // as it is, and the next read sees it.
+    std::size_t capacity =
+        fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+    IniDocument::ReadBuffer buffer{std::make_unique_for_overwrite<char[]>(capacity), 0};
     for (;;) {
-        if (filled == bytes.size()) {
-            bytes.resize(2 * bytes.size());
+        if (buffer.size == capacity) {
+            capacity *= 2;
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(larger.get(), buffer.data.get(), buffer.size);
+            buffer.data = std::move(larger);
         }
-        const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+        const ssize_t n = read(fd, buffer.data.get() + buffer.size, capacity - buffer.size);
         if (n == 0) {
             break;
         }
@@ -61,11 +67,10 @@ std::optional<std::string> ReadBytes(const std::string& path) {
             close(fd);
             throw std::system_error(error, std::generic_category());
         }
-        filled += n > 0 ? static_cast<std::size_t>(n) : 0;
+        buffer.size += n > 0 ? static_cast<std::size_t>(n) : 0;
     }
     close(fd);
-    bytes.resize(filled);
-    return bytes;
+    return buffer;
 }
 
 // flock on the folder that holds the file, for the whole read-modify-write. The folder stays
@@ -101,7 +106,7 @@ IniFile::IniFile(const std::string& path) : fullPath_(FullPath(path)) {}
 
 IniDocument IniFile::Read() const {
     try {
-        return IniDocument(ReadBytes(fullPath_).value_or(""), IniDocument::AdoptBytes{});
+        return IniDocument(ReadBytes(fullPath_).value_or(IniDocument::ReadBuffer{}));
     } catch (const std::exception&) {
         return IniDocument();  // an unreadable file reads like a missing one
     }
@@ -110,7 +115,7 @@ IniDocument IniFile::Read() const {
 void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
     const std::string target = WriteTarget(fullPath_);
     const UpdateLock lock(FolderOf(target));
-    std::optional<std::string> before;
+    std::optional<IniDocument::ReadBuffer> before;
     try {
         before = ReadBytes(target);
     } catch (const std::system_error&) {
@@ -118,7 +123,7 @@ void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
     }
     std::optional<IniDocument> read;
     try {
-        read = IniDocument(std::move(before).value_or(""), IniDocument::AdoptBytes{});
+        read.emplace(std::move(before).value_or(IniDocument::ReadBuffer{}));
     } catch (const std::length_error&) {
         Refuse(fullPath_);  // too large to hold: writing it back could only lose it
     }

@@ -53,7 +53,15 @@ Utf8Char DecodeUtf8Char(std::string_view text) {
 
 bool IsValidUtf8(std::string_view text) {
     while (!text.empty()) {
-        // A settings file is nearly all ASCII: skip it eight bytes at a time.
+        // A settings file is nearly all ASCII: skip it 32 bytes at a time, then eight.
+        if (text.size() >= 32) {
+            std::uint64_t blocks[4];
+            std::memcpy(blocks, text.data(), sizeof blocks);
+            if (((blocks[0] | blocks[1] | blocks[2] | blocks[3]) & 0x8080808080808080ULL) == 0) {
+                text.remove_prefix(sizeof blocks);
+                continue;
+            }
+        }
         std::uint64_t block = 0;
         if (text.size() >= sizeof block) {
             std::memcpy(&block, text.data(), sizeof block);

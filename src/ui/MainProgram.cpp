@@ -1,14 +1,55 @@
 #include "ui/MainProgram.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QImageReader>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
+#include <thread>
+#ifdef QUILLMAP_HAVE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
+#include "platform/AtomicFile.h"
 #include "settings/SettingsLocation.h"
+#include "ui/DesignFont.h"
 #include "ui/MessageBoxes.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
 
-int RunMainProgram(QApplication& app, const std::function<void(TForm1&)>& started) {
+namespace {
+
+// The first text the window lays out needs the desktop's font configuration, and reading it is
+// the largest single part of start-up; a worker thread reads it while Qt starts. Joined before
+// the window is made, so that Qt finds it read and does not read it a second time.
+std::jthread StartReadingFontConfiguration() {
+#ifdef QUILLMAP_HAVE_FONTCONFIG
+    return std::jthread([] { FcInit(); });
+#else
+    return {};
+#endif
+}
+
+// Qt loads every image plugin the first time it reads a picture by its content, which the style
+// does for its first arrow while the window is first painted; a worker thread loads them ahead.
+std::jthread StartLoadingImagePlugins() {
+    return std::jthread([] { QImageReader::supportedImageFormats(); });
+}
+
+}  // namespace
+
+int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
+    std::jthread fonts = StartReadingFontConfiguration();
+    QApplication app(argc, argv);
+    std::jthread imagePlugins = StartLoadingImagePlugins();
+    if (fonts.joinable()) {
+        fonts.join();
+    }
+    // The whole program shows the window's typeface: its menus, message boxes and dialogs as
+    // well, so that a menu matches the menu bar it drops from.
+    QApplication::setFont(ArialFont(13));
     // Ties the window to the desktop entry (and, on Wayland, to its icon and name).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMAP_APP_ID));
     InstallMessageBoxHandler();
@@ -36,5 +77,18 @@ int RunMainProgram(QApplication& app, const std::function<void(TForm1&)>& starte
         QMetaObject::invokeMethod(
             &Form1, [seedError] { ShowErrorBox(seedError); }, Qt::QueuedConnection);
     }
-    return app.exec();
+    const int result = app.exec();
+    // Every change went into the settings file as it was made, so nothing is left to save, and
+    // taking the window and Qt apart would only hold the exit up. The one thing such a tear-down
+    // still does for the user is to hand text the program put on the clipboard over to the
+    // desktop, so that it outlives the program; then the program ends the usual way.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->ownsClipboard() && !clipboard->ownsSelection()) {
+        // The last saves' folders may still be being flushed to disk, which a normal exit
+        // waits for too.
+        WaitForFolderFlushes();
+        std::fflush(nullptr);
+        std::_Exit(result);
+    }
+    return result;
 }

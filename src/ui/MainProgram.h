@@ -1,12 +1,11 @@
 #pragma once
-// The program's main routine after the application object: the settings places, the main
-// window, then the location entry dialog, then the message loop. The window program calls it
-// alone; the start-up benchmark's probe calls it with `started`, which runs once the window's
-// start-up (FormActivate) is done.
+// The program's main routine: the application object, the settings places, the main window,
+// then the location entry dialog, then the message loop, and the exit. The window program calls
+// it alone; the start-up benchmark's probe calls it with `started`, which runs once the
+// window's start-up (FormActivate) is done.
 
-#include <QApplication>
 #include <functional>
 
 class TForm1;
 
-int RunMainProgram(QApplication& app, const std::function<void(TForm1&)>& started = {});
+int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& started = {});

@@ -1,5 +1,6 @@
 #include "ui/MapCanvas.h"
 
+#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/BmpCheck.h"
 #include "ui/CoreText.h"
@@ -78,10 +80,17 @@ MapCanvas::MapCanvas(QWidget* parent)
     textBox_->hide();
 }
 
-void MapCanvas::LoadBitmap(const std::string& path) {
-    const QString file = FromPath(path);
+MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
     // Qt refuses pictures above 256 MB by default; maps of a few hundred megapixels are fine.
-    QImageReader::setAllocationLimit(MaxMapMegabytes);
+    static const bool limitSet = [] {
+        QImageReader::setAllocationLimit(MaxMapMegabytes);
+        return true;
+    }();
+    static_cast<void>(limitSet);
+    DecodedMap map;
+    // Taken before reading, so that a change made while the file is read also counts as one.
+    map.stamp = FileStamp(path);
+    const QString file = FromPath(path);
     QImageReader reader(file);
     // The extension alone picks the decoder: a file whose content does not match it, or an
     // extension no decoder knows, is an error rather than a guess.
@@ -106,16 +115,56 @@ void MapCanvas::LoadBitmap(const std::string& path) {
         reason = reader.errorString();
     }
     if (image.isNull()) {
-        throw std::runtime_error(ToCore(QStringLiteral("Cannot load the picture \"%1\": %2.")
-                                            .arg(QDir::toNativeSeparators(file), reason)));
+        map.error = ToCore(QStringLiteral("Cannot load the picture \"%1\": %2.")
+                               .arg(QDir::toNativeSeparators(file), reason));
+        return map;
     }
-    const QString loaded = QFileInfo(file).absoluteFilePath();
-    const bool reloaded = loaded == path_;
-    bitmap_ = image.convertToFormat(QImage::Format_RGB32);
+    map.bitmap = image.convertToFormat(QImage::Format_RGB32);
     image = QImage();  // an 8-bit map's own pixels are not kept beside the converted ones
-    reduced_.Build(bitmap_);
+    map.reduced.Build(map.bitmap);
+    map.absolutePath = QFileInfo(file).absoluteFilePath();
+    return map;
+}
+
+std::string MapCanvas::FileStamp(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
+           std::to_string(status.st_size) + ':' + std::to_string(status.st_mtim.tv_sec) + '.' +
+           std::to_string(status.st_mtim.tv_nsec) + ':' + std::to_string(status.st_ctim.tv_sec) +
+           '.' + std::to_string(status.st_ctim.tv_nsec);
+}
+
+MapCanvas::ReadAhead MapCanvas::StartReadAhead(const std::string& path) {
+    return {path, std::async(std::launch::async, [path] { return Decode(path); })};
+}
+
+void MapCanvas::UseReadAhead(ReadAhead readAhead) {
+    readAhead_ = std::move(readAhead);
+}
+
+void MapCanvas::LoadBitmap(const std::string& path) {
+    // The read-ahead serves this one load or none: a decoded map is not kept any longer.
+    ReadAhead readAhead = std::exchange(readAhead_, {});
+    DecodedMap map;
+    if (readAhead.map.valid() && readAhead.path == path) {
+        map = readAhead.map.get();
+        if (map.stamp != FileStamp(path)) {
+            map = Decode(path);  // the file changed after it was read ahead
+        }
+    } else {
+        map = Decode(path);
+    }
+    if (!map.error.empty()) {
+        throw std::runtime_error(map.error);
+    }
+    const bool reloaded = map.absolutePath == path_;
+    bitmap_ = std::move(map.bitmap);
+    reduced_ = std::move(map.reduced);
     redMark_.reset();
-    path_ = loaded;
+    path_ = map.absolutePath;
     SetTransform(reloaded ? view_ : ViewTransform());
     update();
 }

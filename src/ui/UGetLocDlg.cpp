@@ -14,6 +14,7 @@
 #include "angles/UAngles.h"
 #include "platform/Messages.h"
 #include "ui/CoreText.h"
+#include "ui/DesignFont.h"
 #include "ui/SystemColours.h"
 
 namespace {
@@ -61,9 +62,7 @@ TAddLocDlg::TAddLocDlg(QWidget* parent)
     setObjectName(QStringLiteral("AddLocDlg"));
     setWindowTitle(QStringLiteral("Dialog"));
     setFixedSize(751, 414);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    setFont(font);
+    setFont(ArialFont(13));
     QPalette colours = palette();
     colours.setColor(QPalette::Window, ActiveBorderColour());
     setPalette(colours);

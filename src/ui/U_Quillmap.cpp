@@ -34,7 +34,9 @@
 
 #include "platform/Messages.h"
 #include "platform/ValueText.h"
+#include "settings/SettingsLocation.h"
 #include "ui/CoreText.h"
+#include "ui/DesignFont.h"
 #include "ui/ExchangeCommands.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
@@ -67,12 +69,6 @@ const char* const CreditText =
     "Quillmap - learn how the Mercator projection maps the globe. Click here to read more about "
     "the projection.";
 const char* const CreditAddress = "https://en.wikipedia.org/wiki/Mercator_projection";
-
-QFont ArialFont(int pixelSize) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 // Creates a child control with its name (also its object name) and its place in the parent.
 template <typename Control>
@@ -139,7 +135,10 @@ void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
 void SetPixelCaption(QLabel* label, const std::string& caption) {
     constexpr int DesignedWidth = 158;
     label->setText(FromCore(caption));
-    label->resize(std::max(DesignedWidth, label->sizeHint().width()), label->height());
+    // An empty caption is narrower than the designed width; measuring it would only load its
+    // font before anything is shown in it.
+    const int width = caption.empty() ? DesignedWidth : label->sizeHint().width();
+    label->resize(std::max(DesignedWidth, width), label->height());
 }
 
 }  // namespace
@@ -149,6 +148,9 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
 
 TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     : QMainWindow(parent), Core(*this, places) {
+    // The map that activation loads is read and decoded meanwhile, while the window is built
+    // and first painted.
+    MapCanvas::ReadAhead map = MapCanvas::StartReadAhead(DefaultMapPath(Core.Places, Core.MapName));
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -160,6 +162,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     setCentralWidget(ClientArea);
     listModel_ = std::make_unique<LocationListModel>(Core.List);
     CreatePages();
+    Image1->UseReadAhead(std::move(map));
     CreateCreditLine();
     CreateMenus();
     CreateStatusBar();

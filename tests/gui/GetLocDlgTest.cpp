@@ -14,6 +14,7 @@
 
 #include "angles/UAngles.h"
 #include "gui/Focus.h"
+#include "gui/Fonts.h"
 #include "support/MessageRecorder.h"
 #include "ui/UGetLocDlg.h"
 
@@ -359,7 +360,7 @@ void GetLocDlgTest::form() {
     QVERIFY(dlg.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(Control<QPushButton>(dlg, "OKBtn")->isDefault());
     QVERIFY(!Control<QPushButton>(dlg, "CancelBtn")->isDefault());
-    QCOMPARE(dlg.font().family(), QStringLiteral("Arial"));
+    QCOMPARE(dlg.font().family(), ShownFamily("Arial"));
     QCOMPARE(dlg.font().pixelSize(), 13);
     QVERIFY(dlg.autoFillBackground());
     QCOMPARE(dlg.palette().color(QPalette::Window), QColor(180, 180, 180));

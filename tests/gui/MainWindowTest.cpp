@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "gui/Focus.h"
+#include "gui/Fonts.h"
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
 #include "ui/KestrinUtils.h"
@@ -178,7 +179,7 @@ class MainWindowTest : public QObject {
             if (row.text) {
                 QCOMPARE(ShownText(control), QString::fromLatin1(row.text));
             }
-            QCOMPARE(control->font().family(), QStringLiteral("Arial"));
+            QCOMPARE(control->font().family(), ShownFamily("Arial"));
             QCOMPARE(control->font().pixelSize(), row.pixelSize);
             QCOMPARE(control->font().bold(), row.bold);
             QCOMPARE(control->font().italic(), row.italic);

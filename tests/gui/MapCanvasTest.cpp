@@ -451,6 +451,75 @@ class MapCanvasTest : public QObject {
         QVERIFY(box->isHidden());
     }
 
+    // A map read ahead on the worker thread is the file as LoadBitmap finds it: the same
+    // picture, reduced copies and errors as a load without it; a file replaced, rewritten or
+    // created in between is read again, and a read-ahead of another file goes unused.
+    void readAheadShowsTheFileAsItIsWhenLoaded_data() {
+        QTest::addColumn<QString>("between");    // what happens after the read-ahead
+        QTest::addColumn<QString>("readAhead");  // the file read ahead
+        QTest::addColumn<QSize>("size");         // the picture then loaded; empty: an error
+        QTest::newRow("unchanged") << ""
+                                   << "map.bmp" << QSize(7, 5);
+        QTest::newRow("replaced by another file") << "replace"
+                                                  << "map.bmp" << QSize(9, 4);
+        QTest::newRow("rewritten in place") << "rewrite"
+                                            << "map.bmp" << QSize(3, 8);
+        QTest::newRow("created after") << "create"
+                                       << "absent.bmp" << QSize(6, 6);
+        QTest::newRow("another file read ahead") << ""
+                                                 << "other.bmp" << QSize(7, 5);
+        QTest::newRow("not a picture") << ""
+                                       << "notes.bmp" << QSize();
+    }
+
+    void readAheadShowsTheFileAsItIsWhenLoaded() {
+        QFETCH(QString, between);
+        QFETCH(QString, readAhead);
+        QFETCH(QSize, size);
+        QTemporaryDir dir;
+        QVERIFY(Filled(QSize(7, 5), Qt::red).save(dir.filePath("map.bmp"), "BMP"));
+        QVERIFY(Filled(QSize(2, 2), Qt::green).save(dir.filePath("other.bmp"), "BMP"));
+        QFile text(dir.filePath("notes.bmp"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture\n");
+        text.close();
+        const std::string path =
+            dir.filePath(readAhead == "other.bmp" ? "map.bmp" : readAhead).toStdString();
+        MapCanvas canvas;
+        MapCanvas::ReadAhead ahead =
+            MapCanvas::StartReadAhead(dir.filePath(readAhead).toStdString());
+        ahead.map.wait();  // read before the change below, as at start-up
+        canvas.UseReadAhead(std::move(ahead));
+        if (between == "replace") {
+            QVERIFY(Filled(size, Qt::blue).save(dir.filePath("new.bmp"), "BMP"));
+            QVERIFY(QFile::remove(dir.filePath("map.bmp")));
+            QVERIFY(QFile::rename(dir.filePath("new.bmp"), dir.filePath("map.bmp")));
+        } else if (between == "rewrite" || between == "create") {
+            QVERIFY(Filled(size, Qt::blue).save(QString::fromStdString(path), "BMP"));
+        }
+        // The same file loaded by a canvas without a read-ahead is what this one must show.
+        MapCanvas plain;
+        std::string plainError;
+        try {
+            plain.LoadBitmap(path);
+        } catch (const std::runtime_error& error) {
+            plainError = error.what();
+        }
+        std::string error;
+        try {
+            canvas.LoadBitmap(path);
+        } catch (const std::runtime_error& caught) {
+            error = caught.what();
+        }
+        QCOMPARE(QString::fromStdString(error), QString::fromStdString(plainError));
+        QCOMPARE(error.empty(), size.isValid());
+        QCOMPARE(canvas.Bitmap().size(), size.isValid() ? size : QSize(0, 0));
+        QCOMPARE(canvas.Bitmap(), plain.Bitmap());
+        for (int level = 1; level <= ReducedCopies::Levels; ++level) {
+            QCOMPARE(canvas.Reduced().Level(level), plain.Reduced().Level(level));
+        }
+    }
+
     void refusesADamagedBmpBeforeDecodingIt_data() {
         QTest::addColumn<QString>("name");
         const QDir findings(QStringLiteral(QUILLMAP_TEST_DATA "/bmp"));

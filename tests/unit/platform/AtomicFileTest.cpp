@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/TempFolder.h"
 
@@ -72,6 +80,111 @@ TEST_F(AtomicFileTest, CreationNeverTouchesAFileThatIsThere) {
     EXPECT_EQ(Entries(), 1u);
     EXPECT_THROW(CreateFileAtomically(temp_.File("no such folder/x.ini"), "seed"),
                  std::runtime_error);
+}
+
+// Folder flushes as the flushing thread makes them, for the tests below; `holdFirst` holds the
+// first one back until `release` is set, and records what the file held when it ended.
+struct FlushRecord {
+    std::mutex mutex;
+    std::vector<std::string> folders;
+    std::atomic<bool> holdFirst{false};
+    std::atomic<bool> firstStarted{false};
+    std::atomic<bool> release{false};
+    std::string watched;
+    std::string seenAtFirstEnd;
+};
+FlushRecord g_record;
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void RecordFlush(const std::string& folder) {
+    std::size_t count = 0;
+    {
+        const std::lock_guard lock(g_record.mutex);
+        g_record.folders.push_back(folder);
+        count = g_record.folders.size();
+    }
+    if (count == 1 && g_record.holdFirst) {
+        g_record.firstStarted = true;
+        while (!g_record.release) {
+            std::this_thread::yield();
+        }
+        g_record.seenAtFirstEnd = FileText(g_record.watched);
+    }
+}
+
+class FolderFlushTest : public AtomicFileTest {
+  protected:
+    FolderFlushTest() { previous_ = SetFolderFlush(RecordFlush); }
+    ~FolderFlushTest() override {
+        g_record.release = true;
+        SetFolderFlush(previous_);
+        g_record.folders.clear();
+        g_record.holdFirst = g_record.firstStarted = g_record.release = false;
+    }
+    FolderFlush previous_ = nullptr;
+};
+
+TEST_F(FolderFlushTest, EveryReplacementIsFlushedWithItsFolder) {
+    WriteFileAtomically(path_, "first");
+    WriteFileAtomically(path_, "second");
+    EXPECT_TRUE(CreateFileAtomically(temp_.File("new.ini"), "seed"));
+    EXPECT_FALSE(CreateFileAtomically(path_, "seed"));  // made nothing: nothing to flush
+    WaitForFolderFlushes();
+    // Each replacement waits for the flush before it, so none is merged with another.
+    const std::string folder = temp_.Path().string();
+    EXPECT_EQ(g_record.folders, std::vector<std::string>({folder, folder, folder}));
+    EXPECT_EQ(temp_.Read("out.geojson"), "second");
+}
+
+// The next replacement in a folder renames only once the earlier rename is flushed, so a power
+// cut can lose only the last change. The second write is given ample time to run ahead: if it
+// did not wait, the held flush would see its content.
+TEST_F(FolderFlushTest, NextReplacementWaitsForTheEarlierFlush) {
+    g_record.watched = path_;
+    g_record.holdFirst = true;
+    WriteFileAtomically(path_, "first");
+    while (!g_record.firstStarted) {
+        std::this_thread::yield();
+    }
+    std::thread second([&] { WriteFileAtomically(path_, "second"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    g_record.release = true;
+    second.join();
+    WaitForFolderFlushes();
+    EXPECT_EQ(g_record.seenAtFirstEnd, "first");
+    EXPECT_EQ(temp_.Read("out.geojson"), "second");
+    EXPECT_EQ(g_record.folders.size(), 2u);
+}
+
+// A flush that takes a while, then leaves a mark beside the file it flushed.
+void SlowFlushThatMarks(const std::string& folder) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::ofstream(folder + "/flushed") << "yes";
+}
+
+// A normal exit waits for the flush still running; so does a child made by fork(), which has
+// a flushing thread of its own.
+TEST_F(AtomicFileTest, ExitWaitsForTheFolderFlush) {
+    WriteFileAtomically(path_, "parent");  // the parent's flushing thread runs
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        SetFolderFlush(SlowFlushThatMarks);
+        WriteFileAtomically(path_, "child");
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(temp_.Read("out.geojson"), "child");
+    EXPECT_EQ(temp_.Read("flushed"), "yes");
+    WriteFileAtomically(path_, "parent again");  // the parent's thread still serves it
+    WaitForFolderFlushes();
+    EXPECT_EQ(temp_.Read("out.geojson"), "parent again");
 }
 
 TEST_F(AtomicFileTest, FolderOfAPath) {
