@@ -632,7 +632,8 @@ void IniDocument::Index(std::uint32_t line, std::uint32_t hash) {
     ++occupied_;
 }
 
-// Doubles the table (or keeps its size when deleted lines fill it), dropping deleted lines.
+// Doubles the table (or keeps its size when deleted lines fill it), dropping deleted lines; the
+// live entries then fill at most half of it.
 void IniDocument::Grow() {
     std::vector<Slot> old = std::move(table_);
     std::size_t live = 0;
@@ -640,7 +641,7 @@ void IniDocument::Grow() {
         live += slot.line != kNone && !lines_[slot.line].deleted;
     }
     std::size_t size = 16;
-    while (size < 4 * (live + 1)) {
+    while (size < 2 * (live + 1)) {
         size *= 2;
     }
     table_.assign(size, Slot{kNone, 0});
