@@ -805,8 +805,22 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     if (!PlainKeyName(key)) {
         CheckKeyName(key);
     }
-    const std::uint32_t s = SectionForWrite(section);
-    const std::uint32_t head = KeyLine(s, key);
+    // A save writes a section's keys in the order of the file: the key line after the one found
+    // last, in the section found last, is tried before the section and the key are looked up.
+    std::uint32_t s = lastSection_;
+    std::uint32_t head = kNone;
+    if (const std::uint32_t next = cursor_ + 1;
+        s != kNone && cursor_ != kNone && next < lines_.size()) {
+        const Line& line = lines_[next];
+        if (line.kind == Kind::Key && line.section == s && !line.deleted && !line.copy &&
+            !line.cp1252 && Name(line) == key && section == lastSectionName_) {
+            head = cursor_ = next;
+        }
+    }
+    if (head == kNone) {
+        s = SectionForWrite(section);
+        head = KeyLine(s, key);
+    }
     if (head != kNone) {
         if (lines_[head].nextSame != kNone) {
             DeleteCopies(head, false);
