@@ -5,6 +5,7 @@
 // there, as under xvfb-run) on X.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,14 +186,31 @@ BENCHMARK(BM_StatusUpdatePerMouseMove)->Unit(benchmark::kMicrosecond);
 // Runs `program` in `folder` with QT_QPA_PLATFORM=`platform` and waits for it; false unless it
 // exited with status 0.
 bool RunProcess(const std::string& program, const std::string& folder, const char* platform) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(126);
+    // Spawned rather than forked: a fork copies this process's page tables, which after the
+    // 100-megapixel benchmarks would add tens of milliseconds to each start-up measured.
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "QT_QPA_PLATFORM=", 16) != 0) {
+            settings.emplace_back(*entry);
         }
-        setenv("QT_QPA_PLATFORM", platform, 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    }
+    settings.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+    std::vector<char*> environment;
+    for (std::string& setting : settings) {
+        environment.push_back(setting.data());
+    }
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::string name = program;
+    char* arguments[] = {name.data(), nullptr};
+    pid_t child = 0;
+    const int failed =
+        posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return false;
     }
     int status = 0;
     waitpid(child, &status, 0);

@@ -12,7 +12,7 @@ packages=(
     xvfb xauth xdotool x11-utils imagemagick openbox wmctrl
     fonts-liberation fontconfig libfontconfig-dev locales
     librsvg2-bin gzip man-db desktop-file-utils appstream lintian dpkg-dev fakeroot file
-    util-linux
+    util-linux strace
     nlohmann-json3-dev
     gdal-bin proj-bin
 )

@@ -12,7 +12,9 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include "platform/AtomicFile.h"
 #include "settings/SettingsLocation.h"
+#include "ui/DesignFont.h"
 #include "ui/MessageBoxes.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
@@ -45,6 +47,9 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
     if (fonts.joinable()) {
         fonts.join();
     }
+    // The whole program shows the window's typeface: its menus, message boxes and dialogs as
+    // well, so that a menu matches the menu bar it drops from.
+    QApplication::setFont(ArialFont(13));
     // Ties the window to the desktop entry (and, on Wayland, to its icon and name).
     QGuiApplication::setDesktopFileName(QStringLiteral(QUILLMAP_APP_ID));
     InstallMessageBoxHandler();
@@ -79,6 +84,9 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
     // desktop, so that it outlives the program; then the program ends the usual way.
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsClipboard() && !clipboard->ownsSelection()) {
+        // The last saves' folders may still be being flushed to disk, which a normal exit
+        // waits for too.
+        WaitForFolderFlushes();
         std::fflush(nullptr);
         std::_Exit(result);
     }
