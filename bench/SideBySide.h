@@ -89,8 +89,15 @@ class SideBySide {
         return values[values.size() / 2];
     }
 
+    // Writes `bytes` over the file in place and flushes them to disk, so that no write of a
+    // benchmark's set-up is still pending when the timed operation runs (its flush would land
+    // in the operation's time, and in no other's).
     static void WriteFileBytes(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        if (const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            fsync(fd);
+            close(fd);
+        }
     }
 
     static std::string FileBytes(const std::string& path) {

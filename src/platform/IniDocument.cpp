@@ -259,6 +259,36 @@ bool HasLineBreakOrNul(std::string_view text) {
     return holds(text.size() - 8);  // the last word may overlap the one before
 }
 
+// True when `value` has the bytes of `stored` and holds no NUL or CR (a stored text holds no
+// LF): compared and checked eight bytes at a time in one pass, since a save passes here for
+// every key it writes.
+bool SameBytesOnOneLine(std::string_view stored, std::string_view value) {
+    if (stored.size() != value.size()) {
+        return false;
+    }
+    if (value.size() < 8) {
+        return stored == value && !HasLineBreakOrNul(value);
+    }
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    std::uint64_t differ = 0;
+    std::uint64_t nulOrCr = 0;
+    const auto step = [&](std::size_t pos) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, value.data() + pos, sizeof a);
+        std::memcpy(&b, stored.data() + pos, sizeof b);
+        differ |= a ^ b;
+        const std::uint64_t cr = a ^ (kOnes * '\r');
+        nulOrCr |= ((a - kOnes) & ~a) | ((cr - kOnes) & ~cr);
+    };
+    for (std::size_t pos = 0; pos + 8 <= value.size(); pos += 8) {
+        step(pos);
+    }
+    step(value.size() - 8);  // the last word may overlap the one before
+    return differ == 0 && (nulOrCr & kHigh) == 0;
+}
+
 // A line break or NUL inside a value or a section name would end its line early and let the rest
 // read as a line of its own; a blank keeps the line whole.
 std::string OneLine(std::string_view text) {
@@ -409,76 +439,78 @@ void IniDocument::Parse() {
     bool shadowed = true;
     // A key line is indexed one key line later, once the index slot its hash points to has been
     // fetched from memory meanwhile: the slots are met in no order, and would stall each time.
-    struct Pending {
-        std::uint32_t index;
-        std::uint32_t scope;
-        std::uint32_t hash;
-    };
-    std::optional<Pending> pending;
+    std::uint32_t pendingLine = kNone;
+    std::uint32_t pendingScope = 0;
+    std::uint32_t pendingHash = 0;
     const auto indexPending = [&] {
-        if (!pending) {
+        if (pendingLine == kNone) {
             return;
         }
-        if (const std::uint32_t head = FindOrIndex(pending->scope, pending->index, pending->hash);
+        if (const std::uint32_t head = FindOrIndex(pendingScope, pendingLine, pendingHash);
             head != kNone) {
             // A copy: reachable from the first, so that a write or delete removes it.
-            Line& copy = lines_[pending->index];
+            Line& copy = lines_[pendingLine];
             copy.copy = true;
             copy.nextSame = lines_[head].nextSame;
-            lines_[head].nextSame = pending->index;
+            lines_[head].nextSame = pendingLine;
         }
-        pending.reset();
+        pendingLine = kNone;
     };
+    std::uint32_t s = 0;  // the section the lines belong to
     // One pass: each line is classified and indexed while its bytes are at hand.
     for (std::size_t pos = bomLength_; pos < all.size();) {
-        const auto* newline =
-            static_cast<const char*>(std::memchr(all.data() + pos, '\n', all.size() - pos));
-        Line line;
-        line.begin = static_cast<std::uint32_t>(pos);
-        std::size_t length =
-            newline ? static_cast<std::size_t>(newline - (all.data() + pos)) : all.size() - pos;
+        const char* const begin = all.data() + pos;
+        const std::size_t rest = all.size() - pos;
+        const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', rest));
+        std::size_t length = rest;
+        std::uint8_t endLength = 0;
         if (newline != nullptr) {
-            line.endLength = (length > 0 && all[pos + length - 1] == '\r') ? 2 : 1;
-            length -= line.endLength - 1u;
+            length = static_cast<std::size_t>(newline - begin);
+            endLength = (length > 0 && begin[length - 1] == '\r') ? 2 : 1;
+            length -= endLength - 1u;
             if (!endSeen) {
-                newLineEnd_ = line.endLength == 2 ? "\r\n" : "\n";  // new lines follow the file's
+                newLineEnd_ = endLength == 2 ? "\r\n" : "\n";  // new lines follow the file's
                 endSeen = true;
             }
         }
-        line.length = static_cast<std::uint32_t>(length);
-        const std::string_view text = all.substr(pos, length);
-        pos += length + line.endLength;
-        Shape(text, line);
-        line.cp1252 = !utf8File_ && !IsValidUtf8(text);
         const auto index = static_cast<std::uint32_t>(lines_.size());
+        Line& line = lines_.emplace_back();
+        line.begin = static_cast<std::uint32_t>(pos);
+        line.length = static_cast<std::uint32_t>(length);
+        line.endLength = endLength;
+        pos += length + endLength;
+        const std::string_view text(begin, length);
+        Shape(text, line);
+        if (!utf8File_) {
+            line.cp1252 = !IsValidUtf8(text);
+        }
         if (line.kind == Kind::Header) {
+            indexPending();
             sections_.back().end = index;
+            s = static_cast<std::uint32_t>(sections_.size());
             Section& section = sections_.emplace_back();
             section.header = section.first = index;
-            line.section = static_cast<std::uint32_t>(sections_.size() - 1);
-            lines_.push_back(line);
-            indexPending();
+            line.section = s;
             const std::string_view name = text.substr(line.nameBegin, line.nameLength);
             shadowed =
                 FindOrIndex(kHeaderScope, index, HashOf(kHeaderScope, name, line.cp1252)) != kNone;
             continue;
         }
-        const auto s = static_cast<std::uint32_t>(sections_.size() - 1);
         line.section = s;
         if (line.kind != Kind::Key || shadowed) {
             if (s == 0) {
                 line.kind = Kind::Other;  // keys before any header belong to no section
             }
-            lines_.push_back(line);
             continue;
         }
-        lines_.push_back(line);
         ++sections_.back().liveKeys;
         const std::uint32_t hash =
             HashOf(s + 1, text.substr(line.nameBegin, line.nameLength), line.cp1252);
         __builtin_prefetch(&table_[hash & (table_.size() - 1)]);
         indexPending();
-        pending = Pending{index, s + 1, hash};
+        pendingLine = index;
+        pendingScope = s + 1;
+        pendingHash = hash;
     }
     indexPending();
     sections_.back().end = static_cast<std::uint32_t>(lines_.size());
@@ -600,7 +632,8 @@ void IniDocument::Index(std::uint32_t line, std::uint32_t hash) {
     ++occupied_;
 }
 
-// Doubles the table (or keeps its size when deleted lines fill it), dropping deleted lines.
+// Doubles the table (or keeps its size when deleted lines fill it), dropping deleted lines; the
+// live entries then fill at most half of it.
 void IniDocument::Grow() {
     std::vector<Slot> old = std::move(table_);
     std::size_t live = 0;
@@ -608,7 +641,7 @@ void IniDocument::Grow() {
         live += slot.line != kNone && !lines_[slot.line].deleted;
     }
     std::size_t size = 16;
-    while (size < 4 * (live + 1)) {
+    while (size < 2 * (live + 1)) {
         size *= 2;
     }
     table_.assign(size, Slot{kNone, 0});
@@ -772,8 +805,22 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     if (!PlainKeyName(key)) {
         CheckKeyName(key);
     }
-    const std::uint32_t s = SectionForWrite(section);
-    const std::uint32_t head = KeyLine(s, key);
+    // A save writes a section's keys in the order of the file: the key line after the one found
+    // last, in the section found last, is tried before the section and the key are looked up.
+    std::uint32_t s = lastSection_;
+    std::uint32_t head = kNone;
+    if (const std::uint32_t next = cursor_ + 1;
+        s != kNone && cursor_ != kNone && next < lines_.size()) {
+        const Line& line = lines_[next];
+        if (line.kind == Kind::Key && line.section == s && !line.deleted && !line.copy &&
+            !line.cp1252 && Name(line) == key && section == lastSectionName_) {
+            head = cursor_ = next;
+        }
+    }
+    if (head == kNone) {
+        s = SectionForWrite(section);
+        head = KeyLine(s, key);
+    }
     if (head != kNone) {
         if (lines_[head].nextSame != kNone) {
             DeleteCopies(head, false);
@@ -784,7 +831,7 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         const Line& line = lines_[head];
         const std::string_view text = Text(line);
         if (line.nameBegin == 0 && text[line.nameLength] == '=' && !line.cp1252 &&
-            text.substr(line.nameLength + 1) == value && !HasLineBreakOrNul(value)) {
+            SameBytesOnOneLine(text.substr(line.nameLength + 1), value)) {
             return;
         }
     }
