@@ -3,8 +3,8 @@
 // line added, its dot drawn, the section saved, the window painted), the list kept at its size.
 // Each figure stands beside, from the same run, a plain write + fsync + rename of the settings
 // file's bytes (x_plain) and the same mouse events on a minimal window that repaints what was
-// clicked (minimal_ms). Runs offscreen unless QT_QPA_PLATFORM names another platform (for
-// example xcb under Xvfb).
+// clicked (minimal_ms). Between clicks the pointer rests on the map, as a user's does. Runs
+// offscreen unless QT_QPA_PLATFORM names another platform (for example xcb under Xvfb).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -110,6 +110,16 @@ class MinimalWindow : public QWidget {
     QImage image_;
 };
 
+// The user's pointer rests on the map between clicks. The minimal window's clicks take it away,
+// which would hide the status bar's readout and have the next click show it again; it comes
+// back the way a pointer does, moving onto the map, outside the timing.
+void PointerBackOn(QWidget* target, QPoint at) {
+    QCursor::setPos(target->mapToGlobal(at));
+    QTest::qWait(10);  // the window system's leave and enter events arrive first
+    QTest::mouseMove(target, at);
+    QApplication::processEvents();
+}
+
 QPoint NthPixel(int n) {
     // A new pixel each time, so each click adds a line no earlier click added and saves it.
     return QPoint(50 + n % 600, 50 + (n / 600) % 400);
@@ -134,6 +144,7 @@ void BM_ClickOnMap(benchmark::State& state) {
         if (measure.WantsPlainWrite()) {
             measure.TimePlainWrite(state, SideBySide::FileBytes(window.form.Core.IniPath));
             minimalMeasure.Record([&] { ClickAt(&minimal, at); });
+            PointerBackOn(window.form.Image1, at);
         }
         // Back to its size; the file keeps the added line, the next click's line replaces it.
         window.form.Core.List.Remove(window.form.Core.List.Count() - 1);
