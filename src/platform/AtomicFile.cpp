@@ -129,39 +129,42 @@ std::atomic<FolderFlush> g_flush{FsyncFolder};
 // Flushes folders after renames on a thread of its own, so that the caller does not wait for a
 // second synchronous disk write. The rename itself is atomic and the new file's bytes are on disk
 // before it, so until the folder is flushed a power cut can only bring back the old file whole.
-// Every replacement in a folder first waits until the folder's earlier renames are flushed, and
-// the program waits for every flush when it exits, so at most the last change of a folder, made
-// moments before a power cut, can be lost.
+// Every replacement first waits until the earlier renames are flushed, and the program waits for
+// every flush when it exits, so at most the last change, made moments before a power cut, can be
+// lost.
 class FolderFlusher {
   public:
     // Queues a flush of `folder`; one already queued and not started covers this rename too.
+    // Flushes at once when there is no thread to hand it to: the program is ending, or the
+    // thread or the queue could not be made.
     void Schedule(const std::string& folder) {
         {
             const std::lock_guard lock(mutex_);
-            if (stop_) {
-                g_flush.load()(folder);  // the program is ending: no thread to hand it to
+            try {
+                if (!stop_) {
+                    if (std::find(queue_.begin(), queue_.end(), folder) == queue_.end()) {
+                        queue_.push_back(folder);
+                    }
+                    if (!thread_.joinable()) {
+                        thread_ = std::thread([this] { Run(); });
+                    }
+                }
+            } catch (const std::exception&) {
+                std::erase(queue_, folder);
+            }
+            if (stop_ || !thread_.joinable()) {
+                g_flush.load()(folder);
                 return;
-            }
-            if (std::find(queue_.begin(), queue_.end(), folder) == queue_.end()) {
-                queue_.push_back(folder);
-            }
-            if (!thread_.joinable()) {
-                thread_ = std::thread([this] { Run(); });
             }
         }
         wake_.notify_one();
     }
 
-    // Until no flush of `folder` is queued or running; of any folder for "".
-    void Wait(const std::string& folder) {
+    // Until no flush is queued or running. A folder may be named in more than one way, so a
+    // replacement waits for every folder's flush, not only for its own folder's.
+    void Wait() {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] {
-            if (folder.empty()) {
-                return queue_.empty() && running_.empty();
-            }
-            return running_ != folder &&
-                   std::find(queue_.begin(), queue_.end(), folder) == queue_.end();
-        });
+        done_.wait(lock, [&] { return queue_.empty() && running_.empty(); });
     }
 
     // Waits for every flush and ends the thread.
@@ -218,13 +221,13 @@ FolderFlusher& Flusher() {
     return *g_flusher;
 }
 
-// Puts `temporary` in place of `target` with `place` (rename or link) once the folder's earlier
-// renames are on disk, then queues the flush that makes this one durable. Returns what `place`
+// Puts the new file in place with `place` (a rename or a link) once the earlier renames are on
+// disk, then queues the flush of `folder` that makes this one durable. Returns what `place`
 // returned, with errno as it left it.
 template <typename Place>
 int PlaceAndFlush(const std::string& folder, Place&& place) {
     FolderFlusher& flusher = Flusher();
-    flusher.Wait(folder);
+    flusher.Wait();
     const int result = place();
     const int error = errno;
     if (result == 0) {
@@ -297,7 +300,7 @@ bool CreateFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 void WaitForFolderFlushes() {
-    Flusher().Wait("");
+    Flusher().Wait();
 }
 
 FolderFlush SetFolderFlush(FolderFlush flush) {

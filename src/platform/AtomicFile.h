@@ -7,15 +7,15 @@
 
 // Makes `bytes` the content of the file at `path`: they are written to a temporary file in the
 // same folder, flushed to disk, renamed over the file, and the rename is flushed with the folder.
-// A reader sees the old or the new file whole; a crash leaves one of them.
+// A reader sees the old or the new file whole; a crash leaves one of them. An existing file keeps
+// its permission bits (and its owner and group where allowed); a new one gets 0666 less the
+// umask. A symbolic link at `path` stays: the file it points to is replaced.
 //
 // The folder is flushed on a thread of its own, off the caller's path: the rename is atomic and
 // the new bytes are on disk before it, so a power cut before that flush brings back the old file
-// whole. The next replacement in the same folder waits for the flush before its own rename, and
-// a normal exit of the program waits for every flush, so at most a change made moments before a
-// power cut can be lost; WaitForFolderFlushes() waits for them at any time. An existing file keeps
-// its permission bits (and its owner and group where allowed); a new one gets 0666 less the
-// umask. A symbolic link at `path` stays: the file it points to is replaced.
+// whole. The next replacement waits for the flush before its own rename, and a normal exit of the
+// program waits for every flush, so at most a change made moments before a power cut can be
+// lost; WaitForFolderFlushes() waits for them at any time.
 //
 // A write-protected file or folder (mode bits, checked even for root, who would pass any
 // permission check) and every failed step throw std::runtime_error("Unable to write to " + path)
