@@ -199,7 +199,8 @@ class LocationListViewTest : public QObject {
             {Qt::Key_Left, "left"}, {Qt::Key_Right, "right"}};
         for (int start : {0, 1, 12, 13, 14, 30, 46, 47, 58, 59}) {
             for (int scroll : {0, start - 5, start - 13}) {
-                for (const auto& [key, name] : keys) {
+                for (const auto& [pressed, name] : keys) {
+                    const Qt::Key key = pressed;  // a lambda cannot capture a binding in clang 14
                     Both([&](QListView* view) {
                         view->selectionModel()->setCurrentIndex(
                             model_->index(start, 0), QItemSelectionModel::ClearAndSelect);
