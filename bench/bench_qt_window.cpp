@@ -110,9 +110,9 @@ class MinimalWindow : public QWidget {
     QImage image_;
 };
 
-// The user's pointer rests on the map between clicks. The minimal window's clicks take it away,
-// which would hide the status bar's readout and have the next click show it again; it comes
-// back the way a pointer does, moving onto the map, outside the timing.
+// The user's pointer rests on the map between clicks. The set-up and the minimal window's clicks
+// take it away, which would hide the status bar's readout and have the next click show it again;
+// it comes back the way a pointer does, moving onto the map, outside the timing.
 void PointerBackOn(QWidget* target, QPoint at) {
     QCursor::setPos(target->mapToGlobal(at));
     QTest::qWait(10);  // the window system's leave and enter events arrive first
@@ -133,6 +133,7 @@ void BM_ClickOnMap(benchmark::State& state) {
     minimal.resize(window.form.Image1->size());
     minimal.show();
     SideBySide minimalMeasure(window.folder.path);
+    PointerBackOn(window.form.Image1, NthPixel(0));
     int click = 0;
     for (auto _ : state) {
         const QPoint at = NthPixel(click++);

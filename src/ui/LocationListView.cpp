@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -14,11 +15,74 @@
 
 #include "window/MainWindowCore.h"
 
+namespace {
+
+// The list's vertical scroll bar. Each added line moves its range and value by one, which with
+// thousands of lines leaves every part of the bar on the same pixels; the toolkit's bar repaints
+// itself (and the panel behind it) all the same. This one repaints only when something it
+// shows has moved or changed state, judged once the handler that changed it has finished (an
+// added line changes the range first and the value after).
+class RowScrollBar : public QScrollBar {
+  public:
+    using QScrollBar::QScrollBar;
+
+  protected:
+    void sliderChange(SliderChange /*change*/) override {
+        if (checkQueued_) {
+            return;
+        }
+        checkQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                checkQueued_ = false;
+                if (!painted_ || Look() != *painted_) {
+                    update();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        painted_ = Look();
+        QScrollBar::paintEvent(event);
+    }
+
+  private:
+    // What the style draws the bar from: its parts' rectangles, whether it rests at either end,
+    // and its state.
+    QList<QRect> Look() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        QList<QRect> look = {
+            option.rect,
+            QRect(option.state.toInt(), option.activeSubControls.toInt(),
+                  option.sliderValue == option.minimum, option.sliderValue == option.maximum)};
+        for (QStyle::SubControl part :
+             {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddPage,
+              QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarFirst, QStyle::SC_ScrollBarLast,
+              QStyle::SC_ScrollBarSlider, QStyle::SC_ScrollBarGroove}) {
+            look.push_back(style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this));
+        }
+        return look;
+    }
+
+    std::optional<QList<QRect>> painted_;
+    bool checkQueued_ = false;
+};
+
+}  // namespace
+
 LocationListView::LocationListView(QWidget* parent) : QListView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Every row has the same height; the row layout below relies on it.
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A replaced bar loses the view's own connections to it; they are made again.
+    auto* bar = new RowScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(bar);
+    connect(bar, &QScrollBar::actionTriggered, this, &LocationListView::verticalScrollbarAction);
+    connect(bar, &QScrollBar::valueChanged, this, &LocationListView::verticalScrollbarValueChanged);
 }
 
 void LocationListView::setModel(QAbstractItemModel* model) {

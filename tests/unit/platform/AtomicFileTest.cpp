@@ -170,6 +170,9 @@ void SlowFlushThatMarks(const std::string& folder) {
 // a flushing thread of its own.
 TEST_F(AtomicFileTest, ExitWaitsForTheFolderFlush) {
     WriteFileAtomically(path_, "parent");  // the parent's flushing thread runs
+    // Forked only once that thread is idle: a child may inherit locks that other threads held at
+    // the fork (the sanitizers' allocator, for one), and would wait on them for ever.
+    WaitForFolderFlushes();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
