@@ -667,7 +667,26 @@ std::uint32_t IniDocument::FindSection(std::string_view section) const {
     return lastSection_;
 }
 
+std::uint32_t IniDocument::NextKeyLine(std::string_view section, std::string_view key) const {
+    // Saves, loads and deletes go through a section's keys in the order of the file: the key line
+    // after the one found last, in the section found last, is tried before the section and the
+    // key are looked up. It is the key when it is a live first copy spelt the same way in UTF-8.
+    const std::uint32_t next = cursor_ + 1;
+    if (lastSection_ == kNone || cursor_ == kNone || next >= lines_.size()) {
+        return kNone;
+    }
+    const Line& line = lines_[next];
+    if (line.kind == Kind::Key && line.section == lastSection_ && !line.deleted && !line.copy &&
+        !line.cp1252 && Name(line) == key && section == lastSectionName_) {
+        return cursor_ = next;
+    }
+    return kNone;
+}
+
 std::uint32_t IniDocument::FindKey(std::string_view section, std::string_view key) const {
+    if (const std::uint32_t next = NextKeyLine(section, key); next != kNone) {
+        return next;
+    }
     const std::uint32_t s = FindSection(section);
     return s == kNone ? kNone : KeyLine(s, key);
 }
@@ -805,18 +824,8 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     if (!PlainKeyName(key)) {
         CheckKeyName(key);
     }
-    // A save writes a section's keys in the order of the file: the key line after the one found
-    // last, in the section found last, is tried before the section and the key are looked up.
     std::uint32_t s = lastSection_;
-    std::uint32_t head = kNone;
-    if (const std::uint32_t next = cursor_ + 1;
-        s != kNone && cursor_ != kNone && next < lines_.size()) {
-        const Line& line = lines_[next];
-        if (line.kind == Kind::Key && line.section == s && !line.deleted && !line.copy &&
-            !line.cp1252 && Name(line) == key && section == lastSectionName_) {
-            head = cursor_ = next;
-        }
-    }
+    std::uint32_t head = NextKeyLine(section, key);
     if (head == kNone) {
         s = SectionForWrite(section);
         head = KeyLine(s, key);

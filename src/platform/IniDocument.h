@@ -154,6 +154,7 @@ class IniDocument {
     std::uint32_t Find(std::uint32_t scope, std::string_view name) const;
     std::uint32_t FindOrIndex(std::uint32_t scope, std::uint32_t line, std::uint32_t hash);
     std::uint32_t KeyLine(std::uint32_t section, std::string_view key) const;
+    std::uint32_t NextKeyLine(std::string_view section, std::string_view key) const;
     void Index(std::uint32_t line, std::uint32_t hash);
     void Grow();
     std::uint32_t FindSection(std::string_view section) const;

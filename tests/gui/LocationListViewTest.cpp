@@ -200,7 +200,7 @@ class LocationListViewTest : public QObject {
         for (int start : {0, 1, 12, 13, 14, 30, 46, 47, 58, 59}) {
             for (int scroll : {0, start - 5, start - 13}) {
                 for (const auto& [pressed, name] : keys) {
-                    const Qt::Key key = pressed;  // a lambda cannot capture a binding (clang 14)
+                    const Qt::Key key = pressed;  // a lambda cannot capture a binding in clang 14
                     Both([&](QListView* view) {
                         view->selectionModel()->setCurrentIndex(
                             model_->index(start, 0), QItemSelectionModel::ClearAndSelect);
