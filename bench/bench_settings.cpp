@@ -13,9 +13,13 @@
 #include "SideBySide.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
+#include "platform/Memory.h"
 #include "settings/MapSettings.h"
 
 namespace {
+
+// The heap behaves as in the programs, which set it up so first thing.
+[[maybe_unused]] const bool heapAsInThePrograms = KeepFreedMemoryForReuse();
 
 namespace fs = std::filesystem;
 

@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/AtomicFile.h"
+#include "platform/Memory.h"
 #include "settings/SettingsLocation.h"
 #include "ui/DesignFont.h"
 #include "ui/MessageBoxes.h"
@@ -41,6 +42,7 @@ std::jthread StartLoadingImagePlugins() {
 }  // namespace
 
 int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
+    KeepFreedMemoryForReuse();
     std::jthread fonts = StartReadingFontConfiguration();
     QApplication app(argc, argv);
     std::jthread imagePlugins = StartLoadingImagePlugins();
