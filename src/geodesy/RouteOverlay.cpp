@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "geodesy/Wgs84.h"
+#include "model/SegmentClip.h"
 #include "platform/Format.h"
 
 namespace {
@@ -62,29 +63,10 @@ bool Holds(const BitmapRect& box, BitmapPoint p) {
     return p.X >= box.Left && p.X <= box.Right && p.Y >= box.Top && p.Y <= box.Bottom;
 }
 
-// Whether the segment from a to b meets `box` (Liang and Barsky's clipping).
+// Whether the segment from a to b meets `box`.
 bool Crosses(const BitmapRect& box, BitmapPoint a, BitmapPoint b) {
-    long double enter = 0;
-    long double leave = 1;
-    const long double dx = b.X - a.X;
-    const long double dy = b.Y - a.Y;
-    const long double p[] = {-dx, dx, -dy, dy};
-    const long double q[] = {a.X - box.Left, box.Right - a.X, a.Y - box.Top, box.Bottom - a.Y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) {
-                return false;
-            }
-            continue;
-        }
-        const long double t = q[i] / p[i];
-        if (p[i] < 0) {
-            enter = std::max(enter, t);
-        } else {
-            leave = std::min(leave, t);
-        }
-    }
-    return enter <= leave;
+    return ClipToBox(a.X, a.Y, b.X - a.X, b.Y - a.Y, box.Left, box.Right, box.Top, box.Bottom)
+        .has_value();
 }
 
 // How much of the routes a box at `box` would hide: a mark outweighs any number of segments.

@@ -12,6 +12,7 @@
 
 #include "PixelFont.h"
 #include "angles/UAngles.h"
+#include "model/SegmentClip.h"
 
 namespace {
 
@@ -36,33 +37,18 @@ struct Segment {
     GeoPoint From, To;
 };
 
-// Liang-Barsky: the part of the segment inside the window, in lon/lat, if any.
+// The part of the segment inside the window, in lon/lat, if any.
 std::optional<Segment> ClipSegment(Segment s, const Window& w) {
     const long double dx = s.To.Longitude - s.From.Longitude;
     const long double dy = s.To.Latitude - s.From.Latitude;
-    const long double p[4] = {-dx, dx, -dy, dy};
-    const long double q[4] = {s.From.Longitude - w.West, w.East - s.From.Longitude,
-                              s.From.Latitude - w.South, w.North - s.From.Latitude};
-    long double enter = 0, leave = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) {
-                return std::nullopt;  // parallel to this edge and outside it
-            }
-            continue;
-        }
-        const long double t = q[i] / p[i];
-        if (p[i] < 0) {
-            enter = std::max(enter, t);
-        } else {
-            leave = std::min(leave, t);
-        }
-    }
-    if (enter > leave) {
+    const std::optional<ClipRange> inside =
+        ClipToBox(s.From.Longitude, s.From.Latitude, dx, dy, w.West, w.East, w.South, w.North);
+    if (!inside) {
         return std::nullopt;
     }
-    const GeoPoint from{s.From.Longitude + enter * dx, s.From.Latitude + enter * dy};
-    const GeoPoint to{s.From.Longitude + leave * dx, s.From.Latitude + leave * dy};
+    const GeoPoint from{s.From.Longitude + inside->Enter * dx,
+                        s.From.Latitude + inside->Enter * dy};
+    const GeoPoint to{s.From.Longitude + inside->Leave * dx, s.From.Latitude + inside->Leave * dy};
     return Segment{from, to};
 }
 
