@@ -144,23 +144,15 @@ class MainWindowHandlersTest : public WindowTest {
         const QByteArray before = folder_->Settings();
         const QFile::Permissions writable = QFile::permissions(ini);
         QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        QMessageBox::StandardButtons buttons;
-        HandleNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            title = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            buttons = box->standardButtons();
-        });
+        ShownMessageBox shown;
+        HandleNextModal([&](QWidget* modal) { shown.Record(modal); });
         ClickMap(QPoint(300, 300));
-        QCOMPARE(title, QStringLiteral("Quillmap"));
-        QVERIFY2(text.startsWith("Unable to write to ") && text.endsWith("/Mercator.ini"),
-                 qPrintable(text));
-        QCOMPARE(icon, QMessageBox::Critical);
-        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(shown.title, QStringLiteral("Quillmap"));
+        QVERIFY2(
+            shown.text.startsWith("Unable to write to ") && shown.text.endsWith("/Mercator.ini"),
+            qPrintable(shown.text));
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(form_->LocationList->model()->rowCount(), 4);
         QCOMPARE(form_->LocationList->SelectedRow(), 3);
         QCOMPARE(folder_->Settings(), before);
@@ -291,18 +283,12 @@ class MainWindowHandlersTest : public WindowTest {
 
     void startUpWithoutTheDefaultMapShowsTheErrorBox() {
         form_ = std::make_unique<TForm1>(folder_->Folder());
-        QString text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
-        HandleNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            text = box->text();
-            icon = box->icon();
-        });
+        ShownMessageBox shown;
+        HandleNextModal([&](QWidget* modal) { shown.Record(modal); });
         StartWindow(*form_);
-        QTRY_VERIFY(!text.isEmpty());
-        QVERIFY2(text.contains("USA.bmp"), qPrintable(text));
-        QCOMPARE(icon, QMessageBox::Critical);
+        QTRY_VERIFY(!shown.text.isEmpty());
+        QVERIFY2(shown.text.contains("USA.bmp"), qPrintable(shown.text));
+        QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(form_->LocationList->model()->rowCount(), 5);
         QCOMPARE(form_->PageControl1->tabText(1), QStringLiteral("View Map"));
         QVERIFY(form_->Image1->Bitmap().isNull());

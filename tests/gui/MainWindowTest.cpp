@@ -505,22 +505,13 @@ class MainWindowTest : public QObject {
     void messageBoxShowsTheTextOverTheWindow() {
         Start();
         InstallMessageBoxHandler();
-        QString title, text;
-        QWidget* parent = nullptr;
-        QMessageBox::StandardButtons buttons;
-        HandleNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            title = box->windowTitle();
-            text = box->text();
-            parent = box->parentWidget();
-            buttons = box->standardButtons();
-        });
+        ShownMessageBox shown;
+        HandleNextModal([&](QWidget* modal) { shown.Record(modal); });
         ShowMessage("48\u00B0 10\u00B4 N \u0141\u00F3d\u017A");  // core text is UTF-8
-        QCOMPARE(title, QStringLiteral("Quillmap"));
-        QCOMPARE(text, QString::fromUtf8("48\u00B0 10\u00B4 N \u0141\u00F3d\u017A"));
-        QCOMPARE(parent, form_.get());
-        QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(shown.title, QStringLiteral("Quillmap"));
+        QCOMPARE(shown.text, QString::fromUtf8("48\u00B0 10\u00B4 N \u0141\u00F3d\u017A"));
+        QCOMPARE(shown.parent, form_.get());
+        QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
     void startUpRunsOncePerRun() {

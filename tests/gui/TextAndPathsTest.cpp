@@ -257,16 +257,12 @@ class TextAndPathsTest : public QObject {
         fs::copy_file(folder_ / "USA.bmp", cp1252);
         Start();
         const std::string before = ReadBytes(Ini());
-        QString text;
+        ShownMessageBox shown;
         LoadMapThroughDialog(QFile::decodeName(QByteArray::fromStdString(cp1252.native())),
-                             [&](QWidget* modal) {
-                                 auto* box = qobject_cast<QMessageBox*>(modal);
-                                 QVERIFY(box);
-                                 text = box->text();
-                             });
-        QTRY_VERIFY(!text.isEmpty());
-        QVERIFY2(text.contains(QStringLiteral("not valid UTF-8")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("rename")), qPrintable(text));
+                             [&](QWidget* modal) { shown.Record(modal); });
+        QTRY_VERIFY(!shown.text.isEmpty());
+        QVERIFY2(shown.text.contains(QStringLiteral("not valid UTF-8")), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains(QStringLiteral("rename")), qPrintable(shown.text));
         QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
         QVERIFY(!form_->Core.Scaling);
         LeaveScaleBox();  // the map shown still saves into its own section
@@ -420,14 +416,10 @@ class TextAndPathsTest : public QObject {
         Start();
         ClickMap(QPoint(300, 300));
         QCOMPARE(form_->Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
-        QString text;
-        LoadMapThroughDialog(InFolder("Broken.bmp"), [&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            text = box->text();
-        });
-        QTRY_VERIFY(!text.isEmpty());
-        QVERIFY2(text.contains(QStringLiteral("Broken.bmp")), qPrintable(text));
+        ShownMessageBox shown;
+        LoadMapThroughDialog(InFolder("Broken.bmp"), [&](QWidget* modal) { shown.Record(modal); });
+        QTRY_VERIFY(!shown.text.isEmpty());
+        QVERIFY2(shown.text.contains(QStringLiteral("Broken.bmp")), qPrintable(shown.text));
         QCOMPARE(form_->Core.MapPath, std::string("USA.bmp"));
         QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
         QCOMPARE(form_->PageControl1->tabText(1), QStringLiteral("View map USA.bmp"));

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -68,6 +69,26 @@ class ProgramFolder {
   private:
     QTemporaryDir dir_;
     QString previous_;
+};
+
+// What a message box showed, recorded from inside its own event loop.
+struct ShownMessageBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QWidget* parent = nullptr;
+
+    // Records `modal`, which must be a message box (for HandleNextModal and the like).
+    void Record(QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        parent = box->parentWidget();
+    }
 };
 
 // Calls `inspect` with the next modal window once it is open, then closes it (reject), from
