@@ -82,14 +82,14 @@ MapCanvas::MapCanvas(QWidget* parent)
 
 MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
     // Qt refuses pictures above 256 MB by default; maps of a few hundred megapixels are fine.
-    static const bool limitSet = [] {
+    // Set once: decodes run on worker threads too.
+    [[maybe_unused]] static const bool limitSet = [] {
         QImageReader::setAllocationLimit(MaxMapMegabytes);
         return true;
     }();
-    static_cast<void>(limitSet);
     DecodedMap map;
     // Taken before reading, so that a change made while the file is read also counts as one.
-    map.stamp = FileStamp(path);
+    map.stamp = StampOf(path);
     const QString file = FromPath(path);
     QImageReader reader(file);
     // The extension alone picks the decoder: a file whose content does not match it, or an
@@ -126,15 +126,18 @@ MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
     return map;
 }
 
-std::string MapCanvas::FileStamp(const std::string& path) {
+MapCanvas::FileStamp MapCanvas::StampOf(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         return {};
     }
-    return std::to_string(status.st_dev) + ':' + std::to_string(status.st_ino) + ':' +
-           std::to_string(status.st_size) + ':' + std::to_string(status.st_mtim.tv_sec) + '.' +
-           std::to_string(status.st_mtim.tv_nsec) + ':' + std::to_string(status.st_ctim.tv_sec) +
-           '.' + std::to_string(status.st_ctim.tv_nsec);
+    return {static_cast<std::int64_t>(status.st_dev),
+            static_cast<std::int64_t>(status.st_ino),
+            static_cast<std::int64_t>(status.st_size),
+            status.st_mtim.tv_sec,
+            status.st_mtim.tv_nsec,
+            status.st_ctim.tv_sec,
+            status.st_ctim.tv_nsec};
 }
 
 MapCanvas::ReadAhead MapCanvas::StartReadAhead(const std::string& path) {
@@ -151,7 +154,7 @@ void MapCanvas::LoadBitmap(const std::string& path) {
     DecodedMap map;
     if (readAhead.map.valid() && readAhead.path == path) {
         map = readAhead.map.get();
-        if (map.stamp != FileStamp(path)) {
+        if (map.stamp != StampOf(path)) {
             map = Decode(path);  // the file changed after it was read ahead
         }
     } else {

@@ -26,6 +26,8 @@
 #include <QPoint>
 #include <QRegion>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <future>
 #include <optional>
 #include <string>
@@ -51,13 +53,16 @@ class MapCanvas : public QWidget {
     // file (Rescale) keeps the zoom and scroll position.
     void LoadBitmap(const std::string& path);
 
+    // A file's device, inode, size and modification and change times (seconds, nanoseconds);
+    // all zero for a file that is not there. Equal stamps: the same, unchanged file.
+    using FileStamp = std::array<std::int64_t, 7>;
     // A picture file read and made ready to show, or why it could not be.
     struct DecodedMap {
         QImage bitmap;  // Format_RGB32; null when `error` says why
         ReducedCopies reduced;
         QString absolutePath;
         std::string error;
-        std::string stamp;  // the file's identity and last change when it was read
+        FileStamp stamp;  // the file as it was when it was read
     };
     // The picture file at `path` being read and decoded on a worker thread.
     struct ReadAhead {
@@ -126,7 +131,7 @@ class MapCanvas : public QWidget {
 
   private:
     static DecodedMap Decode(const std::string& path);
-    static std::string FileStamp(const std::string& path);
+    static FileStamp StampOf(const std::string& path);
 
     void SetTransform(const ViewTransform& view);
     void LayOutScrollBars();
