@@ -121,9 +121,24 @@ std::size_t Headers(const std::vector<Line>& lines, const std::string& header) {
     return count;
 }
 
+// Takes a UTF-8 byte-order mark off the front of `bytes`; whether there was one.
+bool TakeByteOrderMark(std::string_view& bytes) {
+    constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, Mark.size()) != Mark) {
+        return false;
+    }
+    bytes.remove_prefix(Mark.size());
+    return true;
+}
+
 // The lines the edit had no business with are those of the original.
 void CheckOtherLinesKept(std::string_view before, std::string_view after, const std::string& key,
                          const std::string& header, bool upgradeAllowed) {
+    // The mark stays where it is and belongs to no line: a section added to a file that holds
+    // only the mark starts right after it.
+    if (TakeByteOrderMark(before) != TakeByteOrderMark(after)) {
+        std::abort();  // the byte-order mark came or went
+    }
     const std::vector<Line> original = SplitLines(before);
     const std::vector<Line> edited = SplitLines(after);
     // Headers of the section written are set aside on both sides (a write may add one): the
