@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -163,9 +164,11 @@ class NameHasher {
         }
         return n == 0 ? 0 : byte(0) | byte(n / 2) | byte(n - 1);
     }
-    static std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
-        return hash ^ (hash >> 29);
+    // The 128-bit product of two words, its halves folded together: one multiply mixes both.
+    static std::uint64_t Mum(std::uint64_t a, std::uint64_t b) {
+        __extension__ using Wide = unsigned __int128;
+        const Wide product = static_cast<Wide>(a) * b;
+        return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
     }
     // Bytes that are not printable ASCII, as high bits.
     static std::uint64_t NotPlain(std::uint64_t word, std::uint64_t used) {
@@ -177,32 +180,40 @@ class NameHasher {
             (word + kOnes * (0x80 - 'A')) & ~(word + kOnes * (0x80 - 'Z' - 1)) & kHigh & used;
         return word | (capitals >> 2);
     }
+    // The words are taken in pairs, each pair mixed into the hash by one multiply.
     template <bool Fold>
-    static bool Words(std::uint64_t seed, std::string_view bytes, std::uint64_t& out) {
+    [[gnu::always_inline]] static bool Words(std::uint64_t seed, std::string_view bytes,
+                                             std::uint64_t& out) {
+        constexpr std::uint64_t kOdd = 0x9E3779B97F4A7C15ULL;
+        constexpr std::uint64_t kEven = 0xC2B2AE3D27D4EB4FULL;
         const std::size_t n = bytes.size();
-        std::uint64_t hash = seed ^ (n * 0xC2B2AE3D27D4EB4FULL);
+        std::uint64_t hash = seed ^ (n * kEven);
         std::uint64_t notPlain = 0;
-        const auto add = [&](std::uint64_t word, std::uint64_t used) {
+        const auto prepare = [&](std::uint64_t word, std::uint64_t used) {
             if constexpr (Fold) {
                 notPlain |= NotPlain(word, used);
                 word = FoldWord(word, used);
             }
-            hash = Mix(hash, word);
+            return word;
         };
         if (n < 8) {
-            add(LoadShort(bytes.data(), n), n == 0 ? 0 : ~0ULL >> (64 - 8 * n));
+            const std::uint64_t word =
+                prepare(LoadShort(bytes.data(), n), n == 0 ? 0 : ~0ULL >> (64 - 8 * n));
+            hash = Mum(word ^ hash, kOdd);
         } else {
-            for (std::size_t pos = 0; pos + 8 <= n; pos += 8) {
-                add(Load8(bytes.data() + pos), ~0ULL);
+            // Whole words, then the last eight bytes, which overlap the word before unless the
+            // length is a multiple of eight.
+            const char* const last = bytes.data() + n - 8;
+            const char* word = bytes.data();
+            for (; word + 8 < last; word += 16) {
+                hash =
+                    Mum(prepare(Load8(word), ~0ULL) ^ hash, prepare(Load8(word + 8), ~0ULL) ^ kOdd);
             }
-            if (n % 8 != 0) {
-                add(Load8(bytes.data() + n - 8), ~0ULL);
-            }
+            const std::uint64_t tail = prepare(Load8(last), ~0ULL);
+            hash = word < last ? Mum(prepare(Load8(word), ~0ULL) ^ hash, tail ^ kOdd)
+                               : Mum(tail ^ hash, kOdd);
         }
-        hash ^= hash >> 33;
-        hash *= 0xFF51AFD7ED558CCDULL;
-        hash ^= hash >> 33;
-        out = hash;
+        out = Mum(hash ^ kEven, kOdd);
         return notPlain == 0;
     }
 };
@@ -260,33 +271,31 @@ bool HasLineBreakOrNul(std::string_view text) {
 }
 
 // True when `value` has the bytes of `stored` and holds no NUL or CR (a stored text holds no
-// LF): compared and checked eight bytes at a time in one pass, since a save passes here for
-// every key it writes.
+// LF). A save passes here for every key it writes: sixteen bytes are compared and checked at a
+// time, with the compiler's vectors (plain integers where the machine has none).
 bool SameBytesOnOneLine(std::string_view stored, std::string_view value) {
     if (stored.size() != value.size()) {
         return false;
     }
-    if (value.size() < 8) {
+    if (value.size() < 16) {
         return stored == value && !HasLineBreakOrNul(value);
     }
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    std::uint64_t differ = 0;
-    std::uint64_t nulOrCr = 0;
+    using Bytes = signed char __attribute__((vector_size(16)));
+    Bytes bad{};
     const auto step = [&](std::size_t pos) {
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
+        Bytes a;
+        Bytes b;
         std::memcpy(&a, value.data() + pos, sizeof a);
         std::memcpy(&b, stored.data() + pos, sizeof b);
-        differ |= a ^ b;
-        const std::uint64_t cr = a ^ (kOnes * '\r');
-        nulOrCr |= ((a - kOnes) & ~a) | ((cr - kOnes) & ~cr);
+        bad |= (a != b) | (a == 0) | (a == '\r');
     };
-    for (std::size_t pos = 0; pos + 8 <= value.size(); pos += 8) {
+    for (std::size_t pos = 0; pos + 16 <= value.size(); pos += 16) {
         step(pos);
     }
-    step(value.size() - 8);  // the last word may overlap the one before
-    return differ == 0 && (nulOrCr & kHigh) == 0;
+    step(value.size() - 16);  // the last sixteen may overlap the ones before
+    std::uint64_t halves[2];
+    std::memcpy(halves, &bad, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
 }
 
 // A line break or NUL inside a value or a section name would end its line early and let the rest
@@ -517,13 +526,12 @@ void IniDocument::Parse() {
     fileLines_ = sections_.back().end;
 }
 
-std::uint32_t IniDocument::HashOf(std::uint32_t scope, std::string_view name, bool cp1252) const {
-    const std::uint64_t seed = seed_ ^ (0x9E3779B97F4A7C15ULL * (scope + 1));
-    // Names from the file are trimmed already; only one with a NUL, CR or LF at an end is not.
-    std::string_view core = name;
-    if (core.empty() || NameBlank(core.front()) || NameBlank(core.back())) {
-        core = NameCore(name);
-    }
+namespace {
+
+// The hash of a name that is not plain ASCII, or has a NUL, CR or LF at an end: its characters
+// folded one by one. Apart from the usual case, so that the usual one needs no stack frame.
+[[gnu::noinline]] std::uint32_t FoldedHash(std::uint64_t seed, std::string_view name, bool cp1252) {
+    const std::string_view core = NameCore(name);
     if (std::uint64_t hash = 0; NameHasher::PlainAscii(seed, core, hash)) {
         return static_cast<std::uint32_t>(hash);
     }
@@ -533,6 +541,19 @@ std::uint32_t IniDocument::HashOf(std::uint32_t scope, std::string_view name, bo
         AppendUtf8(folded, reader.Next());
     }
     return static_cast<std::uint32_t>(NameHasher::Folded(seed, folded));
+}
+
+}  // namespace
+
+std::uint32_t IniDocument::HashOf(std::uint32_t scope, std::string_view name, bool cp1252) const {
+    const std::uint64_t seed = seed_ ^ (0x9E3779B97F4A7C15ULL * (scope + 1));
+    // Names from the file are trimmed already; only one with a NUL, CR or LF at an end is not.
+    if (std::uint64_t hash = 0; !name.empty() && !NameBlank(name.front()) &&
+                                !NameBlank(name.back()) &&
+                                NameHasher::PlainAscii(seed, name, hash)) {
+        return static_cast<std::uint32_t>(hash);
+    }
+    return FoldedHash(seed, name, cp1252);
 }
 
 std::uint32_t IniDocument::Find(std::uint32_t scope, std::string_view name, bool cp1252,
@@ -881,6 +902,117 @@ void IniDocument::WriteInteger(std::string_view section, std::string_view key, s
 void IniDocument::WriteFloat(std::string_view section, std::string_view key, double value,
                              char decimalSeparator) {
     WriteString(section, key, FloatToText(value, decimalSeparator));
+}
+
+std::string IniDocument::NumberedKeys::Name(std::size_t number) const {
+    char digits[24];
+    const auto length = static_cast<std::size_t>(
+        std::to_chars(std::begin(digits), std::end(digits), number).ptr - digits);
+    std::string name(prefix);
+    name.append(minDigits > length ? minDigits - length : 0, '0');
+    name.append(digits, length);
+    return name;
+}
+
+void IniDocument::WriteNumberedValues(std::string_view section, const NumberedKeys& keys,
+                                      std::size_t first, std::span<const std::string_view> values) {
+    if (values.empty()) {
+        return;
+    }
+    // Whether a name is valid does not depend on its digits, so the first key judges them all,
+    // before anything is written, as the first write would.
+    if (const std::string name = keys.Name(first); !PlainKeyName(name)) {
+        CheckKeyName(name);
+    }
+    const std::uint32_t s = SectionForWrite(section);
+    const std::string_view prefix = keys.prefix;
+    const auto load = [](const char* bytes) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes, sizeof word);
+        return word;
+    };
+    // The prefix as two words that may overlap, when it has from 8 to 16 bytes (as usual).
+    const bool prefixInWords = prefix.size() >= 8 && prefix.size() <= 16;
+    const std::uint64_t prefixHead = prefixInWords ? load(prefix.data()) : 0;
+    const std::uint64_t prefixTail = prefixInWords ? load(prefix.data() + prefix.size() - 8) : 0;
+    // The key's digits and the "=" after them, as a line holding the key spells them; also as a
+    // word (in memory order) with the mask of its bytes when they fit in one, to compare in one
+    // go. Spelt anew when the last digit wraps; otherwise the last digit counts up.
+    std::string digits;
+    std::uint64_t expected = 0;
+    std::uint64_t mask = 0;
+    std::uint64_t lastDigit = 0;  // a one in the last digit's byte
+    const auto spell = [&](std::size_t number) {
+        digits = keys.Name(number).substr(prefix.size());
+        digits += '=';
+        std::array<unsigned char, 8> bytes{};
+        std::array<unsigned char, 8> ones{};
+        if (digits.size() <= bytes.size()) {
+            std::memcpy(bytes.data(), digits.data(), digits.size());
+            std::fill_n(ones.begin(), digits.size(), 0xFF);
+            std::memcpy(&expected, bytes.data(), sizeof expected);
+            std::memcpy(&mask, ones.data(), sizeof mask);
+            bytes.fill(0);
+            bytes[digits.size() - 2] = 1;
+            std::memcpy(&lastDigit, bytes.data(), sizeof lastDigit);
+        } else {
+            mask = 0;  // compared byte by byte
+        }
+    };
+    // Whether line `index` is the key line WriteString would find for the key and leave as it
+    // is: a live first copy in the section, with no later copy, spelt exactly as the key, in the
+    // form "name=value" with the value's bytes, in UTF-8.
+    const auto holdsUnchanged = [&](std::uint32_t index, std::string_view value) {
+        const Line& line = lines_[index];
+        if (line.kind != Kind::Key || line.section != s || line.deleted || line.copy ||
+            line.cp1252 || line.nextSame != kNone || line.nameBegin != 0 ||
+            line.nameLength != prefix.size() + digits.size() - 1) {
+            return false;
+        }
+        const std::string_view text = Text(line);
+        const char* const name = text.data();
+        const bool samePrefix =
+            prefixInWords ? load(name) == prefixHead && load(name + prefix.size() - 8) == prefixTail
+                          : std::memcmp(name, prefix.data(), prefix.size()) == 0;
+        if (!samePrefix) {
+            return false;
+        }
+        // The digits and the "=" (a key line holds one after its name, so the text is longer).
+        const bool sameDigits =
+            mask != 0 && text.size() >= prefix.size() + 8
+                ? (load(name + prefix.size()) & mask) == expected
+                : std::memcmp(name + prefix.size(), digits.data(), digits.size()) == 0;
+        return sameDigits && SameBytesOnOneLine(text.substr(line.nameLength + 1), value);
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::size_t number = first + i;
+        if (i == 0) {
+            spell(number);
+        } else if (number % 10 != 0) {
+            ++digits[digits.size() - 2];
+            expected += lastDigit;  // the digit is below "9": nothing carries
+        } else {
+            // The last digit wraps: the nines at the end become zeros and the digit before them
+            // counts up; when every digit is a nine the number takes one more.
+            std::size_t d = digits.size() - 2;
+            for (; d > 0 && digits[d] == '9'; --d) {
+                digits[d] = '0';
+            }
+            if (digits[d] == '9') {
+                spell(number);
+            } else {
+                ++digits[d];
+                std::memcpy(&expected, digits.data(), std::min(digits.size(), sizeof expected));
+                expected &= mask;
+            }
+        }
+        if (cursor_ != kNone && cursor_ + 1 < lines_.size() &&
+            holdsUnchanged(cursor_ + 1, values[i])) {
+            ++cursor_;  // found where WriteString would find it first
+            continue;
+        }
+        WriteString(section, keys.Name(number), values[i]);
+    }
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {

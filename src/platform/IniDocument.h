@@ -39,9 +39,12 @@
 // the line) and allocates per document, not per line; a lookup costs a hash of the name; a write
 // or delete is constant time apart from its own text; Bytes() is linear in the file's size.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,6 +100,31 @@ class IniDocument {
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteFloat(std::string_view section, std::string_view key, double value,
                     char decimalSeparator);
+    // Keys named by a text and a number, such as "ListItem01": `prefix`, then the number in
+    // decimal with zeros in front up to `minDigits` digits.
+    struct NumberedKeys {
+        std::string_view prefix;
+        unsigned minDigits = 1;
+        std::string Name(std::size_t number) const;
+    };
+    // The same as WriteString(section, keys.Name(first + i), value(i)) for each i from 0 to
+    // count - 1, in that order; `value` is called with each i once, in order, and returns a
+    // std::string_view that stays valid until it has been called 64 times more. A key that stands
+    // on the line after the one written before it, spelt the same way and holding its value
+    // already, costs a compare: a save of a long list mostly rewrites what the file holds.
+    template <typename Value>
+    void WriteNumbered(std::string_view section, const NumberedKeys& keys, std::size_t first,
+                       std::size_t count, Value&& value) {
+        std::array<std::string_view, 64> values;
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t n = std::min(count - done, values.size());
+            for (std::size_t i = 0; i < n; ++i) {
+                values[i] = value(done + i);
+            }
+            WriteNumberedValues(section, keys, first + done, {values.data(), n});
+            done += n;
+        }
+    }
     // Removes the key's lines; nothing happens when there is no such key. True when there was.
     bool DeleteKey(std::string_view section, std::string_view key);
 
@@ -163,6 +191,8 @@ class IniDocument {
     std::uint32_t AddLine(std::uint32_t section, std::string text);
     void SetText(std::uint32_t line, std::string text);
     void DeleteCopies(std::uint32_t head, bool headToo);
+    void WriteNumberedValues(std::string_view section, const NumberedKeys& keys, std::size_t first,
+                             std::span<const std::string_view> values);
     bool WritesUtf8() const;
 
     std::unique_ptr<char[]> bytes_;  // the parsed bytes; source_ views them

@@ -1,8 +1,5 @@
 #include "settings/MapSettings.h"
 
-#include <charconv>
-#include <cstring>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -15,22 +12,13 @@ namespace {
 
 // "ListItem" and the line number with at least two digits ("ListItem01", "ListItem100"). The
 // saved files also spell it "Listitem" when reading, testing and deleting; names match without
-// regard to case, so one spelling serves every use. Built in place, without an allocation, since
-// a save or a load names every line's key.
-class ListKey {
-  public:
-    explicit ListKey(std::size_t k) {
-        std::memcpy(text_, "ListItem0", 9);
-        // At least two digits: a single one goes after the "0".
-        char* digits = text_ + (k < 10 ? 9 : 8);
-        size_ = static_cast<std::size_t>(std::to_chars(digits, std::end(text_), k).ptr - text_);
-    }
-    operator std::string_view() const { return {text_, size_}; }
+// regard to case, so one spelling serves every use.
+constexpr IniDocument::NumberedKeys kListKeys{"ListItem", 2};
 
-  private:
-    char text_[32];
-    std::size_t size_;
-};
+std::string ListKey(std::size_t k) {
+    return kListKeys.Name(k);
+}
+
 // The keys a save writes, in order. They are gathered before the file is locked, because
 // validating the scale points can show messages, and a message box must not hold up another
 // program waiting for the file.
@@ -92,9 +80,8 @@ void DeleteSurplusListKeys(IniDocument& document, const std::string& section, st
 }
 
 void WriteList(IniDocument& document, const std::string& section, const LocationList& list) {
-    for (std::size_t k = 1; k <= list.Count(); ++k) {
-        document.WriteString(section, ListKey(k), list.Text(k - 1));
-    }
+    document.WriteNumbered(section, kListKeys, 1, list.Count(),
+                           [&](std::size_t i) -> std::string_view { return list.Text(i); });
 }
 
 StoredScalePoint ReadScalePoint(const IniDocument& document, const std::string& section,
