@@ -5,6 +5,9 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -131,7 +134,8 @@ bool SameName(std::string_view a, bool aCp1252, std::string_view b, bool bCp1252
 class NameHasher {
   public:
     // Hashes `core` into `hash` when every byte of it is printable ASCII; false otherwise.
-    static bool PlainAscii(std::uint64_t seed, std::string_view core, std::uint64_t& hash) {
+    [[gnu::always_inline]] static bool PlainAscii(std::uint64_t seed, std::string_view core,
+                                                  std::uint64_t& hash) {
         return Words<true>(seed, core, hash);
     }
     // Hashes bytes that are folded already.
@@ -359,6 +363,10 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count) {
 // Classifies a line's text (see the header for the layout) and records where its name and value
 // are.
 void IniDocument::Shape(std::string_view text, Line& line) {
+    Shape(text, text.find('='), line);
+}
+
+void IniDocument::Shape(std::string_view text, std::size_t equals, Line& line) {
     line.kind = Kind::Other;
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     std::size_t lead = 0;  // the blanks before the first character
@@ -374,11 +382,11 @@ void IniDocument::Shape(std::string_view text, Line& line) {
             return;
         }
     }
-    const void* equals = std::memchr(text.data() + lead, '=', text.size() - lead);
-    if (equals == nullptr) {
+    // The first "=" is past the blanks, which are not one.
+    if (equals == std::string_view::npos) {
         return;
     }
-    std::size_t end = static_cast<std::size_t>(static_cast<const char*>(equals) - text.data());
+    std::size_t end = equals;
     while (end > lead && blank(text[end - 1])) {
         --end;
     }
@@ -389,6 +397,66 @@ void IniDocument::Shape(std::string_view text, Line& line) {
     line.nameBegin = static_cast<std::uint32_t>(lead);
     line.nameLength = static_cast<std::uint32_t>(end - lead);
 }
+
+namespace {
+
+// What the parse needs to know of a line before it classifies it: where it ends (at the first
+// LF, or at the end of the bytes), where its first "=" is, and whether it is plain ASCII (and so
+// valid UTF-8 without a closer look). One pass over its bytes, sixteen at a time where the
+// machine has SSE2 (every x86-64 does); elsewhere the C library finds the two bytes.
+struct LineScan {
+    std::size_t length = 0;  // up to the LF or the end
+    std::size_t equals = std::string_view::npos;
+    bool ascii = true;
+};
+
+LineScan ScanLine(const char* begin, std::size_t rest) {
+    LineScan scan;
+#if defined(__SSE2__)
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i equals = _mm_set1_epi8('=');
+    unsigned high = 0;
+    std::size_t pos = 0;
+    for (; pos + 16 <= rest; pos += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + pos));
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+        auto eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, equals)));
+        auto hi = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (ends != 0) {
+            const unsigned before = (ends & (0u - ends)) - 1;  // the bytes before the LF
+            eq &= before;
+            hi &= before;
+        }
+        if (scan.equals == std::string_view::npos && eq != 0) {
+            scan.equals = pos + static_cast<std::size_t>(__builtin_ctz(eq));
+        }
+        high |= hi;
+        if (ends != 0) {
+            scan.length = pos + static_cast<std::size_t>(__builtin_ctz(ends));
+            scan.ascii = high == 0;
+            return scan;
+        }
+    }
+    for (; pos < rest && begin[pos] != '\n'; ++pos) {
+        if (begin[pos] == '=' && scan.equals == std::string_view::npos) {
+            scan.equals = pos;
+        }
+        high |= static_cast<unsigned char>(begin[pos]) & 0x80;
+    }
+    scan.length = pos;
+    scan.ascii = high == 0;
+#else
+    const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', rest));
+    scan.length = newline != nullptr ? static_cast<std::size_t>(newline - begin) : rest;
+    const std::string_view text(begin, scan.length);
+    scan.equals = text.find('=');
+    scan.ascii = std::none_of(text.begin(), text.end(),
+                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+#endif
+    return scan;
+}
+
+}  // namespace
 
 IniDocument::IniDocument(std::string_view bytes) {
     if (!bytes.empty()) {
@@ -431,7 +499,7 @@ void IniDocument::Parse() {
         reinterpret_cast<std::uintptr_t>(this);
     const std::string_view all(source_);
     bomLength_ = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-    utf8File_ = IsValidUtf8(all.substr(bomLength_));
+    utf8File_ = true;  // until a line is not
     // Room for lines of a typical length, so that the vector rarely has to grow, and an index
     // (at most two thirds full) for the keys and headers of a file of long lines such as a
     // place list; it grows for one of short lines.
@@ -455,6 +523,15 @@ void IniDocument::Parse() {
         if (pendingLine == kNone) {
             return;
         }
+        // Most keys find their slot free: no name to compare, nothing to probe.
+        if (Slot& slot = table_[pendingHash & (table_.size() - 1)];
+            slot.line == kNone &&
+            3 * (static_cast<std::size_t>(occupied_) + 1) <= 2 * table_.size()) {
+            slot = Slot{pendingLine, pendingHash};
+            ++occupied_;
+            pendingLine = kNone;
+            return;
+        }
         if (const std::uint32_t head = FindOrIndex(pendingScope, pendingLine, pendingHash);
             head != kNone) {
             // A copy: reachable from the first, so that a write or delete removes it.
@@ -470,11 +547,10 @@ void IniDocument::Parse() {
     for (std::size_t pos = bomLength_; pos < all.size();) {
         const char* const begin = all.data() + pos;
         const std::size_t rest = all.size() - pos;
-        const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', rest));
-        std::size_t length = rest;
+        const LineScan scan = ScanLine(begin, rest);
+        std::size_t length = scan.length;
         std::uint8_t endLength = 0;
-        if (newline != nullptr) {
-            length = static_cast<std::size_t>(newline - begin);
+        if (length < rest) {
             endLength = (length > 0 && begin[length - 1] == '\r') ? 2 : 1;
             length -= endLength - 1u;
             if (!endSeen) {
@@ -489,9 +565,13 @@ void IniDocument::Parse() {
         line.endLength = endLength;
         pos += length + endLength;
         const std::string_view text(begin, length);
-        Shape(text, line);
-        if (!utf8File_) {
-            line.cp1252 = !IsValidUtf8(text);
+        // The CR of a CR LF is no "=", so the first one found is in the text, if at all.
+        Shape(text, scan.equals < length ? scan.equals : std::string_view::npos, line);
+        // A file is a UTF-8 file when every line is valid UTF-8: an LF cannot be part of a
+        // character, so that is the same as the whole file being valid UTF-8.
+        if (!scan.ascii && !IsValidUtf8(text)) {
+            line.cp1252 = true;
+            utf8File_ = false;
         }
         if (line.kind == Kind::Header) {
             indexPending();

@@ -169,6 +169,8 @@ class IniDocument {
     Pieces BytePieces() const;
 
     static void Shape(std::string_view text, Line& line);
+    // The same, given where the text's first "=" is (npos for none).
+    static void Shape(std::string_view text, std::size_t equals, Line& line);
     void Parse();
     std::string_view Text(const Line& line) const;
     std::string_view Name(const Line& line) const;
