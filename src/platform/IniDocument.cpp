@@ -358,6 +358,15 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count) {
     return text.substr(0, pos);
 }
 
+// Up to the first eight bytes of `bytes` as a word, in memory order, zeros after them.
+std::uint64_t WordOf(std::string_view bytes) {
+    std::array<char, 8> padded{};
+    std::memcpy(padded.data(), bytes.data(), std::min(bytes.size(), padded.size()));
+    std::uint64_t word = 0;
+    std::memcpy(&word, padded.data(), sizeof word);
+    return word;
+}
+
 }  // namespace
 
 // Classifies a line's text (see the header for the layout) and records where its name and value
@@ -1017,24 +1026,23 @@ void IniDocument::WriteNumberedValues(std::string_view section, const NumberedKe
     const std::uint64_t prefixTail = prefixInWords ? load(prefix.data() + prefix.size() - 8) : 0;
     // The key's digits and the "=" after them, as a line holding the key spells them; also as a
     // word (in memory order) with the mask of its bytes when they fit in one, to compare in one
-    // go. Spelt anew when the last digit wraps; otherwise the last digit counts up.
+    // go. Spelt anew when the last digit wraps; otherwise the last digit counts up. (The words
+    // are made by WordOf, so that they are never stored byte by byte and loaded whole.)
     std::string digits;
+    std::size_t width = 0;  // of digits, "=" included
     std::uint64_t expected = 0;
     std::uint64_t mask = 0;
     std::uint64_t lastDigit = 0;  // a one in the last digit's byte
     const auto spell = [&](std::size_t number) {
         digits = keys.Name(number).substr(prefix.size());
         digits += '=';
-        std::array<unsigned char, 8> bytes{};
-        std::array<unsigned char, 8> ones{};
-        if (digits.size() <= bytes.size()) {
-            std::memcpy(bytes.data(), digits.data(), digits.size());
-            std::fill_n(ones.begin(), digits.size(), 0xFF);
-            std::memcpy(&expected, bytes.data(), sizeof expected);
-            std::memcpy(&mask, ones.data(), sizeof mask);
-            bytes.fill(0);
-            bytes[digits.size() - 2] = 1;
-            std::memcpy(&lastDigit, bytes.data(), sizeof lastDigit);
+        width = digits.size();
+        if (width <= 8) {
+            expected = WordOf(digits);
+            mask = WordOf(std::string(width, '\xFF'));
+            std::string one(width - 1, '\0');
+            one.back() = '\1';
+            lastDigit = WordOf(one);
         } else {
             mask = 0;  // compared byte by byte
         }
@@ -1046,7 +1054,7 @@ void IniDocument::WriteNumberedValues(std::string_view section, const NumberedKe
         const Line& line = lines_[index];
         if (line.kind != Kind::Key || line.section != s || line.deleted || line.copy ||
             line.cp1252 || line.nextSame != kNone || line.nameBegin != 0 ||
-            line.nameLength != prefix.size() + digits.size() - 1) {
+            line.nameLength != prefix.size() + width - 1) {
             return false;
         }
         const std::string_view text = Text(line);
@@ -1058,10 +1066,9 @@ void IniDocument::WriteNumberedValues(std::string_view section, const NumberedKe
             return false;
         }
         // The digits and the "=" (a key line holds one after its name, so the text is longer).
-        const bool sameDigits =
-            mask != 0 && text.size() >= prefix.size() + 8
-                ? (load(name + prefix.size()) & mask) == expected
-                : std::memcmp(name + prefix.size(), digits.data(), digits.size()) == 0;
+        const bool sameDigits = mask != 0 && text.size() >= prefix.size() + 8
+                                    ? (load(name + prefix.size()) & mask) == expected
+                                    : std::memcmp(name + prefix.size(), digits.data(), width) == 0;
         return sameDigits && SameBytesOnOneLine(text.substr(line.nameLength + 1), value);
     };
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -1069,12 +1076,12 @@ void IniDocument::WriteNumberedValues(std::string_view section, const NumberedKe
         if (i == 0) {
             spell(number);
         } else if (number % 10 != 0) {
-            ++digits[digits.size() - 2];
+            ++digits[width - 2];
             expected += lastDigit;  // the digit is below "9": nothing carries
         } else {
             // The last digit wraps: the nines at the end become zeros and the digit before them
             // counts up; when every digit is a nine the number takes one more.
-            std::size_t d = digits.size() - 2;
+            std::size_t d = width - 2;
             for (; d > 0 && digits[d] == '9'; --d) {
                 digits[d] = '0';
             }
@@ -1082,8 +1089,7 @@ void IniDocument::WriteNumberedValues(std::string_view section, const NumberedKe
                 spell(number);
             } else {
                 ++digits[d];
-                std::memcpy(&expected, digits.data(), std::min(digits.size(), sizeof expected));
-                expected &= mask;
+                expected = WordOf(digits);
             }
         }
         if (cursor_ != kNone && cursor_ + 1 < lines_.size() &&
