@@ -15,6 +15,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,39 +133,56 @@ std::atomic<FolderFlush> g_flush{FsyncFolder};
 // Every replacement first waits until the earlier renames are flushed, and the program waits for
 // every flush when it exits, so at most the last change, made moments before a power cut, can be
 // lost.
+//
+// The same thread lets go of the files that renames replaced. Freeing a replaced file's blocks
+// is the slowest part of a rename over it (as long as the fsync of a settings file of a
+// few hundred kilobytes), and nothing the caller does next needs it done: the rename is made
+// while the old file is still held open (by a descriptor that can neither read nor write it),
+// and this thread closes that descriptor, which frees the file.
 class FolderFlusher {
   public:
     // Queues a flush of `folder`; one already queued and not started covers this rename too.
-    // Flushes at once when there is no thread to hand it to: the program is ending, or the
-    // thread or the queue could not be made.
-    void Schedule(const std::string& folder) {
+    // `held` (or -1) is the replaced file, to be closed after the flush. Does both at once when
+    // there is no thread to hand them to: the program is ending, or the thread or the queue
+    // could not be made.
+    void Schedule(const std::string& folder, int held) {
         {
             const std::lock_guard lock(mutex_);
+            bool queued = false;
             try {
                 if (!stop_) {
                     if (std::find(queue_.begin(), queue_.end(), folder) == queue_.end()) {
                         queue_.push_back(folder);
                     }
+                    if (held >= 0) {
+                        held_.push_back(held);
+                    }
                     if (!thread_.joinable()) {
                         thread_ = std::thread([this] { Run(); });
                     }
+                    queued = true;
                 }
             } catch (const std::exception&) {
                 std::erase(queue_, folder);
+                std::erase(held_, held);
             }
-            if (stop_ || !thread_.joinable()) {
+            if (!queued) {
                 g_flush.load()(folder);
+                if (held >= 0) {
+                    close(held);
+                }
                 return;
             }
         }
         wake_.notify_one();
     }
 
-    // Until no flush is queued or running. A folder may be named in more than one way, so a
-    // replacement waits for every folder's flush, not only for its own folder's.
+    // Until no flush or release is queued or running. A folder may be named in more than one
+    // way, so a replacement waits for every folder's flush, not only for its own folder's.
     void Wait() {
         std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return queue_.empty() && running_.empty(); });
+        done_.wait(lock,
+                   [&] { return queue_.empty() && held_.empty() && running_.empty() && !busy_; });
     }
 
     // Waits for every flush and ends the thread.
@@ -183,16 +201,28 @@ class FolderFlusher {
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-            if (queue_.empty()) {
-                return;  // stopping, and nothing is left to flush
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty() || !held_.empty(); });
+            if (queue_.empty() && held_.empty()) {
+                return;  // stopping, and nothing is left to do
             }
-            running_ = std::move(queue_.front());
-            queue_.erase(queue_.begin());
-            lock.unlock();
-            g_flush.load()(running_);
-            lock.lock();
-            running_.clear();
+            // The flushes first, so that the renames are durable as early as they can be.
+            if (!queue_.empty()) {
+                running_ = std::move(queue_.front());
+                queue_.erase(queue_.begin());
+                lock.unlock();
+                g_flush.load()(running_);
+                lock.lock();
+                running_.clear();
+            } else {
+                std::vector<int> held = std::exchange(held_, {});
+                busy_ = true;
+                lock.unlock();
+                for (const int fd : held) {
+                    close(fd);
+                }
+                lock.lock();
+                busy_ = false;
+            }
             done_.notify_all();
         }
     }
@@ -201,7 +231,9 @@ class FolderFlusher {
     std::condition_variable wake_;  // for the thread: work or stop
     std::condition_variable done_;  // for waiters: a flush ended
     std::vector<std::string> queue_;
-    std::string running_;  // the folder being flushed, or ""
+    std::string running_;    // the folder being flushed, or ""
+    std::vector<int> held_;  // replaced files still open, to close
+    bool busy_ = false;      // closing some of them
     bool stop_ = false;
     std::thread thread_;
 };
@@ -222,19 +254,33 @@ FolderFlusher& Flusher() {
 }
 
 // Puts the new file in place with `place` (a rename or a link) once the earlier renames are on
-// disk, then queues the flush of `folder` that makes this one durable. Returns what `place`
-// returned, with errno as it left it.
+// disk, then queues the flush of `folder` that makes this one durable. `held` (or -1) holds the
+// file that `place` replaces: it is closed after the flush, or at once when `place` fails.
+// Returns what `place` returned, with errno as it left it.
 template <typename Place>
-int PlaceAndFlush(const std::string& folder, Place&& place) {
+int PlaceAndFlush(const std::string& folder, Place&& place, int held = -1) {
     FolderFlusher& flusher = Flusher();
     flusher.Wait();
     const int result = place();
     const int error = errno;
     if (result == 0) {
-        flusher.Schedule(folder);
+        flusher.Schedule(folder, held);
+    } else if (held >= 0) {
+        close(held);
     }
     errno = error;
     return result;
+}
+
+// The file at `path` held open without any access to its bytes (so opening it has no effect
+// even on a device or a pipe), or -1 when there is none or the system has no such descriptor.
+int Hold(const std::string& path) {
+#if defined(O_PATH)
+    return open(path.c_str(), O_PATH | O_CLOEXEC);
+#else
+    (void)path;
+    return -1;
+#endif
 }
 
 }  // namespace
@@ -270,9 +316,11 @@ void WriteFileAtomically(const std::string& path, std::span<const std::string_vi
     if (temporary.empty()) {
         Refuse(path);
     }
-    // The rename itself reaches the disk with the folder.
-    if (PlaceAndFlush(FolderOf(target),
-                      [&] { return rename(temporary.c_str(), target.c_str()); }) != 0) {
+    // The rename itself reaches the disk with the folder; the file it replaces is let go of
+    // off the caller's path.
+    if (PlaceAndFlush(
+            FolderOf(target), [&] { return rename(temporary.c_str(), target.c_str()); },
+            Hold(target)) != 0) {
         unlink(temporary.c_str());
         Refuse(path);
     }

@@ -15,7 +15,9 @@
 // the new bytes are on disk before it, so a power cut before that flush brings back the old file
 // whole. The next replacement waits for the flush before its own rename, and a normal exit of the
 // program waits for every flush, so at most a change made moments before a power cut can be
-// lost; WaitForFolderFlushes() waits for them at any time.
+// lost; WaitForFolderFlushes() waits for them at any time. The file a rename replaces is held
+// open across the rename and closed by the same thread after the flush, because freeing its
+// blocks is the slowest part of the rename and nothing needs it done sooner.
 //
 // A write-protected file or folder (mode bits, checked even for root, who would pass any
 // permission check) and every failed step throw std::runtime_error("Unable to write to " + path)
@@ -31,7 +33,7 @@ void WriteFileAtomically(const std::string& path, std::span<const std::string_vi
 bool CreateFileAtomically(const std::string& path, std::string_view bytes);
 
 // Waits until every rename made so far by WriteFileAtomically and CreateFileAtomically has been
-// flushed with its folder.
+// flushed with its folder, and every file they replaced has been let go of.
 void WaitForFolderFlushes();
 
 // The function that flushes a folder (an fsync of it), for tests that observe or hold up the

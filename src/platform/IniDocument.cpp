@@ -277,7 +277,8 @@ bool HasLineBreakOrNul(std::string_view text) {
 // True when `value` has the bytes of `stored` and holds no NUL or CR (a stored text holds no
 // LF). A save passes here for every key it writes: sixteen bytes are compared and checked at a
 // time, with the compiler's vectors (plain integers where the machine has none).
-bool SameBytesOnOneLine(std::string_view stored, std::string_view value) {
+[[gnu::always_inline]] inline bool SameBytesOnOneLine(std::string_view stored,
+                                                      std::string_view value) {
     if (stored.size() != value.size()) {
         return false;
     }

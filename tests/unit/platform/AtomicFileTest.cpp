@@ -160,6 +160,46 @@ TEST_F(FolderFlushTest, NextReplacementWaitsForTheEarlierFlush) {
     EXPECT_EQ(g_record.folders.size(), 2u);
 }
 
+// Descriptors this process has open, and of them those still holding a file that a rename
+// replaced at `path`.
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+std::size_t ReplacedStillOpen(const std::string& path) {
+    std::size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        count += fs::read_symlink(entry.path(), error).string() == path + " (deleted)";
+    }
+    return count;
+}
+
+// The file a rename replaces is let go of after the folder flush, off the caller's path, and
+// none is kept for longer: many replacements later, the process holds what it held before.
+TEST_F(FolderFlushTest, AReplacedFileIsLetGoOfAfterTheFlush) {
+    std::ofstream(path_) << "old";
+    const std::size_t before = OpenDescriptors();
+    g_record.watched = path_;
+    g_record.holdFirst = true;
+    WriteFileAtomically(path_, "new");
+    while (!g_record.firstStarted) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(temp_.Read("out.geojson"), "new");
+    EXPECT_EQ(ReplacedStillOpen(path_), 1u);  // the caller did not wait for its release
+    g_record.release = true;
+    WaitForFolderFlushes();
+    EXPECT_EQ(ReplacedStillOpen(path_), 0u);
+    for (int i = 0; i < 20; ++i) {
+        WriteFileAtomically(path_, "again " + std::to_string(i));
+    }
+    WaitForFolderFlushes();
+    EXPECT_EQ(ReplacedStillOpen(path_), 0u);
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(temp_.Read("out.geojson"), "again 19");
+}
+
 // A flush that takes a while, then leaves a mark beside the file it flushed.
 void SlowFlushThatMarks(const std::string& folder) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
