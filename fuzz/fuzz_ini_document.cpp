@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "platform/IniFile.h"
 #include "platform/Utf8.h"
 
@@ -164,23 +165,11 @@ void CheckOtherLinesKept(std::string_view before, std::string_view after, const 
     }
 }
 
-std::string_view Take(std::string_view& input) {
-    if (input.empty()) {
-        return {};
-    }
-    const std::size_t length =
-        std::min<std::size_t>(static_cast<unsigned char>(input[0]), input.size() - 1);
-    const std::string_view field = input.substr(1, length);
-    input.remove_prefix(1 + length);
-    return field;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::uint8_t operation = input.empty() ? 0 : static_cast<std::uint8_t>(input[0]);
-    input.remove_prefix(input.empty() ? 0 : 1);
+    const std::uint8_t operation = TakeByte(input);
     const std::string section(Take(input));
     const std::string key(Take(input));
     const std::string value(Take(input));

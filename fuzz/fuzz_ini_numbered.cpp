@@ -20,29 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "platform/IniDocument.h"
 
 namespace {
-
-std::string_view Take(std::string_view& input) {
-    if (input.empty()) {
-        return {};
-    }
-    const std::size_t length =
-        std::min<std::size_t>(static_cast<unsigned char>(input[0]), input.size() - 1);
-    const std::string_view field = input.substr(1, length);
-    input.remove_prefix(1 + length);
-    return field;
-}
-
-std::uint8_t TakeByte(std::string_view& input) {
-    if (input.empty()) {
-        return 0;
-    }
-    const auto byte = static_cast<std::uint8_t>(input[0]);
-    input.remove_prefix(1);
-    return byte;
-}
 
 // The file's lines without their line ends; with `valuesOnly`, of the lines holding "=" only
 // the text after the first one.

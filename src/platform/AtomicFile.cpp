@@ -135,8 +135,8 @@ std::atomic<FolderFlush> g_flush{FsyncFolder};
 // lost.
 //
 // The same thread lets go of the files that renames replaced. Freeing a replaced file's blocks
-// is the slowest part of a rename over it (as long as the fsync of a settings file of a
-// few hundred kilobytes), and nothing the caller does next needs it done: the rename is made
+// is the slowest part of a rename over it (for a settings file of a few hundred kilobytes, about
+// half as long as its fsync), and nothing the caller does next needs it done: the rename is made
 // while the old file is still held open (by a descriptor that can neither read nor write it),
 // and this thread closes that descriptor, which frees the file.
 class FolderFlusher {

@@ -24,6 +24,17 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // Scope of an index entry: headers share scope 0, the keys of section s have scope s + 1.
 constexpr std::uint32_t kHeaderScope = 0;
 
+// For looking at eight bytes at a time: a one in every byte, and every byte's high bit.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+
+// The eight bytes at `bytes` as a word, in memory order.
+std::uint64_t LoadWord(const char* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
 // NUL, CR and LF stand for blanks in names (a name with a line break is stored with blanks), so
 // they are trimmed from the ends with the blanks.
 bool NameBlank(char c) {
@@ -146,14 +157,6 @@ class NameHasher {
     }
 
   private:
-    static constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    static constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-
-    static std::uint64_t Load8(const char* bytes) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    }
     // The first `n` (below 8) bytes, without a call to memcpy: two loads that may overlap.
     static std::uint64_t LoadShort(const char* bytes, std::size_t n) {
         const auto byte = [&](std::size_t i) {
@@ -210,11 +213,11 @@ class NameHasher {
             const char* const last = bytes.data() + n - 8;
             const char* word = bytes.data();
             for (; word + 8 < last; word += 16) {
-                hash =
-                    Mum(prepare(Load8(word), ~0ULL) ^ hash, prepare(Load8(word + 8), ~0ULL) ^ kOdd);
+                hash = Mum(prepare(LoadWord(word), ~0ULL) ^ hash,
+                           prepare(LoadWord(word + 8), ~0ULL) ^ kOdd);
             }
-            const std::uint64_t tail = prepare(Load8(last), ~0ULL);
-            hash = word < last ? Mum(prepare(Load8(word), ~0ULL) ^ hash, tail ^ kOdd)
+            const std::uint64_t tail = prepare(LoadWord(last), ~0ULL);
+            hash = word < last ? Mum(prepare(LoadWord(word), ~0ULL) ^ hash, tail ^ kOdd)
                                : Mum(tail ^ hash, kOdd);
         }
         out = Mum(hash ^ kEven, kOdd);
@@ -225,12 +228,9 @@ class NameHasher {
 // True when every byte of `text` lies from 0x0E to 0x7F: ASCII that holds no NUL, CR or LF, and
 // so is well-formed UTF-8 too. Eight bytes at a time, since every value written passes here.
 bool PlainAscii(std::string_view text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     // A byte below 0x0E sets its high bit in the first term; 0x80 and up in the second.
     const auto plain = [&](std::size_t pos) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + pos, sizeof word);
+        const std::uint64_t word = LoadWord(text.data() + pos);
         return ((((word - kOnes * 0x0E) & ~word) | word) & kHigh) == 0;
     };
     if (text.size() >= 8) {
@@ -254,12 +254,9 @@ bool HasLineBreakOrNul(std::string_view text) {
     // Eight bytes at a time, since every value written passes here: a word without a byte
     // below 0x0E (the test may also flag bytes after such a one, or bytes of 0x80 and up) cannot
     // hold one. find_first_of would call memchr once per byte.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     const auto breakOrNul = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
     const auto holds = [&](std::size_t pos) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + pos, sizeof word);
+        const std::uint64_t word = LoadWord(text.data() + pos);
         return ((word - kOnes * 0x0E) & ~word & kHigh) != 0 &&
                std::any_of(text.begin() + pos, text.begin() + pos + 8, breakOrNul);
     };
@@ -319,14 +316,11 @@ std::string OneLine(std::string_view text) {
 // time: printable ASCII without blanks or "=", not starting with "[" or ";". CheckKeyName
 // judges every other name.
 bool PlainKeyName(std::string_view key) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     if (key.size() < 8 || key.front() == '[' || key.front() == ';') {
         return false;
     }
     const auto plain = [&](std::size_t pos) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, key.data() + pos, sizeof word);
+        const std::uint64_t word = LoadWord(key.data() + pos);
         const std::uint64_t low = (word - kOnes * 0x21) & ~word;           // a byte below 0x21
         const std::uint64_t high = (word + kOnes * (0x80 - 0x7F)) | word;  // one of 0x7F and up
         const std::uint64_t equals = word ^ (kOnes * '=');
@@ -363,9 +357,7 @@ std::string_view FirstCharacters(std::string_view text, std::size_t count) {
 std::uint64_t WordOf(std::string_view bytes) {
     std::array<char, 8> padded{};
     std::memcpy(padded.data(), bytes.data(), std::min(bytes.size(), padded.size()));
-    std::uint64_t word = 0;
-    std::memcpy(&word, padded.data(), sizeof word);
-    return word;
+    return LoadWord(padded.data());
 }
 
 }  // namespace
@@ -695,13 +687,25 @@ std::uint32_t IniDocument::FindOrIndex(std::uint32_t scope, std::uint32_t index,
     return kNone;
 }
 
+bool IniDocument::LiveKeyIn(const Line& line, std::uint32_t s) {
+    return line.kind == Kind::Key && line.section == s && !line.deleted && !line.copy;
+}
+
+// A UTF-8 line is well-formed UTF-8 and holds no LF, so a value equal to its value and holding no
+// NUL or CR would be stored as it stands.
+bool IniDocument::HoldsAsItStands(const Line& line, std::string_view value) const {
+    const std::string_view text = Text(line);
+    return line.nameBegin == 0 && !line.cp1252 && text[line.nameLength] == '=' &&
+           SameBytesOnOneLine(text.substr(line.nameLength + 1), value);
+}
+
 std::uint32_t IniDocument::KeyLine(std::uint32_t s, std::string_view key) const {
     // Saves and loads go through a section's keys in the order of the file, so the line found
     // last and the key line after it are tried before the index. A live key line of the name
     // that is no copy is the key: the index holds no other.
     const auto isKey = [&](std::uint32_t i) {
         const Line& line = lines_[i];
-        if (line.section != s || line.kind != Kind::Key || line.deleted || line.copy) {
+        if (!LiveKeyIn(line, s)) {
             return false;
         }
         // Spelt the same way in UTF-8 is the same name; anything else is compared by characters.
@@ -787,8 +791,8 @@ std::uint32_t IniDocument::NextKeyLine(std::string_view section, std::string_vie
         return kNone;
     }
     const Line& line = lines_[next];
-    if (line.kind == Kind::Key && line.section == lastSection_ && !line.deleted && !line.copy &&
-        !line.cp1252 && Name(line) == key && section == lastSectionName_) {
+    if (LiveKeyIn(line, lastSection_) && !line.cp1252 && Name(line) == key &&
+        section == lastSectionName_) {
         return cursor_ = next;
     }
     return kNone;
@@ -945,13 +949,8 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         if (lines_[head].nextSame != kNone) {
             DeleteCopies(head, false);
         }
-        // The usual write of a save, the value the line holds already, spelt the same way: a
-        // UTF-8 line is well-formed UTF-8 and holds no LF, so a value equal to it holding no NUL
-        // or CR would be stored as it stands, and the line keeps its bytes.
-        const Line& line = lines_[head];
-        const std::string_view text = Text(line);
-        if (line.nameBegin == 0 && text[line.nameLength] == '=' && !line.cp1252 &&
-            SameBytesOnOneLine(text.substr(line.nameLength + 1), value)) {
+        // The usual write of a save: the value the line holds already, spelt the same way.
+        if (HoldsAsItStands(lines_[head], value)) {
             return;
         }
     }
@@ -1016,15 +1015,11 @@ void IniDocument::WriteNumberedValues(std::string_view section, const NumberedKe
     }
     const std::uint32_t s = SectionForWrite(section);
     const std::string_view prefix = keys.prefix;
-    const auto load = [](const char* bytes) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes, sizeof word);
-        return word;
-    };
     // The prefix as two words that may overlap, when it has from 8 to 16 bytes (as usual).
     const bool prefixInWords = prefix.size() >= 8 && prefix.size() <= 16;
-    const std::uint64_t prefixHead = prefixInWords ? load(prefix.data()) : 0;
-    const std::uint64_t prefixTail = prefixInWords ? load(prefix.data() + prefix.size() - 8) : 0;
+    const std::uint64_t prefixHead = prefixInWords ? LoadWord(prefix.data()) : 0;
+    const std::uint64_t prefixTail =
+        prefixInWords ? LoadWord(prefix.data() + prefix.size() - 8) : 0;
     // The key's digits and the "=" after them, as a line holding the key spells them; also as a
     // word (in memory order) with the mask of its bytes when they fit in one, to compare in one
     // go. Spelt anew when the last digit wraps; otherwise the last digit counts up. (The words
@@ -1053,24 +1048,24 @@ void IniDocument::WriteNumberedValues(std::string_view section, const NumberedKe
     // form "name=value" with the value's bytes, in UTF-8.
     const auto holdsUnchanged = [&](std::uint32_t index, std::string_view value) {
         const Line& line = lines_[index];
-        if (line.kind != Kind::Key || line.section != s || line.deleted || line.copy ||
-            line.cp1252 || line.nextSame != kNone || line.nameBegin != 0 ||
+        if (!LiveKeyIn(line, s) || line.nextSame != kNone || line.nameBegin != 0 ||
             line.nameLength != prefix.size() + width - 1) {
             return false;
         }
         const std::string_view text = Text(line);
         const char* const name = text.data();
         const bool samePrefix =
-            prefixInWords ? load(name) == prefixHead && load(name + prefix.size() - 8) == prefixTail
-                          : std::memcmp(name, prefix.data(), prefix.size()) == 0;
+            prefixInWords
+                ? LoadWord(name) == prefixHead && LoadWord(name + prefix.size() - 8) == prefixTail
+                : std::memcmp(name, prefix.data(), prefix.size()) == 0;
         if (!samePrefix) {
             return false;
         }
         // The digits and the "=" (a key line holds one after its name, so the text is longer).
         const bool sameDigits = mask != 0 && text.size() >= prefix.size() + 8
-                                    ? (load(name + prefix.size()) & mask) == expected
+                                    ? (LoadWord(name + prefix.size()) & mask) == expected
                                     : std::memcmp(name + prefix.size(), digits.data(), width) == 0;
-        return sameDigits && SameBytesOnOneLine(text.substr(line.nameLength + 1), value);
+        return sameDigits && HoldsAsItStands(line, value);
     };
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::size_t number = first + i;

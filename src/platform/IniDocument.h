@@ -35,9 +35,10 @@
 //
 // A document is not safe to use from two threads at once, even for reading.
 //
-// Costs: parsing touches each byte a few times (finding line ends, checking UTF-8, classifying
-// the line) and allocates per document, not per line; a lookup costs a hash of the name; a write
-// or delete is constant time apart from its own text; Bytes() is linear in the file's size.
+// Costs: parsing reads each byte about once (for line ends, "=" and non-ASCII bytes; UTF-8 is
+// checked only on lines that hold non-ASCII bytes) and allocates per document, not per line; a
+// lookup costs a hash of the name; a write or delete is constant time apart from its own text;
+// Bytes() is linear in the file's size.
 
 #include <algorithm>
 #include <array>
@@ -183,6 +184,11 @@ class IniDocument {
                        std::uint32_t hash) const;
     std::uint32_t Find(std::uint32_t scope, std::string_view name) const;
     std::uint32_t FindOrIndex(std::uint32_t scope, std::uint32_t line, std::uint32_t hash);
+    // A key line of section `s` that a lookup can find: live, and the first of its name there.
+    static bool LiveKeyIn(const Line& line, std::uint32_t s);
+    // A UTF-8 line "name=value", the name at its start, whose value has the bytes of `value` and
+    // holds no NUL or CR: a write of `value` leaves it as it is.
+    bool HoldsAsItStands(const Line& line, std::string_view value) const;
     std::uint32_t KeyLine(std::uint32_t section, std::string_view key) const;
     std::uint32_t NextKeyLine(std::string_view section, std::string_view key) const;
     void Index(std::uint32_t line, std::uint32_t hash);
