@@ -529,7 +529,8 @@ class MainWindowTest : public QObject {
         box.exec();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QTest::qWait(50);
+        // A start-up that an activation starts is queued; it has run once these are delivered.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(form_->Core.List.Count(), std::size_t{1});
     }
 };
