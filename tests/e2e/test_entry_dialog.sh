@@ -23,7 +23,7 @@ open_entry_dialog() {
     # "Add a location" (24, 336 on the page; 145 x 25).
     click_at $((PAGE_X + 24 + 72)) $((PAGE_Y + 336 + 12))
     wait_until "the dialog \"$TITLE\"" have_window "$TITLE"
-    sleep 0.3
+    wait_for_keyboard "$(visible_window "$TITLE")" "the dialog"
 }
 
 message_boxes() {  # the ids of the visible message boxes: small windows titled as the program
@@ -59,7 +59,7 @@ click_at $((X + 282 + 37)) $((Y + 356 + 12))
 for box in "the parser's message" "Latitude is invalid angle"; do
     wait_until "the box with $box" some_message_box
     BOX=$(message_boxes | head -n 1)
-    sleep 0.3
+    wait_for_keyboard "$BOX" "the box with $box"
     screenshot "entry-dialog-box"
     if [[ "$box" != "the parser's message" ]]; then
         eval "$(xdotool getwindowgeometry --shell "$BOX")"
@@ -83,7 +83,8 @@ stop_program
 command -v openbox >/dev/null || fail "openbox is not installed"
 openbox >"$PROGRAM_DIR/openbox.log" 2>&1 &
 WM_PID=$!
-trap 'kill $WM_PID 2>/dev/null || true; e2e_cleanup' EXIT
+SPY_PID=""
+trap 'kill $WM_PID $SPY_PID 2>/dev/null || true; e2e_cleanup' EXIT
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_until "the window manager" wm_running
 write_calibrated_settings
@@ -104,12 +105,17 @@ done
 hints=$(xprop -id "$DIALOG" _MOTIF_WM_HINTS)
 [[ "$hints" == *"= 0x3, 0x26, 0x1e,"* ]] || fail "the dialog asks for other buttons: $hints"
 # Openbox offers minimise on every window whatever it is asked; minimising the dialog must not
-# leave the program hidden behind an iconified modal dialog.
+# leave the program hidden behind an iconified modal dialog. A watch on the dialog's state (its
+# first line is the state as it is) shows the minimising itself, however soon it is undone.
+STATES="$PROGRAM_DIR/dialog-states.log"
+xprop -spy -id "$DIALOG" WM_STATE >"$STATES" 2>&1 &
+SPY_PID=$!
+wait_until "the watch on the dialog's state" grep -q "window state" "$STATES"
 xdotool windowminimize "$DIALOG"
-sleep 1
-screenshot entry-dialog-minimised
+wait_until "the dialog minimised" grep -q "window state: Iconic" "$STATES"
 wait_until "the dialog back on the screen" have_window "$TITLE"
 wait_until "the main window back on the screen" have_window "Quillmap"
+screenshot entry-dialog-minimised
 xdotool key Escape
 wait_until "the dialog to close on Esc" no_window "$TITLE"
 have_window "Quillmap" || fail "the main window is gone"
