@@ -105,17 +105,23 @@ done
 hints=$(xprop -id "$DIALOG" _MOTIF_WM_HINTS)
 [[ "$hints" == *"= 0x3, 0x26, 0x1e,"* ]] || fail "the dialog asks for other buttons: $hints"
 # Openbox offers minimise on every window whatever it is asked; minimising the dialog must not
-# leave the program hidden behind an iconified modal dialog. A watch on the dialog's state (its
-# first line is the state as it is) shows the minimising itself, however soon it is undone.
-STATES="$PROGRAM_DIR/dialog-states.log"
-xprop -spy -id "$DIALOG" WM_STATE >"$STATES" 2>&1 &
+# leave the program hidden behind an iconified modal dialog. A watch on the dialog's properties
+# records each change of its window state, however soon the program undoes it; a property of
+# the test's own, set until the watch reports it, shows that the watch has begun.
+EVENTS="$PROGRAM_DIR/dialog-events.log"
+xev -id "$DIALOG" -event property >"$EVENTS" 2>&1 &
 SPY_PID=$!
-wait_until "the watch on the dialog's state" grep -q "window state" "$STATES"
+watching() {
+    xprop -id "$DIALOG" -f _QUILLMAP_TEST_WATCH 8s -set _QUILLMAP_TEST_WATCH ready
+    grep -q "(_QUILLMAP_TEST_WATCH)" "$EVENTS"
+}
+wait_until "the watch on the dialog" watching
 xdotool windowminimize "$DIALOG"
-wait_until "the dialog minimised" grep -q "window state: Iconic" "$STATES"
+wait_until "the dialog minimised" grep -q "(WM_STATE)" "$EVENTS"
 wait_until "the dialog back on the screen" have_window "$TITLE"
 wait_until "the main window back on the screen" have_window "Quillmap"
 screenshot entry-dialog-minimised
+wait_for_keyboard "$DIALOG" "the dialog back on the screen"
 xdotool key Escape
 wait_until "the dialog to close on Esc" no_window "$TITLE"
 have_window "Quillmap" || fail "the main window is gone"
