@@ -1,6 +1,7 @@
 #include "document/MapDocument.h"
 
 #include <memory>
+#include <unordered_set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -137,12 +138,12 @@ bool MapDocument::ParseLocation(const std::string& line, TDefinedloc& record) co
     return ::ParseLocation(line, record, Scaling);
 }
 
-void MapDocument::ParseListLines() {
+void MapDocument::ParseListLines(const std::unordered_set<std::string>& reported) {
     for (std::size_t k = 0; k < List.Count(); ++k) {
         auto record = std::make_unique<TDefinedloc>();
         if (ParseLocation(List.Text(k), *record)) {
             List.Attach(k, std::move(record));
-        } else {
+        } else if (reported.count(List.Text(k)) == 0) {
             ShowMessage("Location " + std::to_string(k + 1) + "(" + List.Text(k) + ") is invalid");
         }
     }
@@ -414,8 +415,15 @@ void MapDocument::TakeOver(const std::optional<StoredMapSection>& stored) {
     const int selected = List.Selected();
     const std::string selectedText =
         selected >= 0 ? List.Text(static_cast<std::size_t>(selected)) : std::string();
+    // A line that did not read was reported when it was first read: only new ones are now.
+    std::unordered_set<std::string> reported;
+    for (std::size_t k = 0; k < List.Count(); ++k) {
+        if (List.Record(k) == nullptr) {
+            reported.insert(List.Text(k));
+        }
+    }
     List.Assign(stored ? stored->ListLines : std::vector<std::string>{});
-    ParseListLines();
+    ParseListLines(reported);
     if (selected >= 0) {
         const auto found = FindLine(List, selectedText, static_cast<std::size_t>(selected));
         List.Select(found ? static_cast<int>(*found) : -1);

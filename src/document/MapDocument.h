@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "document/MapMarks.h"
@@ -168,7 +169,9 @@ class MapDocument {
     char Separator() const;
     void AppendLocation(const std::string& name, long double latitude, long double longitude,
                         std::int32_t y, std::int32_t x);
-    void ParseListLines();
+    // Attaches each line's record; a line that does not read gets a message, unless it is in
+    // `reported`.
+    void ParseListLines(const std::unordered_set<std::string>& reported = {});
     void CompleteCalibration(bool changed);
     void ReprojectList();
     void ReplayStoredClicks();
