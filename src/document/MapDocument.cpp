@@ -1,8 +1,8 @@
 #include "document/MapDocument.h"
 
 #include <memory>
-#include <unordered_set>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
