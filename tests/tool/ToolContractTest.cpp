@@ -461,3 +461,28 @@ TEST_F(ToolContract, ParallelImportsLoseNoPlace) {
         EXPECT_EQ(names.count("Place " + std::to_string(i)), 1u) << i;
     }
 }
+
+// A bitmap path whose size differs from the one the section was saved for is not mapped by that
+// section's calibration.
+TEST_F(ToolContract, ABitmapOfAnotherSizeIsRefusedNamingBothSizes) {
+    std::string bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[14] = 40;
+    bmp[18] = 100;  // width 100
+    bmp[22] = 50;   // height 50
+    std::filesystem::create_directory(folder.File("copy"));
+    folder.Write("copy/Worked.bmp", bmp);
+    std::string settings = kSettings;
+    settings.replace(settings.find("\r\nListItem01"), 2,
+                     "\r\nBitmapWidth=640\r\nBitmapHeight=600\r\n");
+    folder.Write("Mercator.ini", settings);
+    const ProgramResult result =
+        RunTool({"convert", "--settings", ini, folder.File("copy/Worked.bmp"), "10", "10"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("640 x 600"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("100 x 50"), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    // Given by its section name, the map is the stored one.
+    EXPECT_EQ(RunTool({"convert", "--settings", ini, "Worked.bmp", "10", "10"}).Status, 0);
+}
