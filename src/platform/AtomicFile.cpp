@@ -60,7 +60,7 @@ pid_t TemporaryOwner(std::string_view name, const std::string& base) {
     unsigned n = 0;
     const auto [end, countError] = std::from_chars(count.data(), count.data() + count.size(), n);
     return countError == std::errc() && end == count.data() + count.size() && !count.empty() ? pid
-                                                                                              : 0;
+                                                                                             : 0;
 }
 
 // A process killed between making its temporary file and renaming it leaves the file behind,

@@ -167,11 +167,11 @@ IniDocument::IniDocument(std::string_view bytes) : source_(bytes) {
             line.section = sections_.size();
             Section& section = sections_.emplace_back();
             section.header = section.first = index;
-            shadowed = !sectionsByName_
-                            .emplace(Folded(text.substr(line.nameBegin, line.nameLength),
-                                            line.cp1252),
-                                     line.section)
-                            .second;
+            shadowed =
+                !sectionsByName_
+                     .emplace(Folded(text.substr(line.nameBegin, line.nameLength), line.cp1252),
+                              line.section)
+                     .second;
         } else {
             line.section = sections_.size() - 1;
             if (line.kind == Kind::Key && line.section == 0) {
@@ -246,8 +246,8 @@ std::size_t IniDocument::FindKey(std::string_view section, std::string_view key)
     // the key when it is a live first copy spelt the same way in UTF-8.
     if (cursor_ != None && cursor_ + 1 < lines_.size() && section == lastSectionName_) {
         const Line& next = lines_[cursor_ + 1];
-        if (next.kind == Kind::Key && next.section == lastSection_ && !next.deleted &&
-            !next.copy && !next.cp1252 && Name(next) == key) {
+        if (next.kind == Kind::Key && next.section == lastSection_ && !next.deleted && !next.copy &&
+            !next.cp1252 && Name(next) == key) {
             return ++cursor_;
         }
     }

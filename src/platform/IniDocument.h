@@ -114,7 +114,7 @@ class IniDocument {
         std::optional<std::string> text;  // the UTF-8 text an edit gave the line
         std::size_t nameBegin = 0;        // the key or section name as spelt, in the text
         std::size_t nameLength = 0;
-        std::size_t section = 0;     // index into sections_
+        std::size_t section = 0;  // index into sections_
         // Set when the section is indexed: a later line of the same key in the section, and
         // whether this line is such a later one.
         mutable std::size_t nextCopy = None;
@@ -125,11 +125,11 @@ class IniDocument {
         bool deleted = false;
     };
     struct Section {
-        std::size_t header = None;  // none for the text before the first header
-        std::size_t first = None;   // the file's lines of the section: [first, end); none for
-        std::size_t end = None;     // a section an edit added
-        std::size_t keyLines = 0;   // live key lines, copies included
-        std::size_t anchor = None;  // the line that added keys follow
+        std::size_t header = None;       // none for the text before the first header
+        std::size_t first = None;        // the file's lines of the section: [first, end); none for
+        std::size_t end = None;          // a section an edit added
+        std::size_t keyLines = 0;        // live key lines, copies included
+        std::size_t anchor = None;       // the line that added keys follow
         std::vector<std::size_t> added;  // lines added to the section, in order
         bool indexed = false;
         std::unordered_map<std::string, std::size_t> keys;  // folded name -> the key's line

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -252,6 +253,30 @@ TEST(IniDocumentRepeatedKeys, ThousandsOfCopiesAndDeletionsStayCheap) {
     }
     doc.WriteString("S", "k", "last");
     EXPECT_EQ(doc.Bytes(), "[S]\nk=last\n");
+}
+
+// What a float write stores reads back, to 15 digits, up to the edges of the double range (the
+// largest double was once written as a text that read back as 0); what no reader takes back as
+// a number is refused before anything is stored.
+TEST(IniDocumentFloats, WhatIsWrittenReadsBack) {
+    using Limits = std::numeric_limits<double>;
+    for (const char separator : {'.', ','}) {
+        IniDocument doc;
+        for (const double value : {Limits::max(), -Limits::max(), 1e308, -1e308, Limits::min(),
+                                   Limits::denorm_min(), -Limits::denorm_min(), 1e-310, 0.0}) {
+            doc.WriteFloat("S", "v", value, separator);
+            const IniDocument reread(doc.Bytes());
+            const long double back = reread.ReadFloat("S", "v", -1, separator);
+            EXPECT_NEAR(static_cast<double>(back), value, std::fabs(value) * 5e-15)
+                << reread.ReadString("S", "v", "");
+        }
+        const std::string before = doc.Bytes();
+        for (const double value : {Limits::infinity(), -Limits::infinity(), Limits::quiet_NaN()}) {
+            EXPECT_THROW(doc.WriteFloat("S", "v", value, separator), std::invalid_argument);
+            EXPECT_THROW(doc.WriteFloat("S", "new", value, separator), std::invalid_argument);
+        }
+        EXPECT_EQ(doc.Bytes(), before);
+    }
 }
 
 TEST(IniDocumentNumbered, NamesPadTheNumberWithZeros) {

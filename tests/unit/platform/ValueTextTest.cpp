@@ -117,12 +117,24 @@ TEST(ValueText, FloatFromTextGrammar) {
 // range and read back as 0), the smallest normal ones and the subnormal ones.
 TEST(ValueText, FloatTextReadsBackWithinFifteenDigits) {
     using Limits = std::numeric_limits<double>;
-    const double values[] = {48.0 + 10.0 / 60.0, -81.9636111111111, 2.5e-5, 1e-300, 6.02214076e23,
-                             -0.09 / 3600,       179.99999999999997,
-                             Limits::max(),      -Limits::max(),    1.797693134862315e308,
-                             1e308,              -1e308,            Limits::min(),
-                             -Limits::min(),     Limits::denorm_min(), -Limits::denorm_min(),
-                             1e-310,             -3.3e-320};
+    const double values[] = {48.0 + 10.0 / 60.0,
+                             -81.9636111111111,
+                             2.5e-5,
+                             1e-300,
+                             6.02214076e23,
+                             -0.09 / 3600,
+                             179.99999999999997,
+                             Limits::max(),
+                             -Limits::max(),
+                             1.797693134862315e308,
+                             1e308,
+                             -1e308,
+                             Limits::min(),
+                             -Limits::min(),
+                             Limits::denorm_min(),
+                             -Limits::denorm_min(),
+                             1e-310,
+                             -3.3e-320};
     for (const char separator : {'.', ','}) {
         for (const double v : values) {
             const long double back = FloatFromText(FloatToText(v, separator), separator);
