@@ -136,7 +136,11 @@ void RewriteListAfterDelete(const std::string& iniPath, const std::string& secti
 
 std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
                                                const std::string& section, char decimalSeparator) {
-    const IniDocument document = IniFile(iniPath).Read();
+    return ReadMapSection(IniFile(iniPath).Read(), section, decimalSeparator);
+}
+
+std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
+                                               const std::string& section, char decimalSeparator) {
     if (!document.SectionExists(section)) {
         return std::nullopt;
     }

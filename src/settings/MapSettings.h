@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/LocationList.h"
+#include "platform/IniDocument.h"
 
 // What a save reads from the window: the saved state of the scale points lives in the texts of
 // the two scale-point boxes and the captions of the two pixel labels.
@@ -52,4 +53,8 @@ struct StoredMapSection {
 // Reads `section`; nullopt when the file is missing or the section holds no key.
 // `decimalSeparator` is the one floats are read with; a value that does not parse reads as 0.
 std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
+                                               const std::string& section, char decimalSeparator);
+// The same from a document already read, for a reader of many sections (quillmap-tool list),
+// which would otherwise read the whole file once per section.
+std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
                                                const std::string& section, char decimalSeparator);
