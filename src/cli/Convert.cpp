@@ -13,8 +13,8 @@
 #include <string_view>
 
 #include "angles/UAngles.h"
-#include "cli/Tool.h"
 #include "cli/ReadableSettings.h"
+#include "cli/Tool.h"
 #include "exchange/PlaceImport.h"
 #include "model/PlaceCheck.h"
 
@@ -164,7 +164,7 @@ enum class InverseForm { Coordinates, HoldingPixel, TypedPixel };
 
 class Converter {
   public:
-    Converter(const MainWindowCore& core, bool inverse, InverseForm form, bool dms)
+    Converter(const MapDocument& core, bool inverse, InverseForm form, bool dms)
         : core_(core), reference_(core.Reference()), inverse_(inverse), form_(form), dms_(dms) {}
 
     // Appends the result of `line` and a line end to `out`, or says why the line does not read.
@@ -249,7 +249,7 @@ class Converter {
         return true;
     }
 
-    const MainWindowCore& core_;
+    const MapDocument& core_;
     const ScaleReference reference_;
     bool inverse_;
     InverseForm form_;
@@ -337,7 +337,7 @@ int RunConvert(const std::vector<std::string>& arguments) {
     const ToolSettings settings = LocateSettings(args.Value("--settings"));
     RequireReadableSettings(settings.File);
     const auto map = ToolMap::Open(settings, args.Positionals[0]);
-    const Converter converter(map->Core(), args.Has("--inverse"), form, args.Has("--dms"));
+    const Converter converter(map->Document(), args.Has("--inverse"), form, args.Has("--dms"));
     if (count == 1) {
         return ConvertStream(converter);
     }

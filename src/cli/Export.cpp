@@ -36,7 +36,7 @@ Exit status: 0 done, 1 a file could not be written, 2 usage error, unknown or un
 or a settings file that does not exist or cannot be read.
 )";
 
-int ExportWorldFileTo(MainWindowCore& core, std::string folder) {
+int ExportWorldFileTo(MapDocument& core, std::string folder) {
     std::error_code error;
     if (!std::filesystem::exists(core.MapPath, error)) {
         throw UnusableMap("cannot find the bitmap " + core.MapPath);
@@ -90,7 +90,7 @@ int RunExport(const std::vector<std::string>& arguments) {
     const ToolSettings settings = LocateSettings(args.Value("--settings"));
     RequireReadableSettings(settings.File);
     const auto map = ToolMap::Open(settings, args.Positionals[0]);
-    MainWindowCore& core = map->Core();
+    MapDocument& core = map->Document();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {
         return ExportWorldFileTo(core, out);

@@ -14,7 +14,7 @@
 namespace {
 // How many of `places` the map marks outside its bitmap, when the bitmap's size can be read
 // without decoding it (a BMP); 0 otherwise.
-std::size_t PlacesOutsideBitmap(const MainWindowCore& core, const std::vector<TDefinedloc>& places) {
+std::size_t PlacesOutsideBitmap(const MapDocument& core, const std::vector<TDefinedloc>& places) {
     const std::optional<BmpSize> size = BmpFileSize(core.MapPath);
     if (!size) {
         return 0;
@@ -50,7 +50,7 @@ int RunImport(const std::vector<std::string>& arguments) {
         throw UsageError("import takes a map and a file");
     }
     const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
-    MainWindowCore& core = map->Core();
+    MapDocument& core = map->Document();
     const std::string& file = args.Positionals[1];
     const ImportedPlaces imported = ReadPlacesFile(file);
     if (!imported.Error.empty()) {

@@ -8,8 +8,8 @@
 
 #include "cli/Tool.h"
 #include "exchange/PlaceImport.h"
-#include "model/PlaceCheck.h"
 #include "geodesy/RouteFigures.h"
+#include "model/PlaceCheck.h"
 #include "platform/Format.h"
 
 namespace {
@@ -81,12 +81,11 @@ int RunRoute(const std::vector<std::string>& arguments) {
         return ExitBadInput;
     }
     const RouteFigures figures = *MeasureRoute(from, to);
-    const std::string out = "great-circle " +
-                            FormatFixed(figures.GreatCircleDistance, DistanceDecimals) + ' ' +
-                            BearingText(figures.InitialBearing) + ' ' +
-                            BearingText(figures.FinalBearing) + "\nrhumb " +
-                            FormatFixed(figures.RhumbDistance, DistanceDecimals) + ' ' +
-                            BearingText(figures.RhumbBearing) + '\n';
+    const std::string out =
+        "great-circle " + FormatFixed(figures.GreatCircleDistance, DistanceDecimals) + ' ' +
+        BearingText(figures.InitialBearing) + ' ' + BearingText(figures.FinalBearing) + "\nrhumb " +
+        FormatFixed(figures.RhumbDistance, DistanceDecimals) + ' ' +
+        BearingText(figures.RhumbBearing) + '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
     return ExitDone;
 }

@@ -216,7 +216,7 @@ std::string ForeignCrs(const nlohmann::json& document) {
         return crs->dump();  // a member we cannot read names its system in its own words
     }
     static const char* const kLongitudeLatitude[] = {
-        "urn:ogc:def:crs:OGC:1.3:CRS84", "urn:ogc:def:crs:OGC::CRS84", "OGC:CRS84",
+        "urn:ogc:def:crs:OGC:1.3:CRS84", "urn:ogc:def:crs:OGC::CRS84",    "OGC:CRS84",
         "urn:ogc:def:crs:EPSG::4326",    "urn:ogc:def:crs:EPSG:6.6:4326", "EPSG:4326"};
     for (const char* known : kLongitudeLatitude) {
         if (FoldedHeader(name) == FoldedHeader(known)) {

@@ -122,8 +122,10 @@ BitmapPoint ProjectedToBitmap(long double projX, long double projY, const ScaleR
 void PointToAngles(long double x, long double y, const ScaleReference& ref, long double& latitude,
                    long double& longitude) {
     // The same sums as PixelToProjected's, in the same order, so that whole pixels agree exactly.
-    const long double projX = ref.RefProjX - (static_cast<long double>(ref.RefPixelX) - x) / ref.XScale;
-    const long double projY = ref.RefProjY - (static_cast<long double>(ref.RefPixelY) - y) / ref.YScale;
+    const long double projX =
+        ref.RefProjX - (static_cast<long double>(ref.RefPixelX) - x) / ref.XScale;
+    const long double projY =
+        ref.RefProjY - (static_cast<long double>(ref.RefPixelY) - y) / ref.YScale;
     latitude = InvMercatorY(projY);
     longitude = InvMercatorX(projX);
 }

@@ -19,8 +19,7 @@ std::string LatitudeProblem(long double latitude) {
            " is not strictly between -90 and 90 degrees: no place on the map lies there";
 }
 
-std::string PlaceNameProblem(const std::string& name, long double latitude,
-                             long double longitude) {
+std::string PlaceNameProblem(const std::string& name, long double latitude, long double longitude) {
     if (name.find(';') != std::string::npos) {
         return "the name holds a \";\", which would end the name in its location line";
     }

@@ -20,8 +20,7 @@ std::string LatitudeProblem(long double latitude);
 
 // A name that its location line can hold: no ";" (it would end the name), no line break (it would
 // end the line), and with the two angle texts a line of at most MaxLocationLineBytes bytes.
-std::string PlaceNameProblem(const std::string& name, long double latitude,
-                             long double longitude);
+std::string PlaceNameProblem(const std::string& name, long double latitude, long double longitude);
 
 // `reason` with its first letter capitalised and a closing full stop.
 std::string AsSentence(const std::string& reason);

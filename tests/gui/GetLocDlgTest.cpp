@@ -138,27 +138,38 @@ void GetLocDlgTest::confirmation_data() {
     QTest::newRow("empty name is accepted") << ""
                                             << "-33.5"
                                             << "151 12 E" << Messages{} << true << -33.5 << 151.2;
-    QTest::newRow("longitude has no range limit")
-        << "Far" << "10" << "500" << Messages{} << true << 10.0 << 500.0;
+    QTest::newRow("longitude has no range limit") << "Far"
+                                                  << "10"
+                                                  << "500" << Messages{} << true << 10.0 << 500.0;
     // Only latitudes that exist: strictly between -90 and 90; the longitude is then not read.
     const auto beyond = [](const char* shown) {
         return Messages{std::string("The latitude ") + shown +
                         " is not strictly between -90 and 90 degrees: no place on the map lies "
                         "there."};
     };
-    QTest::newRow("latitude 90") << "Pole" << "90" << "10" << beyond("90") << false << 90.0 << 12.5;
-    QTest::newRow("latitude -90") << "Pole" << "-90" << "10" << beyond("-90") << false << -90.0
-                                  << 12.5;
-    QTest::newRow("latitude 89.9999999") << "Near" << "89.9999999" << "10" << Messages{} << true
-                                         << 89.9999999 << 10.0;
-    QTest::newRow("latitude 90.0000001") << "Past" << "90.0000001" << "10" << beyond("90.0000001")
-                                         << false << 90.0000001 << 12.5;
-    QTest::newRow("latitude 1000") << "Far" << "1000" << "10" << beyond("1000") << false << 1000.0
-                                   << 12.5;
-    QTest::newRow("latitude 100 S") << "Far" << "100 S" << "10" << beyond("-100") << false << -100.0
-                                    << 12.5;
+    QTest::newRow("latitude 90") << "Pole"
+                                 << "90"
+                                 << "10" << beyond("90") << false << 90.0 << 12.5;
+    QTest::newRow("latitude -90") << "Pole"
+                                  << "-90"
+                                  << "10" << beyond("-90") << false << -90.0 << 12.5;
+    QTest::newRow("latitude 89.9999999") << "Near"
+                                         << "89.9999999"
+                                         << "10" << Messages{} << true << 89.9999999 << 10.0;
+    QTest::newRow("latitude 90.0000001")
+        << "Past"
+        << "90.0000001"
+        << "10" << beyond("90.0000001") << false << 90.0000001 << 12.5;
+    QTest::newRow("latitude 1000") << "Far"
+                                   << "1000"
+                                   << "10" << beyond("1000") << false << 1000.0 << 12.5;
+    QTest::newRow("latitude 100 S") << "Far"
+                                    << "100 S"
+                                    << "10" << beyond("-100") << false << -100.0 << 12.5;
     QTest::newRow("a \";\" in the name")
-        << "Here; there" << "10" << "20"
+        << "Here; there"
+        << "10"
+        << "20"
         << Messages{"The name holds a \";\", which would end the name in its location line."}
         << false << 10.0 << 20.0;
     QTest::newRow("latitude abc: parser message first, longitude unread")

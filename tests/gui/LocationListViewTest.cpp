@@ -347,10 +347,10 @@ class LocationListViewTest : public QObject {
         const auto shown = [this](int row) { return model_->index(row, 0).data().toString(); };
         const QString fsi(QChar(0x2068));
         const QString pdi(QChar(0x2069));
-        QCOMPARE(shown(0), fsi + QString::fromStdString(hebrew) + pdi +
-                               QString::fromStdString(angles));
-        QCOMPARE(shown(1), fsi + QString::fromStdString(arabic) + pdi +
-                               QString::fromStdString(angles));
+        QCOMPARE(shown(0),
+                 fsi + QString::fromStdString(hebrew) + pdi + QString::fromStdString(angles));
+        QCOMPARE(shown(1),
+                 fsi + QString::fromStdString(arabic) + pdi + QString::fromStdString(angles));
         QCOMPARE(shown(2), QString::fromStdString("Haifa" + angles));
         QCOMPARE(shown(3), fsi + QString::fromStdString(hebrew) + pdi);
         QCOMPARE(lines_.Text(0), hebrew + angles);

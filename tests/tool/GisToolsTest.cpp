@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,8 +156,8 @@ TEST_P(GisMaps, GraticuleLinesLieInThePixelsThatShowThem) {
     const std::string map = GetParam();
     ASSERT_EQ(Tool({"export", "--world-file", map}).Status, 0);
     const std::string raw = folder.File("pixels.raw");
-    const ProgramResult translated = RunProgram({"gdal_translate", "-q", "-of", "ENVI", "-co",
-                                                 "INTERLEAVE=BIP", folder.File(map), raw});
+    const ProgramResult translated = RunProgram(
+        {"gdal_translate", "-q", "-of", "ENVI", "-co", "INTERLEAVE=BIP", folder.File(map), raw});
     ASSERT_EQ(translated.Status, 0) << translated.Err;
     const nlohmann::json size =
         nlohmann::json::parse(RunProgram({"gdalinfo", "-json", folder.File(map)}).Out)["size"];
@@ -203,10 +203,10 @@ TEST_P(GisMaps, GraticuleLinesLieInThePixelsThatShowThem) {
     for (const int y : parallels) {
         forward += std::to_string(width / 2 + 0.5) + " " + std::to_string(y + 0.5) + "\n";
     }
-    const auto degrees = Numbers(
-        RunProgram({"gdaltransform", "-t_srs", "EPSG:4326", "-output_xy", folder.File(map)},
-                   forward)
-            .Out);
+    const auto degrees =
+        Numbers(RunProgram({"gdaltransform", "-t_srs", "EPSG:4326", "-output_xy", folder.File(map)},
+                           forward)
+                    .Out);
     ASSERT_EQ(degrees.size(), meridians.size() + parallels.size());
     std::string inverse;
     for (std::size_t k = 0; k < degrees.size(); ++k) {
@@ -217,8 +217,8 @@ TEST_P(GisMaps, GraticuleLinesLieInThePixelsThatShowThem) {
         inverse += std::to_string(longitude) + " " + std::to_string(latitude) + "\n";
     }
     const auto pixelLine = Numbers(
-        RunProgram(
-            {"gdaltransform", "-i", "-t_srs", "EPSG:4326", "-output_xy", folder.File(map)}, inverse)
+        RunProgram({"gdaltransform", "-i", "-t_srs", "EPSG:4326", "-output_xy", folder.File(map)},
+                   inverse)
             .Out);
     ASSERT_EQ(pixelLine.size(), degrees.size());
     for (std::size_t k = 0; k < meridians.size(); ++k) {

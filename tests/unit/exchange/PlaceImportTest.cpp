@@ -202,14 +202,19 @@ TEST(PlaceImport, LatitudesAtOrBeyondAPoleAreRefused) {
     const struct {
         const char* latitude;
         const char* shown;  // empty: the place reads
-    } rows[] = {{"90", "90"},         {"-90", "-90"},     {"89.9999999", ""},
-                {"-89.9999999", ""},  {"90.0000001", "90.0000001"},
-                {"1000", "1000"},     {"1e308", "1E308"}, {"100 S", "-100"}};
+    } rows[] = {{"90", "90"},
+                {"-90", "-90"},
+                {"89.9999999", ""},
+                {"-89.9999999", ""},
+                {"90.0000001", "90.0000001"},
+                {"1000", "1000"},
+                {"1e308", "1E308"},
+                {"100 S", "-100"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.latitude);
-        const std::string tail =
-            std::string(" is not strictly between -90 and 90 degrees: no place on the map lies "
-                        "there");
+        const std::string tail = std::string(
+            " is not strictly between -90 and 90 degrees: no place on the map lies "
+            "there");
         const ImportedPlaces csv = ReadPlacesCsv(
             std::string("name,latitude,longitude\nA,10,20\nB,") + row.latitude + ",20\n");
         if (row.shown[0] == '\0') {
@@ -263,11 +268,13 @@ TEST(PlaceImport, FindingsAreRefusedNamingWhy) {
 }
 
 TEST(PlaceImport, GeoJsonInWgs84LongitudeLatitudeReads) {
-    for (const char* crs : {"urn:ogc:def:crs:OGC:1.3:CRS84", "EPSG:4326",
-                            "urn:ogc:def:crs:EPSG::4326"}) {
+    for (const char* crs :
+         {"urn:ogc:def:crs:OGC:1.3:CRS84", "EPSG:4326", "urn:ogc:def:crs:EPSG::4326"}) {
         const std::string text =
-            std::string(R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":")") +
-            crs + R"("}},"features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[2,1]}}]})";
+            std::string(
+                R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":")") +
+            crs +
+            R"("}},"features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[2,1]}}]})";
         ExpectPlaces(ReadPlacesGeoJson(text), {{"", 1, 2}}, crs);
     }
     const ImportedPlaces odd = ReadPlacesGeoJson(
