@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -172,27 +173,25 @@ TEST_P(GisMaps, GraticuleLinesLieInThePixelsThatShowThem) {
                static_cast<unsigned char>(rgb[at + 1]) == 200 &&
                static_cast<unsigned char>(rgb[at + 2]) == 200;
     };
-    // A graticule line runs across most of the map; labels and outlines interrupt it.
-    std::vector<int> meridians;
-    for (int x = 0; x < width; ++x) {
-        int count = 0;
-        for (int y = 0; y < height; ++y) {
-            count += grey(x, y) ? 1 : 0;
+    // A graticule line runs across most of the map; labels and outlines interrupt it. `lines`
+    // columns (or rows) of `length` pixels each; `at(i, k)` is pixel k of line i.
+    const auto linesOf = [&](int lines, int length, const std::function<bool(int, int)>& at) {
+        std::vector<int> found;
+        for (int i = 0; i < lines; ++i) {
+            int count = 0;
+            for (int k = 0; k < length; ++k) {
+                count += at(i, k) ? 1 : 0;
+            }
+            if (count > length / 2) {
+                found.push_back(i);
+            }
         }
-        if (count > height / 2) {
-            meridians.push_back(x);
-        }
-    }
-    std::vector<int> parallels;
-    for (int y = 0; y < height; ++y) {
-        int count = 0;
-        for (int x = 0; x < width; ++x) {
-            count += grey(x, y) ? 1 : 0;
-        }
-        if (count > width / 2) {
-            parallels.push_back(y);
-        }
-    }
+        return found;
+    };
+    const std::vector<int> meridians =
+        linesOf(width, height, [&](int x, int y) { return grey(x, y); });
+    const std::vector<int> parallels =
+        linesOf(height, width, [&](int y, int x) { return grey(x, y); });
     ASSERT_GE(meridians.size(), 3u);
     ASSERT_GE(parallels.size(), 3u);
     // The degree of each line, from the centre of a pixel on it, and back to pixel/line.
