@@ -3,10 +3,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "cli/ReadableSettings.h"
 #include "cli/Tool.h"
 #include "exchange/PlaceExport.h"
 #include "exchange/WorldFile.h"
@@ -28,7 +30,10 @@ Exports what the calibration of MAP (a map's file name, or a path to its bitmap)
   --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
 Lines of the list that hold no place are left out, and the message on standard error counts
 them. Files are replaced atomically. The settings file is not changed.
-Exit status: 0 done, 1 a file could not be written, 2 usage error, unknown or uncalibrated map.
+The world file places the centre of the bitmap's top-left pixel, program pixel (0, 0), at its
+C and F; pixel (X, Y) is GDAL's pixel/line (X + 0.5, Y + 0.5).
+Exit status: 0 done, 1 a file could not be written, 2 usage error, unknown or uncalibrated map,
+or a settings file that does not exist or cannot be read.
 )";
 
 int ExportWorldFileTo(MapDocument& core, std::string folder) {
@@ -49,16 +54,22 @@ int ExportWorldFileTo(MapDocument& core, std::string folder) {
     } else if (!std::filesystem::is_directory(folder, error)) {
         throw UsageError("-o " + folder + " is not a folder");
     }
+    std::string written;
     for (const std::string& path : ExportWorldFile(core.Reference(), core.MapPath, folder)) {
-        std::printf("%s\n", path.c_str());
+        written += path + '\n';
     }
+    std::fputs(written.c_str(), stdout);
     return ExitDone;
 }
 
 int ExportPlacesTo(const ExportedPlaces& places, const std::string& out) {
     if (out.empty()) {
-        std::fwrite(places.Bytes.data(), 1, places.Bytes.size(), stdout);
-        std::fflush(stdout);
+        // A full disk behind a redirection shows only here; the summary would claim a success.
+        if (std::fwrite(places.Bytes.data(), 1, places.Bytes.size(), stdout) !=
+                places.Bytes.size() ||
+            std::fflush(stdout) != 0) {
+            throw std::runtime_error("Unable to write to standard output");
+        }
     } else {
         WriteFileAtomically(out, places.Bytes);
     }
@@ -76,7 +87,9 @@ int RunExport(const std::vector<std::string>& arguments) {
     if (args.Positionals.size() != 1) {
         throw UsageError("export takes one map");
     }
-    const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
+    const ToolSettings settings = LocateSettings(args.Value("--settings"));
+    RequireReadableSettings(settings.File);
+    const auto map = ToolMap::Open(settings, args.Positionals[0]);
     MapDocument& core = map->Document();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {

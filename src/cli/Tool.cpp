@@ -75,6 +75,10 @@ Arguments ParseArguments(const std::vector<std::string>& arguments,
             if (!parsed.Value(argument).empty()) {
                 throw UsageError(argument + " is given twice");
             }
+            // An empty value would read as no option at all (--settings "" as the default file).
+            if (arguments[i + 1].empty()) {
+                throw UsageError(argument + " needs a value, not an empty text");
+            }
             parsed.Values.emplace_back(argument, arguments[++i]);
         } else {
             throw UsageError("unknown option " + argument);

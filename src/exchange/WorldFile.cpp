@@ -55,14 +55,14 @@ const long double MetresPerProjectedDegree =
     kSphereRadiusMetres * std::numbers::pi_v<long double> / 180.0L;
 
 WorldFileParameters WorldFileFor(const ScaleReference& ref) {
-    // The click mapping: projX(x) = RefProjX - (RefPixelX - x) / XScale, here at x = 0.5.
-    const long double half = 0.5L;
+    // The click mapping, projX(x) = RefProjX - (RefPixelX - x) / XScale, at program pixel 0: the
+    // centre of the top-left pixel, which is what the world file holds.
     WorldFileParameters p;
     p.A = MetresPerProjectedDegree / ref.XScale;
     p.E = MetresPerProjectedDegree / ref.YScale;
-    p.C = (ref.RefProjX - (static_cast<long double>(ref.RefPixelX) - half) / ref.XScale) *
+    p.C = (ref.RefProjX - static_cast<long double>(ref.RefPixelX) / ref.XScale) *
           MetresPerProjectedDegree;
-    p.F = (ref.RefProjY - (static_cast<long double>(ref.RefPixelY) - half) / ref.YScale) *
+    p.F = (ref.RefProjY - static_cast<long double>(ref.RefPixelY) / ref.YScale) *
           MetresPerProjectedDegree;
     return p;
 }

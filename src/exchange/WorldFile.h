@@ -4,10 +4,12 @@
 // BMP reader ignores .prj). Writing them changes nothing in the settings file.
 //
 // Coordinates are EPSG:3857 (spherical Mercator) metres: the program's projected degrees times
-// MetresPerProjectedDegree. The program's pixel (x, y) is the raster's pixel/line (x, y), the
-// top-left corner of that pixel, so a GIS maps pixel/line (x, y) to what a click on pixel (x, y)
-// gives; the world file, as its format says, holds the centre of the top-left pixel, pixel/line
-// (0.5, 0.5).
+// MetresPerProjectedDegree. The program's pixel (x, y) is the centre of the raster's pixel (x, y),
+// GDAL's pixel/line (x + 0.5, y + 0.5): the pixel a user clicks shows the feature, and its centre
+// is the best estimate of where the feature lies (the bundled maps draw each graticule line in
+// the pixel whose centre is nearest to it). So a GIS maps pixel/line (x + 0.5, y + 0.5) to what a
+// click on pixel (x, y) gives, and the world file, as its format says, holds the centre of the
+// top-left pixel: program pixel (0, 0).
 
 #include <string>
 #include <vector>
@@ -25,8 +27,8 @@ struct WorldFileParameters {
     long double D = 0;
     long double B = 0;
     long double E = 0;  // metres per pixel row
-    long double C = 0;  // x of pixel/line (0.5, 0.5)
-    long double F = 0;  // y of pixel/line (0.5, 0.5)
+    long double C = 0;  // x of program pixel (0, 0), pixel/line (0.5, 0.5)
+    long double F = 0;  // y of program pixel (0, 0), pixel/line (0.5, 0.5)
 };
 
 // From a completed calibration (scale factors not 0).

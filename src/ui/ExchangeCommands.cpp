@@ -14,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Messages.h"
 #include "ui/CoreText.h"
+#include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
 
 namespace {
@@ -147,8 +148,17 @@ void ExchangeCommands::ImportPlacesClick() {
         return;
     }
     const ImportedPlaces imported = ReadPlacesFile(ToPath(chosen));
+    std::size_t outside = 0;
     if (imported.Error.empty()) {
         form_.Core.AddLocations(imported.Places);
+        // Added all the same: the user learns how many of them the map cannot show.
+        std::vector<PixelPosition> pixels;
+        pixels.reserve(imported.Places.size());
+        for (const TDefinedloc& place : imported.Places) {
+            pixels.push_back(form_.Core.TypedLocationPixel(place.Latitude, place.Longitude));
+        }
+        const QImage& bitmap = form_.Image1->Bitmap();
+        outside = CountOutsideBitmap(pixels, bitmap.width(), bitmap.height());
     }
-    ShowMessage(ImportSummary(imported, ToPath(chosen)));
+    ShowMessage(ImportSummary(imported, ToPath(chosen), outside));
 }
