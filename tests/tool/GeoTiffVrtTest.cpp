@@ -59,9 +59,8 @@ std::vector<std::vector<double>> Numbers(const std::string& text) {
 }
 
 // Writes a calibrated section for `map` into `ini`: two scale points at the given pixels.
-void Calibrate(const std::string& ini, const std::string& map, const NamedPlace& a,
-               std::int32_t ax, std::int32_t ay, const NamedPlace& b, std::int32_t bx,
-               std::int32_t by) {
+void Calibrate(const std::string& ini, const std::string& map, const NamedPlace& a, std::int32_t ax,
+               std::int32_t ay, const NamedPlace& b, std::int32_t bx, std::int32_t by) {
     IniFile(ini).Update([&](IniDocument& document) {
         int n = 0;
         for (const auto& [place, x, y] : {std::tuple{&a, ax, ay}, std::tuple{&b, bx, by}}) {
@@ -94,8 +93,8 @@ class BundledMaps : public ::testing::TestWithParam<const char*> {
             const MapFrame frame = FrameOf(layout);
             const NamedPlace& a = *layout.Calibration[0];
             const NamedPlace& b = *layout.Calibration[1];
-            Calibrate(ini, map, a, frame.Column(a.Where.Longitude), frame.Row(a.Where.Latitude),
-                      b, frame.Column(b.Where.Longitude), frame.Row(b.Where.Latitude));
+            Calibrate(ini, map, a, frame.Column(a.Where.Longitude), frame.Row(a.Where.Latitude), b,
+                      frame.Column(b.Where.Longitude), frame.Row(b.Where.Latitude));
         }
     }
 
@@ -149,9 +148,8 @@ TEST_P(BundledMaps, GdalwarpPutsTheRingsAtTheirPlaces) {
     const ScaleReference ref = window.core.Reference();
     const std::string resolution = std::to_string(1.0L / std::fabs(ref.XScale) / 4);
     const std::string warped = folder.File("warped.tif");
-    const ProgramResult warp =
-        RunProgram({"gdalwarp", "-q", "-t_srs", "EPSG:4326", "-r", "near", "-tr", resolution,
-                    resolution, tif, warped});
+    const ProgramResult warp = RunProgram({"gdalwarp", "-q", "-t_srs", "EPSG:4326", "-r", "near",
+                                           "-tr", resolution, resolution, tif, warped});
     ASSERT_EQ(warp.Status, 0) << warp.Err;
     const std::string bmp = folder.File("warped.bmp");
     ASSERT_EQ(RunProgram({"gdal_translate", "-q", "-of", "BMP", warped, bmp}).Status, 0);
@@ -212,16 +210,16 @@ TEST_P(BundledMaps, GdaltransformOnTheVrtAgreesWithConvert) {
     for (const Ring& ring : layout.Rings) {
         const BitmapPoint at = ProjectedToBitmap(MercatorX(ring.Place.Where.Longitude),
                                                  MercatorY(ring.Place.Where.Latitude), ref);
-        more.Points.push_back({ring.Place.Name, ring.Place.Where.Latitude,
-                               ring.Place.Where.Longitude, at.X, at.Y});
+        more.Points.push_back(
+            {ring.Place.Name, ring.Place.Where.Latitude, ring.Place.Where.Longitude, at.X, at.Y});
     }
     // Two points more than the scale points on every map, at places no scale point is.
     for (const auto& [x, y] : {std::pair{30.25L, 20.5L}, {400.75L, 300.25L}, {500.0L, 100.0L}}) {
         long double projX = 0;
         long double projY = 0;
         PixelToProjected(0, 0, ref, projX, projY);
-        more.Points.push_back({"", InvMercatorY(projY + y / ref.YScale),
-                               InvMercatorX(projX + x / ref.XScale), x, y});
+        more.Points.push_back(
+            {"", InvMercatorY(projY + y / ref.YScale), InvMercatorX(projX + x / ref.XScale), x, y});
     }
     const std::string gcps = folder.File("gcps.vrt");
     WriteVrt(gcps, more, folder.File(map));
@@ -266,12 +264,11 @@ TEST_P(BundledMaps, GdaltransformOnTheVrtAgreesWithConvert) {
               std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundled, BundledMaps,
-                         ::testing::Values("USA.bmp", "Europe.bmp", "Mexico.bmp", "Canada.bmp"),
-                         [](const auto& info) {
-                             return std::string(info.param).substr(
-                                 0, std::string(info.param).find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Bundled, BundledMaps, ::testing::Values("USA.bmp", "Europe.bmp", "Mexico.bmp", "Canada.bmp"),
+    [](const auto& info) {
+        return std::string(info.param).substr(0, std::string(info.param).find('.'));
+    });
 
 // Indexed maps keep their palette and their indices: GDAL reads the same colour table and the
 // same pixels from the GeoTIFF as from the bitmap, for every depth and encoding.
@@ -280,11 +277,13 @@ TEST(GeoTiffPixels, IndexedMapsKeepTheirPalette) {
     const std::string ini = folder.File("Mercator.ini");
     const NamedPlace a{"A", {40, -100}};
     const NamedPlace b{"B", {45, -90}};
-    for (const auto& [bits, compression] :
-         {std::pair{1, bmp::Compression::None}, {4, bmp::Compression::Rle4},
-          {8, bmp::Compression::Rle8}, {8, bmp::Compression::None}, {24, bmp::Compression::None}}) {
-        const std::string map = "m" + std::to_string(bits) +
-                                std::to_string(static_cast<int>(compression)) + ".bmp";
+    for (const auto& [bits, compression] : {std::pair{1, bmp::Compression::None},
+                                            {4, bmp::Compression::Rle4},
+                                            {8, bmp::Compression::Rle8},
+                                            {8, bmp::Compression::None},
+                                            {24, bmp::Compression::None}}) {
+        const std::string map =
+            "m" + std::to_string(bits) + std::to_string(static_cast<int>(compression)) + ".bmp";
         SCOPED_TRACE(map);
         bmp::Write(folder.File(map),
                    bmp::MapPicture(731, 509, static_cast<std::uint16_t>(bits), compression));
