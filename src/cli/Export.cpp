@@ -43,19 +43,24 @@ them. Files are replaced atomically. The settings file is not changed.
 Exit status: 0 done, 1 a file could not be written, 2 usage error, unknown or uncalibrated map.
 )";
 
+// Exports go beside the bitmap by default; a usage error when its folder is not the user's.
+void RequireBitmapFolder(const MainWindowCore& core, const char* what) {
+    if (!ExportsBesideBitmap(core.MapPath, core.Places)) {
+        throw UsageError("the folder of " + core.MapPath +
+                         (core.Places.Installed && BitmapFolderWritable(core.MapPath)
+                              ? " belongs to the installed program"
+                              : " is not writable") +
+                         ": choose " + what + " with -o");
+    }
+}
+
 int ExportWorldFileTo(MainWindowCore& core, std::string folder) {
     std::error_code error;
     if (!std::filesystem::exists(core.MapPath, error)) {
         throw UnusableMap("cannot find the bitmap " + core.MapPath);
     }
     if (folder.empty()) {
-        if (!ExportsBesideBitmap(core.MapPath, core.Places)) {
-            throw UsageError("the folder of " + core.MapPath +
-                             (core.Places.Installed && BitmapFolderWritable(core.MapPath)
-                                  ? " belongs to the installed program"
-                                  : " is not writable") +
-                             ": choose a folder with -o");
-        }
+        RequireBitmapFolder(core, "a folder");
         folder = std::filesystem::path(core.MapPath).parent_path().string();
         folder = folder.empty() ? "." : folder;
     } else if (!std::filesystem::is_directory(folder, error)) {
@@ -70,13 +75,7 @@ int ExportWorldFileTo(MainWindowCore& core, std::string folder) {
 // The folder that NAME.EXTENSION goes into by default: the bitmap's own, unless it is not the
 // user's (see ExportsBesideBitmap).
 std::string BesideBitmap(const MainWindowCore& core, const std::string& extension) {
-    if (!ExportsBesideBitmap(core.MapPath, core.Places)) {
-        throw UsageError("the folder of " + core.MapPath +
-                         (core.Places.Installed && BitmapFolderWritable(core.MapPath)
-                              ? " belongs to the installed program"
-                              : " is not writable") +
-                         ": choose a file with -o");
-    }
+    RequireBitmapFolder(core, "a file");
     return std::filesystem::path(core.MapPath).replace_extension(extension).string();
 }
 

@@ -44,20 +44,6 @@ std::vector<int> Checksums(const nlohmann::json& info) {
     return sums;
 }
 
-std::vector<std::vector<double>> Numbers(const std::string& text) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        for (double v; fields >> v;) {
-            row.push_back(v);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // Writes a calibrated section for `map` into `ini`: two scale points at the given pixels.
 void Calibrate(const std::string& ini, const std::string& map, const NamedPlace& a, std::int32_t ax,
                std::int32_t ay, const NamedPlace& b, std::int32_t bx, std::int32_t by) {
