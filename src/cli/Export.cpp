@@ -44,7 +44,7 @@ Exit status: 0 done, 1 a file could not be written, 2 usage error, unknown or un
 )";
 
 // Exports go beside the bitmap by default; a usage error when its folder is not the user's.
-void RequireBitmapFolder(const MainWindowCore& core, const char* what) {
+void RequireBitmapFolder(const MapDocument& core, const char* what) {
     if (!ExportsBesideBitmap(core.MapPath, core.Places)) {
         throw UsageError("the folder of " + core.MapPath +
                          (core.Places.Installed && BitmapFolderWritable(core.MapPath)
@@ -54,7 +54,7 @@ void RequireBitmapFolder(const MainWindowCore& core, const char* what) {
     }
 }
 
-int ExportWorldFileTo(MainWindowCore& core, std::string folder) {
+int ExportWorldFileTo(MapDocument& core, std::string folder) {
     std::error_code error;
     if (!std::filesystem::exists(core.MapPath, error)) {
         throw UnusableMap("cannot find the bitmap " + core.MapPath);
@@ -74,12 +74,12 @@ int ExportWorldFileTo(MainWindowCore& core, std::string folder) {
 
 // The folder that NAME.EXTENSION goes into by default: the bitmap's own, unless it is not the
 // user's (see ExportsBesideBitmap).
-std::string BesideBitmap(const MainWindowCore& core, const std::string& extension) {
+std::string BesideBitmap(const MapDocument& core, const std::string& extension) {
     RequireBitmapFolder(core, "a file");
     return std::filesystem::path(core.MapPath).replace_extension(extension).string();
 }
 
-int ExportRasterFile(const MainWindowCore& core, bool geotiff, std::string out) {
+int ExportRasterFile(const MapDocument& core, bool geotiff, std::string out) {
     std::error_code error;
     if (!std::filesystem::exists(core.MapPath, error)) {
         throw UnusableMap("cannot find the bitmap " + core.MapPath);
@@ -97,7 +97,7 @@ int ExportRasterFile(const MainWindowCore& core, bool geotiff, std::string out) 
     return ExitDone;
 }
 
-int ExportPointsTo(const MainWindowCore& core, const std::string& out) {
+int ExportPointsTo(const MapDocument& core, const std::string& out) {
     const std::string text = PointsFileText(GeoreferenceOf(core));
     if (out.empty()) {
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -136,7 +136,7 @@ int RunExport(const std::vector<std::string>& arguments) {
         throw UsageError("export takes one map");
     }
     const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
-    MainWindowCore& core = map->Core();
+    MapDocument& core = map->Document();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {
         return ExportWorldFileTo(core, out);

@@ -4,7 +4,7 @@
 
 #include "angles/UAngles.h"
 #include "exchange/WorldFile.h"
-#include "window/MainWindowCore.h"
+#include "document/MapDocument.h"
 
 bool PixelToCrs::Invert(long double mapX, long double mapY, long double& x, long double& y) const {
     const long double determinant = XPerColumn * YPerRow - XPerRow * YPerColumn;
@@ -56,7 +56,7 @@ void MapCrs::ToAngles(long double mapX, long double mapY, long double& latitude,
     latitude = InvMercatorY(mapY / MetresPerProjectedDegree);
 }
 
-MapGeoreference GeoreferenceOf(const MainWindowCore& core) {
+MapGeoreference GeoreferenceOf(const MapDocument& core) {
     MapGeoreference georeference;
     georeference.Transform = TransformOf(core.Reference());
     for (const TDefinedloc& point : core.ScaleLocs) {

@@ -16,7 +16,7 @@
 #include "exchange/WorldFile.h"
 #include "model/Calibration.h"
 
-class MainWindowCore;
+class MapDocument;
 
 // Raster pixel/line (GDAL's, the corner of the raster at (0, 0)) of program coordinate `v`.
 inline long double RasterOfProgram(long double v) {
@@ -88,5 +88,5 @@ struct MapGeoreference {
     std::vector<MapPoint> Points;
 };
 
-// The georeference of the core's calibrated map: its two scale points and their mapping.
-MapGeoreference GeoreferenceOf(const MainWindowCore& core);
+// The georeference of the document's calibrated map: its two scale points and their mapping.
+MapGeoreference GeoreferenceOf(const MapDocument& core);
