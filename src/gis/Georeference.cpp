@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "angles/UAngles.h"
-#include "exchange/WorldFile.h"
 #include "document/MapDocument.h"
+#include "exchange/WorldFile.h"
 
 bool PixelToCrs::Invert(long double mapX, long double mapY, long double& x, long double& y) const {
     const long double determinant = XPerColumn * YPerRow - XPerRow * YPerColumn;
