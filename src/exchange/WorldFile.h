@@ -17,8 +17,16 @@
 #include "model/Calibration.h"
 #include "settings/SettingsLocation.h"
 
+namespace pugi {
+class xml_document;
+}
+
 // 6378137 m (the sphere of EPSG:3857) times pi / 180: metres per projected degree.
 extern const long double MetresPerProjectedDegree;
+
+// A number for a GIS tool, which reads it as a double: rounded to a double and written with 17
+// significant digits (so it reads back to that double), "." as the point.
+std::string NumberText(long double value);
 
 // The six numbers in world-file order: x size of a pixel, rotation terms (0), y size of a pixel
 // (negative for north up), and the position of the top-left pixel's centre, all in metres.
@@ -40,6 +48,13 @@ std::string WorldFileText(const WorldFileParameters& parameters);
 
 // EPSG:3857 as ESRI WKT, for NAME.prj.
 std::string EsriWkt();
+
+// EPSG:3857 as OGC WKT with its authority codes, as GDAL writes it (aux.xml, VRT, .points).
+std::string Epsg3857Wkt();
+
+// The text of an XML document as every XML file we write holds it: two-space indents, UTF-8,
+// no declaration (GDAL's own side-cars have none).
+std::string XmlDocumentText(const pugi::xml_document& document);
 
 // GDAL's side-car for the raster: the coordinate system, and nothing else (the world file holds
 // the transform).

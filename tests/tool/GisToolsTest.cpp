@@ -46,20 +46,6 @@ class ShippedMaps : public ::testing::Test {
     }
 };
 
-std::vector<std::vector<double>> Numbers(const std::string& text) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        for (double v; fields >> v;) {
-            row.push_back(v);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
-
 // A grid of pixels over the whole bitmap, corners and edges included.
 std::vector<std::pair<int, int>> PixelGrid(int width, int height) {
     std::vector<std::pair<int, int>> grid;

@@ -335,7 +335,7 @@ TEST_F(ToolContract, Table) {
          "",
          2,
          "",
-         {"export needs one of --world-file, --geojson, --csv"}},
+         {"export needs one of --world-file, --geotiff, --points, --vrt, --geojson, --csv"}},
         {"export, two kinds",
          {"export", s, "{ini}", "--csv", "--geojson", "Worked.bmp"},
          "",
