@@ -327,7 +327,7 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setOption(QFileDialog::DontUseNativeDialog);
     loadMapDlg_->setAcceptMode(QFileDialog::AcceptOpen);
     loadMapDlg_->setFileMode(QFileDialog::ExistingFile);
-    loadMapDlg_->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
+    loadMapDlg_->setNameFilters(MapFileDialog::MapNameFilters());
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
     loadMapDlg_->setDirectory(FromPath(Core.Places.MapsFolder));
