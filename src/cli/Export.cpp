@@ -17,10 +17,11 @@ constexpr std::string_view kHelp =
     R"(usage: quillmap-tool export [--settings FILE] (--world-file | --geojson | --csv) MAP [-o OUT]
 
 Exports what the calibration of MAP (a map's file name, or a path to its bitmap) says.
-  --world-file  NAME.bpw (world file), NAME.prj (ESRI WKT) and NAME.bmp.aux.xml (for GDAL), in
-                EPSG:3857 metres, into the folder OUT, by default the bitmap's own folder (not
-                for a bundled map of an installed program: its folder is the package's); the
-                bitmap is copied when OUT is another folder. Prints the files written.
+  --world-file  NAME.bpw (world file; NAME.pgw for a PNG, NAME.jgw for a JPEG, NAME.tfw for a
+                TIFF), NAME.prj (ESRI WKT) and NAME.EXT.aux.xml (for GDAL), in EPSG:3857
+                metres, into the folder OUT, by default the bitmap's own folder (not for a
+                bundled map of an installed program: its folder is the package's); the bitmap
+                is copied when OUT is another folder. Prints the files written.
   --geojson     the map's places as a GeoJSON FeatureCollection, into the file OUT, by default
                 to standard output.
   --csv         the map's places as CSV (name, latitude, longitude, latitude_dms,
