@@ -43,6 +43,7 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapFileDialog.h"
+#include "ui/MapOpener.h"
 #include "ui/MapTools.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SystemColours.h"
@@ -167,6 +168,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     CreateMenus();
     CreateStatusBar();
     Exchange = new ExchangeCommands(*this);
+    Opener = new MapOpener(*this);
     Tools = new MapTools(*this);
     SetTabOrder();
     ConnectHandlers();
@@ -746,13 +748,9 @@ void TForm1::LoadmapBtnClick() {
             return;
         }
         lastMapFile_ = dialog->selectedFiles().first();
-        // The dialog leaves the process in the folder of the file it returned, named by its own
-        // bytes, which Qt's decoded name may have lost.
-        const std::filesystem::path chosen =
-            ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath());
-        std::error_code error;
-        std::filesystem::current_path(chosen.parent_path(), error);
-        Core.LoadMap(chosen.native());
+        // The file by its own bytes, which Qt's decoded name may have lost; the opener leaves
+        // the process in its folder, as the dialog does.
+        Opener->Open(ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath()));
     });
 }
 
