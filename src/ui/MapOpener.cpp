@@ -14,6 +14,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/ValueText.h"
+#include "settings/MapSettings.h"
+#include "ui/MapGeoreference.h"
 #include "ui/U_Quillmap.h"
 
 namespace {
@@ -58,12 +61,19 @@ void MapOpener::Open(const std::string& path) {
         const std::filesystem::path absolute = std::filesystem::absolute(path, error);
         const std::filesystem::path chosen = error ? std::filesystem::path(path) : absolute;
         std::filesystem::current_path(chosen.parent_path(), error);
+        // A map that has a section opens with it, whatever georeference lies beside it.
+        const bool hasSection =
+            ReadMapSection(form_.Core.IniPath, chosen.filename().string(), UserDecimalSeparator())
+                .has_value();
         form_.Core.LoadMap(chosen.native());
         QStringList maps = RecentMaps();
         const QString entry = QFile::decodeName(QByteArray::fromStdString(chosen.native()));
         maps.removeAll(entry);
         maps.prepend(entry);
         SetRecentMaps(maps.mid(0, MaxRecentMaps));
+        if (!hasSection) {
+            CalibrateFromGeoreference(form_, chosen.native());
+        }
     });
 }
 
