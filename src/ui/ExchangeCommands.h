@@ -4,8 +4,8 @@
 // is calibrated.
 //
 // - Export World File: NAME.bpw (NAME.pgw for a PNG, and so on), NAME.prj and NAME.EXT.aux.xml
-//   beside the bitmap when its folder is writable (asking before existing ones are replaced), otherwise into a folder the user
-//   chooses, with a copy of the bitmap.
+//   beside the bitmap when its folder is writable (asking before existing ones are replaced),
+//   otherwise into a folder the user chooses, with a copy of the bitmap.
 // - Export Places as GeoJSON / as CSV: a save dialog, which asks before it replaces a file.
 // - Import Places: an open dialog for a CSV or GeoJSON file; all of its places or none.
 // What was written or imported, the lines an export left out, and why a file does not import
