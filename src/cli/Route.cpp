@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "cli/Tool.h"
-#include "exchange/PlaceImport.h"
 #include "geodesy/RouteFigures.h"
 #include "platform/Format.h"
 
@@ -27,28 +26,6 @@ Exit status: 0 done, 1 a place did not read, 2 usage error.
 
 constexpr int DistanceDecimals = 3;
 constexpr int BearingDecimals = 9;
-
-// Reads "LAT;LON" into `place`; `why` says why it does not read.
-bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std::string& why) {
-    const std::size_t semicolon = text.find(';');
-    if (semicolon == std::string::npos) {
-        why = std::string("the ") + which + " place \"" + text +
-              "\" is not \"LAT;LON\": the \";\" is missing";
-        return false;
-    }
-    // A further ";" stays in the longitude text, which then does not read.
-    if (!ReadAngle(text.substr(0, semicolon), "latitude", place.Latitude, why) ||
-        !ReadAngle(text.substr(semicolon + 1), "longitude", place.Longitude, why)) {
-        why = std::string("the ") + which + " place: " + why;
-        return false;
-    }
-    if (!IsOnTheGlobe(place)) {
-        why = std::string("the ") + which + " place: the latitude " +
-              FormatFixed(place.Latitude, 6) + " lies beyond 90 degrees";
-        return false;
-    }
-    return true;
-}
 
 int RunRoute(const std::vector<std::string>& arguments) {
     const Arguments args = ParseArguments(arguments, {}, {});
