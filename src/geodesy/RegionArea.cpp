@@ -34,12 +34,22 @@ long double Norm(const Vector& v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 long double SignedShoelace(const GroundOutline& outline) {
+    if (outline.empty()) {
+        return 0;
+    }
+    // Each vertex projected once: the projection dominates the cost.
     long double twice = 0;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        const GeoPoint& a = outline[i];
-        const GeoPoint& b = outline[(i + 1) % outline.size()];
-        twice += MercatorX(a.Longitude) * MercatorY(b.Latitude) -
-                 MercatorX(b.Longitude) * MercatorY(a.Latitude);
+    const long double firstX = MercatorX(outline.front().Longitude);
+    const long double firstY = MercatorY(outline.front().Latitude);
+    long double x = firstX;
+    long double y = firstY;
+    for (std::size_t i = 1; i <= outline.size(); ++i) {
+        const bool closing = i == outline.size();
+        const long double nextX = closing ? firstX : MercatorX(outline[i].Longitude);
+        const long double nextY = closing ? firstY : MercatorY(outline[i].Latitude);
+        twice += x * nextY - nextX * y;
+        x = nextX;
+        y = nextY;
     }
     return twice / 2.0L;
 }

@@ -5,10 +5,13 @@
 
 #include "angles/UAngles.h"
 #include "geodesy/AuthalicSphere.h"
+#include "geodesy/ParallelChunks.h"
 #include "platform/Format.h"
 
 namespace {
 constexpr long double SquareMetresPerSquareKilometre = 1.0e6L;
+// Fewer vertices than this are not worth a thread.
+constexpr std::size_t MinimumVerticesPerThread = 2048;
 
 std::string SquareKilometres(long double squareMetres) {
     return FormatFixed(squareMetres / SquareMetresPerSquareKilometre, 0) + " km\u00b2";
@@ -78,13 +81,14 @@ void MovableRegion::MoveTo(GeoPoint centre) {
     // MoveOutline's rotation, with the authalic vectors of the outline computed once.
     const AuthalicTurn turn(AuthalicLatitude(centre.Latitude) -
                             AuthalicLatitude(originalCentre_.Latitude));
-    moved_.clear();
-    moved_.reserve(original_.size());
-    for (const SphereVector& v : originalVectors_) {
-        GeoPoint p = FromAuthalicVector(turn.Apply(v));
-        p.Longitude += centre.Longitude;
-        moved_.push_back(p);
-    }
+    moved_.resize(original_.size());
+    ForEachChunk(original_.size(), MinimumVerticesPerThread,
+                 [&](std::size_t begin, std::size_t end) {
+                     for (std::size_t i = begin; i < end; ++i) {
+                         moved_[i] = FromAuthalicVector(turn.Apply(originalVectors_[i]));
+                         moved_[i].Longitude += centre.Longitude;
+                     }
+                 });
     moved_ = UnwrapOutline(std::move(moved_));
     figures_.OriginalMapArea = originalMapArea_;
     figures_.MovedMapArea = MercatorMapArea(moved_);

@@ -6,6 +6,7 @@
 #include "angles/UAngles.h"
 #include "geodesy/AuthalicSphere.h"
 #include "geodesy/CurveTrace.h"
+#include "geodesy/ParallelChunks.h"
 
 namespace {
 // The table of source rows is spaced finely enough in the sine of the authalic latitude that
@@ -13,35 +14,46 @@ namespace {
 constexpr long double RowTableStep = 2.0e-5L;
 constexpr long double RowTableMargin = 1.0e-3L;
 constexpr long double HalfPixel = 0.5L;
+// Fewer rows than this are not worth a thread.
+constexpr std::size_t MinimumRowsPerThread = 32;
+constexpr std::int32_t ExactEvery = 8;
 
-std::uint32_t Bilinear(const PixelView& source, long double x, long double y) {
-    // Pixel (i, j) holds the value at its centre (i + 0.5, j + 0.5).
-    const long double fx = x - HalfPixel;
-    const long double fy = y - HalfPixel;
-    const long double ix = std::floor(fx);
-    const long double iy = std::floor(fy);
-    const float tx = static_cast<float>(fx - ix);
-    const float ty = static_cast<float>(fy - iy);
-    const auto column = [&](long double i) {
-        return static_cast<std::int32_t>(std::clamp(i, 0.0L, source.Width - 1.0L));
+// Source positions in fixed point, 16 bits of fraction: a step along a row is then an integer
+// addition, and the sample needs no conversion of a floating-point value.
+constexpr int FixedShift = 16;
+constexpr std::int64_t FixedOne = std::int64_t{1} << FixedShift;
+
+std::int64_t ToFixed(long double v) {
+    // Far outside the bitmap is as good as its edge; the clamp keeps the shift in range.
+    constexpr long double Far = 1.0e9L;
+    return std::llround(std::clamp(v, -Far, Far) * FixedOne);
+}
+
+std::uint32_t Bilinear(const PixelView& source, std::int64_t x, std::int64_t y) {
+    // Pixel (i, j) holds the value at its centre (i + 0.5, j + 0.5). Weights have 8 bits.
+    const std::int64_t fx = x - FixedOne / 2;
+    const std::int64_t fy = y - FixedOne / 2;
+    const std::int64_t ix = fx >> FixedShift;
+    const std::int64_t iy = fy >> FixedShift;
+    const auto tx = static_cast<std::uint32_t>((fx >> (FixedShift - 8)) & 0xff);
+    const auto ty = static_cast<std::uint32_t>((fy >> (FixedShift - 8)) & 0xff);
+    const auto column = [&](std::int64_t i) {
+        return static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(i, 0, source.Width - 1));
     };
-    const auto row = [&](long double j) {
+    const auto row = [&](std::int64_t j) {
         return source.Pixels +
-               static_cast<std::ptrdiff_t>(std::clamp(j, 0.0L, source.Height - 1.0L)) *
-                   source.Stride;
+               std::clamp<std::int64_t>(j, 0, source.Height - 1) * std::int64_t{source.Stride};
     };
-    const std::int32_t x0 = column(ix);
-    const std::int32_t x1 = column(ix + 1);
+    const std::ptrdiff_t x0 = column(ix);
+    const std::ptrdiff_t x1 = column(ix + 1);
     const std::uint32_t* r0 = row(iy);
     const std::uint32_t* r1 = row(iy + 1);
     std::uint32_t out = 0xff000000u;
     for (int shift = 0; shift < 24; shift += 8) {
-        const auto channel = [shift](std::uint32_t p) {
-            return static_cast<float>((p >> shift) & 0xffu);
-        };
-        const float top = channel(r0[x0]) + (channel(r0[x1]) - channel(r0[x0])) * tx;
-        const float bottom = channel(r1[x0]) + (channel(r1[x1]) - channel(r1[x0])) * tx;
-        out |= static_cast<std::uint32_t>(std::lround(top + (bottom - top) * ty)) << shift;
+        const auto channel = [shift](std::uint32_t p) { return (p >> shift) & 0xffu; };
+        const std::uint32_t top = channel(r0[x0]) * (256 - tx) + channel(r0[x1]) * tx;
+        const std::uint32_t bottom = channel(r1[x0]) * (256 - tx) + channel(r1[x1]) * tx;
+        out |= ((top * (256 - ty) + bottom * ty + 32768u) >> 16) << shift;
     }
     return out;
 }
@@ -168,30 +180,51 @@ PixelPatch RegionResampler::Resample(const std::vector<BitmapPoint>& movedOutlin
         (from_.Longitude - ref_.RefProjX) * ref_.XScale + ref_.RefPixelX;
     const long double columnsPerRadian = RadToDeg(1.0L) * ref_.XScale;
     const auto crossings = RowCrossings(movedOutline, patch.Top, patch.Height);
-    for (std::int32_t r = 0; r < patch.Height; ++r) {
-        const GeoPoint rowPlace = BitmapToGround(BitmapPoint{0, patch.Top + r + HalfPixel}, ref_);
-        const long double beta = DegToRad(AuthalicLatitude(rowPlace.Latitude));
-        const long double cosBeta = std::cos(beta);
-        const long double sinBeta = std::sin(beta);
-        std::uint32_t* out = patch.Pixels.data() +
-                             static_cast<std::size_t>(r) * static_cast<std::size_t>(patch.Width);
-        const std::vector<long double>& row = crossings[static_cast<std::size_t>(r)];
-        for (std::size_t k = 0; k + 1 < row.size(); k += 2) {
-            // Pixels whose centres lie between the two crossings.
-            const std::int32_t first = std::max<std::int32_t>(
-                0, static_cast<std::int32_t>(std::ceil(row[k] - HalfPixel)) - patch.Left);
-            const std::int32_t end = std::min<std::int32_t>(
-                patch.Width,
-                static_cast<std::int32_t>(std::ceil(row[k + 1] - HalfPixel)) - patch.Left);
-            for (std::int32_t c = first; c < end; ++c) {
-                const auto i = static_cast<std::size_t>(c);
-                const SphereVector v =
-                    back.Apply({cosBeta * cosines[i], cosBeta * sines[i], sinBeta});
-                const long double sourceColumn =
-                    columnOffset + std::atan2(v[1], v[0]) * columnsPerRadian;
-                out[c] = Bilinear(source, sourceColumn, SourceRow(v[2]));
+    const auto rows = [&](std::size_t firstRow, std::size_t endRow) {
+        for (auto r = static_cast<std::int32_t>(firstRow); r < static_cast<std::int32_t>(endRow);
+             ++r) {
+            const GeoPoint rowPlace =
+                BitmapToGround(BitmapPoint{0, patch.Top + r + HalfPixel}, ref_);
+            const long double beta = DegToRad(AuthalicLatitude(rowPlace.Latitude));
+            const long double cosBeta = std::cos(beta);
+            const long double sinBeta = std::sin(beta);
+            std::uint32_t* out = patch.Pixels.data() + static_cast<std::size_t>(r) *
+                                                           static_cast<std::size_t>(patch.Width);
+            const std::vector<long double>& row = crossings[static_cast<std::size_t>(r)];
+            for (std::size_t k = 0; k + 1 < row.size(); k += 2) {
+                // Pixels whose centres lie between the two crossings.
+                const std::int32_t first = std::max<std::int32_t>(
+                    0, static_cast<std::int32_t>(std::ceil(row[k] - HalfPixel)) - patch.Left);
+                const std::int32_t end = std::min<std::int32_t>(
+                    patch.Width,
+                    static_cast<std::int32_t>(std::ceil(row[k + 1] - HalfPixel)) - patch.Left);
+                const auto exact = [&](std::int32_t c) {
+                    const auto i = static_cast<std::size_t>(c);
+                    const SphereVector v =
+                        back.Apply({cosBeta * cosines[i], cosBeta * sines[i], sinBeta});
+                    return BitmapPoint{columnOffset + std::atan2(v[1], v[0]) * columnsPerRadian,
+                                       SourceRow(v[2])};
+                };
+                // The source position is exact every few pixels and linear between them: the
+                // mapping is so smooth that the straight line strays far less than a hundredth of
+                // a pixel over that span.
+                for (std::int32_t c0 = first; c0 < end; c0 += ExactEvery) {
+                    const std::int32_t c1 = std::min(end - 1, c0 + ExactEvery);
+                    const BitmapPoint a = exact(c0);
+                    const BitmapPoint b = c1 > c0 ? exact(c1) : a;
+                    const long double span = c1 > c0 ? c1 - c0 : 1;
+                    const std::int32_t stop = c1 == end - 1 ? end : c1;
+                    std::int64_t x = ToFixed(a.X);
+                    std::int64_t y = ToFixed(a.Y);
+                    const std::int64_t dx = ToFixed((b.X - a.X) / span);
+                    const std::int64_t dy = ToFixed((b.Y - a.Y) / span);
+                    for (std::int32_t c = c0; c < stop; ++c, x += dx, y += dy) {
+                        out[c] = Bilinear(source, x, y);
+                    }
+                }
             }
         }
-    }
+    };
+    ForEachChunk(static_cast<std::size_t>(patch.Height), MinimumRowsPerThread, rows);
     return patch;
 }

@@ -60,8 +60,11 @@ TEST(RegionRaster, EachPixelTakesTheValueWhereItCameFrom) {
             const GeoPoint source = UnmoveOnAuthalicSphere(BitmapToGround(centre, bitmap.ref),
                                                            region->OriginalCentre(), to);
             const BitmapPoint from = GroundToBitmap(source, bitmap.ref);
-            ASSERT_NEAR((value >> 16) & 0xffu, from.X - 0.5L, 0.51L) << c << ',' << r;
-            ASSERT_NEAR((value >> 8) & 0xffu, from.Y - 0.5L, 0.51L) << c << ',' << r;
+            // Rounded to a whole value, with weights of 8 bits and the position exact every few
+            // pixels and linear between.
+            const long double within = 0.5L + 1.0L / 64;
+            ASSERT_NEAR((value >> 16) & 0xffu, from.X - 0.5L, within) << c << ',' << r;
+            ASSERT_NEAR((value >> 8) & 0xffu, from.Y - 0.5L, within) << c << ',' << r;
         }
     }
     // The pixels covered are those inside the outline: its area, give or take its rim.
