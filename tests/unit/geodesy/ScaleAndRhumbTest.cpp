@@ -20,25 +20,7 @@ namespace {
 // RhumbSolve's direct problem: "LAT LON BEARING DISTANCE" per line, the end's latitude and
 // longitude (in [-180, 180]) back.
 std::vector<std::vector<long double>> SolveDirect(const std::vector<std::string>& lines) {
-    std::string input;
-    for (const std::string& line : lines) {
-        input += line + "\n";
-    }
-    const ProgramResult result = RunProgram({"RhumbSolve", "-p", "9"}, input);
-    EXPECT_EQ(result.Status, 0) << result.Err;
-    std::istringstream text(result.Out);
-    text.imbue(std::locale::classic());
-    std::vector<std::vector<long double>> rows;
-    for (std::string line; std::getline(text, line);) {
-        std::istringstream fields(line);
-        fields.imbue(std::locale::classic());
-        std::vector<long double> row;
-        for (long double v = 0; fields >> v;) {
-            row.push_back(v);
-        }
-        rows.push_back(row);
-    }
-    return rows;
+    return SolverRows({"RhumbSolve", "-p", "9"}, lines);
 }
 
 // A world map's calibration: 1600 pixels for 360 degrees of longitude.
