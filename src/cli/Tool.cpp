@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "exchange/PlaceImport.h"
+#include "model/PlaceCheck.h"
+#include "platform/Format.h"
 #include "platform/ImageSize.h"
 #include "platform/IniFile.h"
 #include "settings/SettingsLocation.h"
@@ -166,4 +169,25 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
                           "\" is not calibrated: click its two scale points in the window first");
     }
     return opened;
+}
+
+bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std::string& why) {
+    const std::size_t semicolon = text.find(';');
+    if (semicolon == std::string::npos) {
+        why = std::string("the ") + which + " place \"" + text +
+              "\" is not \"LAT;LON\": the \";\" is missing";
+        return false;
+    }
+    // A further ";" stays in the longitude text, which then does not read.
+    if (!ReadAngle(text.substr(0, semicolon), "latitude", place.Latitude, why) ||
+        !ReadAngle(text.substr(semicolon + 1), "longitude", place.Longitude, why)) {
+        why = std::string("the ") + which + " place: " + why;
+        return false;
+    }
+    const std::string problem = LatitudeProblem(place.Latitude);
+    if (!problem.empty()) {
+        why = std::string("the ") + which + " place: " + problem;
+        return false;
+    }
+    return true;
 }
