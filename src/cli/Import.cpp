@@ -1,15 +1,32 @@
 // quillmap-tool import: places from a CSV or GeoJSON file into a map's list, as the window's
 // File > Import adds them.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "cli/Tool.h"
 #include "exchange/PlaceImport.h"
+#include "platform/BmpCheck.h"
 #include "platform/Messages.h"
 
 namespace {
+// How many of `places` the map marks outside its bitmap, when the bitmap's size can be read
+// without decoding it (a BMP); 0 otherwise.
+std::size_t PlacesOutsideBitmap(const MapDocument& core, const std::vector<TDefinedloc>& places) {
+    const std::optional<BmpSize> size = BmpFileSize(core.MapPath);
+    if (!size) {
+        return 0;
+    }
+    std::vector<PixelPosition> pixels;
+    pixels.reserve(places.size());
+    for (const TDefinedloc& place : places) {
+        pixels.push_back(core.TypedLocationPixel(place.Latitude, place.Longitude));
+    }
+    return CountOutsideBitmap(pixels, size->Width, size->Height);
+}
+
 constexpr std::string_view kHelp =
     R"(usage: quillmap-tool import [--settings FILE] MAP FILE
 
@@ -18,7 +35,10 @@ Add a location adds a typed place, and saves the map's section once.
 FILE is CSV (a header row naming the columns name, latitude and longitude; angles in any form
 the program reads) or GeoJSON (Point features, the name in the "name" property); a .csv, .json
 or .geojson extension decides, otherwise the first character.
-All or nothing: when a row does not read, the message names it and nothing is added.
+All or nothing: when a row does not read, the message names it and nothing is added. A latitude
+must lie strictly between -90 and 90 degrees; a GeoJSON file whose "crs" names another system
+than WGS84 longitude/latitude is refused. A place outside the map's bitmap is added, and the
+message counts such places.
   --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
 Exit status: 0 done, 1 a row did not read or the settings file could not be written, 2 usage
 error, unknown or uncalibrated map.
@@ -30,10 +50,11 @@ int RunImport(const std::vector<std::string>& arguments) {
         throw UsageError("import takes a map and a file");
     }
     const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
+    MapDocument& core = map->Document();
     const std::string& file = args.Positionals[1];
     const ImportedPlaces imported = ReadPlacesFile(file);
-    ToolMessage(ImportSummary(imported, file));
     if (!imported.Error.empty()) {
+        ToolMessage(ImportSummary(imported, file));
         return ExitBadInput;
     }
     // A save that refuses the scale points says so through a message and writes no place.
@@ -42,9 +63,18 @@ int RunImport(const std::vector<std::string>& arguments) {
         refused = true;
         ToolMessage(text);
     });
-    map->Core().AddLocations(imported.Places);
+    try {
+        core.AddLocations(imported.Places);  // a failed write throws: no success line then
+    } catch (...) {
+        SetMessageHandler(std::move(previous));
+        throw;
+    }
     SetMessageHandler(std::move(previous));
-    return refused ? ExitBadInput : ExitDone;
+    if (refused) {
+        return ExitBadInput;
+    }
+    ToolMessage(ImportSummary(imported, file, PlacesOutsideBitmap(core, imported.Places)));
+    return ExitDone;
 }
 }  // namespace
 

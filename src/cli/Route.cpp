@@ -1,13 +1,14 @@
 // quillmap-tool route: the great circle and the rhumb line between two places on the WGS84
 // ellipsoid, by the same GeographicLib solvers the window's Measure uses.
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 #include "cli/Tool.h"
-#include "exchange/PlaceImport.h"
 #include "geodesy/RouteFigures.h"
+#include "model/PlaceCheck.h"
 #include "platform/Format.h"
 
 namespace {
@@ -21,33 +22,26 @@ ellipsoid, as exactly two lines:
 Distances are in metres with 3 decimals; bearings in degrees clockwise from north, in
 (-180, 180], with 9 decimals (INITIAL at the first place, FINAL at the second, BEARING the
 rhumb line's constant bearing). A place is "LAT;LON", two angle texts in any form the program
-reads ("47 36 35 N;122 19 59 W", "-33.8688;151.2093"); latitudes lie within -90..90.
+reads ("47 36 35 N;122 19 59 W", "-33.8688;151.2093"); a latitude must lie strictly between -90
+and 90 degrees.
 Exit status: 0 done, 1 a place did not read, 2 usage error.
 )";
 
 constexpr int DistanceDecimals = 3;
 constexpr int BearingDecimals = 9;
 
-// Reads "LAT;LON" into `place`; `why` says why it does not read.
-bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std::string& why) {
-    const std::size_t semicolon = text.find(';');
-    if (semicolon == std::string::npos) {
-        why = std::string("the ") + which + " place \"" + text +
-              "\" is not \"LAT;LON\": the \";\" is missing";
-        return false;
+// A bearing with BearingDecimals decimals in (-180, 180]: rounding may carry -179.9999999996
+// to -180, which is written as 180.
+std::string BearingText(long double bearing) {
+    constexpr long double scale = 1e9L;
+    static_assert(BearingDecimals == 9);
+    long double rounded = std::round(bearing * scale) / scale;
+    if (rounded <= -180.0L) {
+        rounded += 360.0L;
+    } else if (rounded > 180.0L) {
+        rounded -= 360.0L;
     }
-    // A further ";" stays in the longitude text, which then does not read.
-    if (!ReadAngle(text.substr(0, semicolon), "latitude", place.Latitude, why) ||
-        !ReadAngle(text.substr(semicolon + 1), "longitude", place.Longitude, why)) {
-        why = std::string("the ") + which + " place: " + why;
-        return false;
-    }
-    if (!IsOnTheGlobe(place)) {
-        why = std::string("the ") + which + " place: the latitude " +
-              FormatFixed(place.Latitude, 6) + " lies beyond 90 degrees";
-        return false;
-    }
-    return true;
+    return FormatFixed(rounded == 0 ? 0.0L : rounded, BearingDecimals);  // no "-0.000000000"
 }
 
 int RunRoute(const std::vector<std::string>& arguments) {
@@ -64,12 +58,11 @@ int RunRoute(const std::vector<std::string>& arguments) {
         return ExitBadInput;
     }
     const RouteFigures figures = *MeasureRoute(from, to);
-    const std::string out = "great-circle " +
-                            FormatFixed(figures.GreatCircleDistance, DistanceDecimals) + ' ' +
-                            FormatFixed(figures.InitialBearing, BearingDecimals) + ' ' +
-                            FormatFixed(figures.FinalBearing, BearingDecimals) + "\nrhumb " +
-                            FormatFixed(figures.RhumbDistance, DistanceDecimals) + ' ' +
-                            FormatFixed(figures.RhumbBearing, BearingDecimals) + '\n';
+    const std::string out =
+        "great-circle " + FormatFixed(figures.GreatCircleDistance, DistanceDecimals) + ' ' +
+        BearingText(figures.InitialBearing) + ' ' + BearingText(figures.FinalBearing) + "\nrhumb " +
+        FormatFixed(figures.RhumbDistance, DistanceDecimals) + ' ' +
+        BearingText(figures.RhumbBearing) + '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
     return ExitDone;
 }

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "exchange/PlaceImport.h"
+#include "model/PlaceCheck.h"
+#include "platform/Format.h"
+#include "platform/ImageSize.h"
 #include "platform/IniFile.h"
 #include "settings/SettingsLocation.h"
-#include "window/ScreenPort.h"
 
 namespace {
 bool IsNumberArgument(const std::string& argument) {
@@ -75,6 +78,10 @@ Arguments ParseArguments(const std::vector<std::string>& arguments,
             if (!parsed.Value(argument).empty()) {
                 throw UsageError(argument + " is given twice");
             }
+            // An empty value would read as no option at all (--settings "" as the default file).
+            if (arguments[i + 1].empty()) {
+                throw UsageError(argument + " needs a value, not an empty text");
+            }
             parsed.Values.emplace_back(argument, arguments[++i]);
         } else {
             throw UsageError("unknown option " + argument);
@@ -117,7 +124,7 @@ std::vector<std::string> MapSections(const std::string& settingsFile) {
     return IniFile(settingsFile).Read().SectionNames();
 }
 
-ToolMap::ToolMap() : screen_(std::make_unique<NullScreen>()) {}
+ToolMap::ToolMap() = default;
 ToolMap::~ToolMap() = default;
 
 std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::string& map,
@@ -142,12 +149,45 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
     // An installed program's maps folder stays known, so that no export goes into the
     // package's folder; otherwise the map's own folder stands for it.
     places.MapsFolder = settings.Installed ? settings.MapFolders.front() : FolderOf(path);
-    opened->core_ = std::make_unique<MainWindowCore>(*opened->screen_, places);
-    MainWindowCore& core = *opened->core_;
-    core.LoadMap(path);
-    if (mustBeCalibrated && !core.Calibrated()) {
+    opened->document_ = std::make_unique<MapDocument>(opened->marks_, places);
+    MapDocument& document = *opened->document_;
+    BitmapSize size;
+    if (IsBitmapPath(map)) {
+        if (const auto read = ImageFileSize(path)) {
+            size = BitmapSize{read->first, read->second};
+        }
+    }
+    document.OpenMap(path, size);
+    if (document.DeclinedSize.Known()) {
+        throw UnusableMap("the calibration stored for " + section + " was made on a " +
+                          std::to_string(document.DeclinedSize.Width) + " x " +
+                          std::to_string(document.DeclinedSize.Height) + " map; " + path + " is " +
+                          std::to_string(size.Width) + " x " + std::to_string(size.Height));
+    }
+    if (mustBeCalibrated && !document.Calibrated()) {
         throw UnusableMap("the map \"" + section +
                           "\" is not calibrated: click its two scale points in the window first");
     }
     return opened;
+}
+
+bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std::string& why) {
+    const std::size_t semicolon = text.find(';');
+    if (semicolon == std::string::npos) {
+        why = std::string("the ") + which + " place \"" + text +
+              "\" is not \"LAT;LON\": the \";\" is missing";
+        return false;
+    }
+    // A further ";" stays in the longitude text, which then does not read.
+    if (!ReadAngle(text.substr(0, semicolon), "latitude", place.Latitude, why) ||
+        !ReadAngle(text.substr(semicolon + 1), "longitude", place.Longitude, why)) {
+        why = std::string("the ") + which + " place: " + why;
+        return false;
+    }
+    const std::string problem = LatitudeProblem(place.Latitude);
+    if (!problem.empty()) {
+        why = std::string("the ") + which + " place: " + problem;
+        return false;
+    }
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "angles/UAngles.h"
+#include "model/PlaceCheck.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
 #include "platform/ValueText.h"
@@ -21,15 +22,17 @@ bool ReadName(const std::string& utf8, std::string& name, std::string& why) {
         return false;
     }
     name = utf8;
-    if (name.find(';') != std::string::npos) {
-        why = "the name holds a \";\", which would end the name in its location line";
-        return false;
-    }
-    if (name.find_first_of("\r\n") != std::string::npos) {
-        why = "the name holds a line break";
-        return false;
-    }
     return true;
+}
+
+// The checks of a place whose three fields have read: a latitude that exists, and a name that
+// its location line can hold.
+bool CheckPlace(const TDefinedloc& place, std::string& why) {
+    why = LatitudeProblem(place.Latitude);
+    if (why.empty()) {
+        why = PlaceNameProblem(place.LocName, place.Latitude, place.Longitude);
+    }
+    return why.empty();
 }
 
 // Fills `place` from the three texts, or says why not.
@@ -37,7 +40,7 @@ bool ReadPlace(const std::string& name, const std::string& latitude, const std::
                TDefinedloc& place, std::string& why) {
     return ReadName(name, place.LocName, why) &&
            ReadAngle(latitude, "latitude", place.Latitude, why) &&
-           ReadAngle(longitude, "longitude", place.Longitude, why);
+           ReadAngle(longitude, "longitude", place.Longitude, why) && CheckPlace(place, why);
 }
 
 ImportedPlaces Failure(std::string error) {
@@ -185,7 +188,42 @@ bool ReadFeature(const nlohmann::json& feature, TDefinedloc& place, std::string&
     }
     place.Longitude = (*coordinates)[0].get<double>();
     place.Latitude = (*coordinates)[1].get<double>();
-    return true;
+    return CheckPlace(place, why);
+}
+
+// The coordinate system a GeoJSON file names in its "crs" member (of the 2008 format; RFC 7946
+// dropped it and means WGS84 longitude/latitude), or "" when it names none or that one. A file in
+// projected metres (as ogr2ogr writes EPSG:3857) would otherwise read as latitudes in millions.
+std::string ForeignCrs(const nlohmann::json& document) {
+    if (!document.is_object()) {
+        return {};
+    }
+    const auto crs = document.find("crs");
+    if (crs == document.end() || crs->is_null()) {
+        return {};
+    }
+    std::string name;
+    if (crs->is_object()) {
+        const auto properties = crs->find("properties");
+        if (properties != crs->end() && properties->is_object()) {
+            name = TextMember(*properties, "name");
+            if (name.empty()) {
+                name = TextMember(*properties, "href");
+            }
+        }
+    }
+    if (name.empty()) {
+        return crs->dump();  // a member we cannot read names its system in its own words
+    }
+    static const char* const kLongitudeLatitude[] = {
+        "urn:ogc:def:crs:OGC:1.3:CRS84", "urn:ogc:def:crs:OGC::CRS84",    "OGC:CRS84",
+        "urn:ogc:def:crs:EPSG::4326",    "urn:ogc:def:crs:EPSG:6.6:4326", "EPSG:4326"};
+    for (const char* known : kLongitudeLatitude) {
+        if (FoldedHeader(name) == FoldedHeader(known)) {
+            return {};
+        }
+    }
+    return name;
 }
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the user needs the rest.
@@ -277,6 +315,11 @@ ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
     } catch (const nlohmann::json::exception& error) {
         return Failure("the file is not JSON: " + JsonReason(error));
     }
+    const std::string crs = ForeignCrs(document);
+    if (!crs.empty()) {
+        return Failure("the file's coordinates are in " + crs +
+                       ", not in WGS84 longitude and latitude (CRS84 or EPSG:4326)");
+    }
     std::vector<const nlohmann::json*> features;
     const std::string type = TextMember(document, "type");
     if (type == "FeatureCollection" && document.contains("features") &&
@@ -320,11 +363,27 @@ ImportedPlaces ReadPlacesFile(const std::string& path) {
     return !start.empty() && start.front() == '{' ? ReadPlacesGeoJson(bytes) : ReadPlacesCsv(bytes);
 }
 
-std::string ImportSummary(const ImportedPlaces& result, const std::string& path) {
+std::string ImportSummary(const ImportedPlaces& result, const std::string& path,
+                          std::size_t outsideBitmap) {
     if (!result.Error.empty()) {
         return "Nothing was imported from " + path + ": " + result.Error + ".";
     }
     const std::size_t count = result.Places.size();
-    return std::to_string(count) + (count == 1 ? " place" : " places") + " imported from " + path +
-           ".";
+    std::string summary = std::to_string(count) + (count == 1 ? " place" : " places") +
+                          " imported from " + path + ".";
+    if (outsideBitmap > 0) {
+        summary += " " + std::to_string(outsideBitmap) +
+                   (outsideBitmap == 1 ? " of them lies" : " of them lie") +
+                   " outside the map's bitmap.";
+    }
+    return summary;
+}
+
+std::size_t CountOutsideBitmap(const std::vector<PixelPosition>& pixels, std::int64_t width,
+                               std::int64_t height) {
+    std::size_t outside = 0;
+    for (const PixelPosition& pixel : pixels) {
+        outside += pixel.X < 0 || pixel.Y < 0 || pixel.X >= width || pixel.Y >= height ? 1 : 0;
+    }
+    return outside;
 }

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -43,8 +44,10 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapFileDialog.h"
+#include "ui/MapOpener.h"
 #include "ui/MapTools.h"
 #include "ui/MessageBoxes.h"
+#include "ui/SettingsWatcher.h"
 #include "ui/SystemColours.h"
 #include "ui/UGetLocDlg.h"
 
@@ -167,6 +170,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     CreateMenus();
     CreateStatusBar();
     Exchange = new ExchangeCommands(*this);
+    Opener = new MapOpener(*this);
     Tools = new MapTools(*this);
     SetTabOrder();
     ConnectHandlers();
@@ -327,7 +331,7 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setOption(QFileDialog::DontUseNativeDialog);
     loadMapDlg_->setAcceptMode(QFileDialog::AcceptOpen);
     loadMapDlg_->setFileMode(QFileDialog::ExistingFile);
-    loadMapDlg_->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
+    loadMapDlg_->setNameFilters(MapFileDialog::MapNameFilters());
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
     loadMapDlg_->setDirectory(FromPath(Core.Places.MapsFolder));
@@ -625,10 +629,16 @@ void TForm1::ConnectHandlers() {
     connect(ChangeScaleBtn, &QPushButton::clicked, this,
             [this] { RunHandler([this] { Core.ChangeScaleBtnClick(); }); });
     // The core always reads what the boxes show: each edit is handed over as it happens.
-    connect(ScaleLoc1Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc1Text = ToCore(text); });
-    connect(ScaleLoc2Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc2Text = ToCore(text); });
+    connect(ScaleLoc1Edt, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Core.ScaleLoc1Text = ToCore(text);
+        Core.ScaleTextEdited[0] = true;
+    });
+    connect(ScaleLoc2Edt, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Core.ScaleLoc2Text = ToCore(text);
+        Core.ScaleTextEdited[1] = true;
+    });
+    connect(new SettingsWatcher(Core.IniPath, this), &SettingsWatcher::changed, this,
+            &TForm1::ReloadSettings);
     ScaleLoc1Edt->installEventFilter(this);
     ScaleLoc2Edt->installEventFilter(this);
     StaticText1->installEventFilter(this);
@@ -699,6 +709,22 @@ void TForm1::ScaleChange() {
     RunHandler([this] { Core.ScaleChange(); });
 }
 
+void TForm1::ReloadSettings() {
+    if (QApplication::activeModalWidget() != nullptr) {
+        // A dialog's answer will be applied to the section as it is then; showing another
+        // program's change under it would move the list the user is deciding about.
+        if (!reloadWaiting_) {
+            reloadWaiting_ = true;
+            QTimer::singleShot(200, this, [this] {
+                reloadWaiting_ = false;
+                ReloadSettings();
+            });
+        }
+        return;
+    }
+    RunHandler([this] { Core.Reload(); });
+}
+
 void TForm1::Image1Click() {
     // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
     const PixelPosition pixel = Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos()));
@@ -746,13 +772,9 @@ void TForm1::LoadmapBtnClick() {
             return;
         }
         lastMapFile_ = dialog->selectedFiles().first();
-        // The dialog leaves the process in the folder of the file it returned, named by its own
-        // bytes, which Qt's decoded name may have lost.
-        const std::filesystem::path chosen =
-            ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath());
-        std::error_code error;
-        std::filesystem::current_path(chosen.parent_path(), error);
-        Core.LoadMap(chosen.native());
+        // The file by its own bytes, which Qt's decoded name may have lost; the opener leaves
+        // the process in its folder, as the dialog does.
+        Opener->Open(ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath()));
     });
 }
 
@@ -778,6 +800,15 @@ void TForm1::OnProgramSelection() {
 
 void TForm1::LoadBitmap(const std::string& path) {
     Image1->LoadBitmap(path);
+}
+
+BitmapSize TForm1::LoadedSize() const {
+    const QSize size = Image1->Bitmap().size();
+    return BitmapSize{size.width(), size.height()};
+}
+
+bool TForm1::AskYesNo(const std::string& question) {
+    return AskYesNoBox(question);
 }
 
 void TForm1::DrawDot(int x, int y, DotColour colour) {

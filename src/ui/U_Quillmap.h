@@ -36,6 +36,7 @@ class QStatusBar;
 class QTabWidget;
 class LocationListModel;
 class LocationListView;
+class MapOpener;
 class MapTools;
 class MapCanvas;
 class TAddLocDlg;
@@ -101,6 +102,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* AboutAction;
     // File > Export (world file, GeoJSON, CSV) and Import Places.
     ExchangeCommands* Exchange = nullptr;
+    // The command line's map, dropped files and File > Recent Maps.
+    MapOpener* Opener = nullptr;
     // Tools > Measure and View > Show distortion, drawn over the map, and the status bar's
     // x/y scale check.
     MapTools* Tools = nullptr;
@@ -149,6 +152,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void LoadmapBtnClick();
     void ScaleChange();
     void AboutClick();
+    // Shows what another program saved in the map's section (the settings file changed on
+    // disk); while a modal dialog is open it waits until that has closed.
+    void ReloadSettings();
     // Shows in the status bar what a click at `point` of the map (Image1's coordinates) would
     // record or add; nothing for a point off the bitmap.
     void ShowCursorReadout(std::optional<QPoint> point);
@@ -162,6 +168,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void SetDialogFields(const LocationEntry& fields) override;
     bool ExecuteDialog(const std::string& caption) override;
     void TextsChanged() override;
+    BitmapSize LoadedSize() const override;
+    bool AskYesNo(const std::string& question) override;
 
   signals:
     // The start-up (FormActivate) has run.
@@ -203,6 +211,7 @@ class TForm1 : public QMainWindow, public ScreenPort {
     TAddLocDlg* EntryDialog();
     QFileDialog* loadMapDlg_ = nullptr;
     QString lastMapFile_;
+    bool reloadWaiting_ = false;  // a reload waits for a modal dialog to close
     bool activated_ = false;      // FormActivate has been started
     bool closing_ = false;        // the window is being destroyed
     bool userSelecting_ = false;  // the user's selection is being handed to the core

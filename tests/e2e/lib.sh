@@ -107,6 +107,10 @@ wait_for_keyboard() { wait_until "the keyboard in $2" has_keyboard "$1"; }
 
 colour_shown() { [[ -n "$(find_colour "$1")" ]]; }
 
+# menus_open N: at least N windows of the program besides the main window are shown: its open
+# menus and submenus, when no box or dialog is open.
+menus_open() { (($(program_windows | grep -cvx "$WINDOW") >= $1)); }
+
 # Waits until the program's window, just shown, has the keyboard and has drawn its first page
 # (the Introduction, whose help text has its own colour).
 wait_for_start() {
@@ -116,10 +120,10 @@ wait_for_start() {
     wait_until "the Introduction page drawn" colour_shown "$MEMO_COLOUR"
 }
 
-# Starts the program with the program folder as the current folder and waits for its window;
-# sets WINDOW to the window id.
+# Starts the program (with the arguments given, if any) with the program folder as the current
+# folder and waits for its window; sets WINDOW to the window id.
 start_program() {
-    (cd "$PROGRAM_DIR" && exec ./quillmap >"$PROGRAM_DIR/quillmap.log" 2>&1) &
+    (cd "$PROGRAM_DIR" && exec ./quillmap "$@" >"$PROGRAM_DIR/quillmap.log" 2>&1) &
     APP_PID=$!
     wait_for_start
     kill -0 "$APP_PID" 2>/dev/null || fail "the program exited at start-up"

@@ -23,10 +23,6 @@ LINES='ListItem01=Four Corners;   36 59 56 ;  -109  2 42
 ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 
 ListItem03=Clicked point;   38 10 11 ;  -104 52 33 '
 
-# A menu of the program is open: a window of its own beside the main window (no box or dialog
-# is open when this is asked).
-menu_open() { [[ -n "$(program_windows | grep -vx "$WINDOW")" ]]; }
-
 # Chooses a File menu item with the keyboard (Alt+F, then its mnemonic $1) and waits until
 # `condition` (the rest of the arguments) holds: without a window manager nothing hands the
 # keyboard back to the main window after a dialog, so the window is given it first.
@@ -36,7 +32,7 @@ file_menu() {
     xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
     wait_for_keyboard "$WINDOW" "the main window"
     xdotool key --clearmodifiers alt+f
-    wait_until "the File menu" menu_open
+    wait_until "the File menu" menus_open 1
     xdotool key --clearmodifiers "$key"
     wait_until "File menu item '$key' to lead to: $*" "$@"
 }

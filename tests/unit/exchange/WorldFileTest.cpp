@@ -49,9 +49,9 @@ std::vector<long double> ReadNumbers(const std::string& text) {
 }
 }  // namespace
 
-// The world file maps raster pixel/line (x, y) to exactly what a click on pixel (x, y) gives:
-// for every calibration, at corners and far off the map.
-TEST(WorldFile, MapsPixelLineAsTheClickMappingDoes) {
+// The world file maps raster pixel/line (x + 0.5, y + 0.5), the centre of pixel (x, y), to exactly
+// what a click on pixel (x, y) gives: for every calibration, at corners and far off the map.
+TEST(WorldFile, MapsPixelCentresAsTheClickMappingDoes) {
     for (const ScaleReference& ref : References()) {
         const WorldFileParameters p = WorldFileFor(ref);
         EXPECT_EQ(p.B, 0);
@@ -61,9 +61,12 @@ TEST(WorldFile, MapsPixelLineAsTheClickMappingDoes) {
                 long double projX = 0;
                 long double projY = 0;
                 PixelToProjected(x, y, ref, projX, projY);
-                // The world file names the centre of the first pixel, pixel/line (0.5, 0.5).
-                const long double metresX = p.C + p.A * (x - 0.5L);
-                const long double metresY = p.F + p.E * (y - 0.5L);
+                // The world file names the centre of the first pixel, pixel/line (0.5, 0.5): a
+                // GIS maps pixel/line (u, v) to (C + A (u - 0.5), F + E (v - 0.5)).
+                const long double u = x + 0.5L;
+                const long double v = y + 0.5L;
+                const long double metresX = p.C + p.A * (u - 0.5L);
+                const long double metresY = p.F + p.E * (v - 0.5L);
                 const long double scale = std::fabs(projX) + std::fabs(projY) + 1;
                 EXPECT_NEAR(metresX / MetresPerProjectedDegree, projX, scale * 1e-15L)
                     << "pixel " << x << "," << y;
@@ -121,6 +124,30 @@ TEST(WorldFile, PathsBesideTheBitmapOrWithACopy) {
     const WorldFileSet elsewhere = WorldFilePaths(maps.File("Map.v2.bmp"), other.Path().string());
     EXPECT_EQ(elsewhere.WorldFile, other.File("Map.v2.bpw"));
     EXPECT_EQ(elsewhere.BitmapCopy, other.File("Map.v2.bmp"));
+}
+
+TEST(WorldFile, EachFormatHasItsWorldFileName) {
+    const struct {
+        const char* bitmap;
+        const char* worldFile;
+        const char* auxXml;
+    } rows[] = {
+        {"Map.bmp", "Map.bpw", "Map.bmp.aux.xml"},    {"Map.png", "Map.pgw", "Map.png.aux.xml"},
+        {"Map.jpg", "Map.jgw", "Map.jpg.aux.xml"},    {"Map.jpeg", "Map.jgw", "Map.jpeg.aux.xml"},
+        {"Map.tif", "Map.tfw", "Map.tif.aux.xml"},    {"Map.tiff", "Map.tfw", "Map.tiff.aux.xml"},
+        {"Map.gif", "Map.gfw", "Map.gif.aux.xml"},    {"Map.webp", "Map.wpw", "Map.webp.aux.xml"},
+        {"SCAN.PNG", "SCAN.PGW", "SCAN.PNG.aux.xml"}, {"Scan.Tif", "Scan.Tfw", "Scan.Tif.aux.xml"},
+        {"Scan", "Scan.wld", "Scan.aux.xml"},
+    };
+    TempFolder maps;
+    for (const auto& row : rows) {
+        const WorldFileSet set = WorldFilePaths(maps.File(row.bitmap), maps.Path().string());
+        EXPECT_EQ(set.WorldFile, maps.File(row.worldFile)) << row.bitmap;
+        EXPECT_EQ(set.Projection,
+                  maps.File(std::filesystem::path(row.bitmap).stem().string() + ".prj"))
+            << row.bitmap;
+        EXPECT_EQ(set.AuxXml, maps.File(row.auxXml)) << row.bitmap;
+    }
 }
 
 TEST(WorldFile, ExportWritesTheSetAndCopiesTheBitmapElsewhere) {
