@@ -16,6 +16,7 @@
 #endif
 
 #include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "ui/CommandLine.h"
 #include "ui/DesignFont.h"
@@ -94,6 +95,14 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
     } catch (const std::exception& error) {
         // The program still runs; its first save reports the same file again.
         seedError = error.what();
+    }
+    if (seedError.empty()) {
+        try {
+            // A FIFO, a folder or a device in its place is said at once, not at the first save.
+            IniFile(places.SettingsFile).Check();
+        } catch (const NotASettingsFile& error) {
+            seedError = error.what();
+        }
     }
     TForm1 Form1(places);
     // The entry dialog is the window's own from its first showing on; nothing on the first
