@@ -71,6 +71,11 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
     if (started) {
         QObject::connect(&Form1, &TForm1::started, &Form1, [&Form1, started] { started(Form1); });
     }
+    if (!qEnvironmentVariableIsEmpty(QuitWhenStartedVariable)) {
+        // Queued, so that the window's first paint, already posted, comes first.
+        QObject::connect(&Form1, &TForm1::started, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+    }
     Form1.show();
     // Without a window manager nothing activates a new window; asking for it here lets the
     // first activation, and with it the start-up, happen in either case.
