@@ -2,15 +2,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <thread>
-#ifdef QUILLMAP_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
 
 #include "platform/AtomicFile.h"
 #include "platform/Memory.h"
@@ -20,35 +15,9 @@
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
 
-namespace {
-
-// The first text the window lays out needs the desktop's font configuration, and reading it is
-// the largest single part of start-up; a worker thread reads it while Qt starts. Joined before
-// the window is made, so that Qt finds it read and does not read it a second time.
-std::jthread StartReadingFontConfiguration() {
-#ifdef QUILLMAP_HAVE_FONTCONFIG
-    return std::jthread([] { FcInit(); });
-#else
-    return {};
-#endif
-}
-
-// Qt loads every image plugin the first time it reads a picture by its content, which the style
-// does for its first arrow while the window is first painted; a worker thread loads them ahead.
-std::jthread StartLoadingImagePlugins() {
-    return std::jthread([] { QImageReader::supportedImageFormats(); });
-}
-
-}  // namespace
-
 int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
     KeepFreedMemoryForReuse();
-    std::jthread fonts = StartReadingFontConfiguration();
     QApplication app(argc, argv);
-    std::jthread imagePlugins = StartLoadingImagePlugins();
-    if (fonts.joinable()) {
-        fonts.join();
-    }
     // The whole program shows the window's typeface: its menus, message boxes and dialogs as
     // well, so that a menu matches the menu bar it drops from.
     QApplication::setFont(ArialFont(13));
