@@ -7,6 +7,7 @@
 #   cmake --preset tsan && cmake --build --preset tsan -j 3 --target quillmap
 #   bash tools/stress_startup.sh build/tsan/bin/quillmap
 # Usage: bash tools/stress_startup.sh <quillmap> [starts=1000] [burners=4] [parallel=3]
+# (STRESS_PLATFORM=xcb xvfb-run -a bash tools/stress_startup.sh ... starts them on X instead.)
 # `burners` busy loops keep the CPUs loaded meanwhile, and `parallel` starts run at a time, each
 # from a program folder of its own holding a copy of the binary, the bundled maps and the shipped
 # settings (so that every start loads and shows the calibrated USA map, as a first start does).
@@ -44,7 +45,7 @@ done
 # The sanitizers report and go on (TSan) or end the start with status 1 (ASan, UBSan); either
 # way the report lands on standard error, which is what is counted. Leak checking is off: the
 # program ends with _Exit, which skips it anyway, and a leak is not what is looked for here.
-export QT_QPA_PLATFORM=offscreen
+export QT_QPA_PLATFORM=${STRESS_PLATFORM:-offscreen}
 export QUILLMAP_QUIT_WHEN_STARTED=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
@@ -100,7 +101,7 @@ for ((n = 0; n < starts; n += parallel)); do
     fi
 done
 stop_burners
-echo "$(basename "$(dirname "$(dirname "$binary")")") $binary: $starts starts, $burners burners," \
+echo "$binary ($QT_QPA_PLATFORM): $starts starts, $burners burners," \
     "$parallel at a time, $(($(date +%s) - begin)) s"
 for outcome in ok abort sanitizer hang other; do
     printf '  %-9s %5d\n' "$outcome" "${counts[$outcome]}"
