@@ -14,7 +14,7 @@
 # A start counts as: ok (status 0, nothing reported), abort (SIGABRT), sanitizer (a report on
 # standard error), hang (not ended within TIMEOUT seconds, default 120), or other. The standard
 # error of every start that was not ok is kept in the log folder printed at the end. Exits 0 only
-# when every start was ok.
+# when every start was ok (and then leaves nothing behind).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -106,5 +106,9 @@ echo "$binary ($QT_QPA_PLATFORM): $starts starts, $burners burners," \
 for outcome in ok abort sanitizer hang other; do
     printf '  %-9s %5d\n' "$outcome" "${counts[$outcome]}"
 done
+if ((counts[ok] == starts)); then
+    rm -rf "$work"
+    exit 0
+fi
 echo "  logs of the starts that were not ok: $logs"
-((counts[ok] == starts))
+exit 1
