@@ -29,9 +29,11 @@ std::vector<long double> Angles(long double low, long double high, unsigned seed
 }
 
 // The angle texts of one form, for every angle of the table.
+// Latitudes for the form with N and S, longitudes for the others.
 std::vector<std::string> Texts(const std::string& form) {
     std::vector<std::string> texts;
-    for (const long double angle : Angles(-179.9L, 179.9L, 7)) {
+    const long double range = form == "signs" ? 89.9L : 179.9L;
+    for (const long double angle : Angles(-range, range, 7)) {
         const long double size = angle < 0 ? -angle : angle;
         const int degrees = static_cast<int>(size);
         const int minutes = static_cast<int>((size - degrees) * 60);
@@ -57,6 +59,12 @@ std::vector<std::string> Texts(const std::string& form) {
 void BM_StrToAngle(benchmark::State& state, const std::string& form) {
     const std::vector<std::string> texts = Texts(form);
     long double value = 0.0L;
+    for (const std::string& text : texts) {
+        if (!StrToAngle(text, value)) {
+            state.SkipWithError(("an input does not read: " + text).c_str());
+            return;
+        }
+    }
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(StrToAngle(texts[i], value));

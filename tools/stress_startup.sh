@@ -60,10 +60,24 @@ done
 one_start() {
     local slot=$1 n=$2 status=0
     local err="$work/slot$slot/stderr"
-    (cd "$work/slot$slot" && exec timeout -s KILL "$timeout" ./quillmap >/dev/null 2>"$err") ||
-        status=$?
+    (cd "$work/slot$slot" && exec ./quillmap >/dev/null 2>"$err") &
+    local pid=$! waited=0 hung=0
+    while kill -0 "$pid" 2>/dev/null && ! [[ $(ps -o stat= -p "$pid") == Z* ]]; do
+        if ((waited >= timeout * 10)); then
+            # Every thread's stack, while it still hangs, when gdb is there to take them.
+            if command -v gdb >/dev/null; then
+                gdb -p "$pid" -batch -ex 'thread apply all bt' >>"$err" 2>&1 || true
+            fi
+            kill -KILL "$pid" 2>/dev/null || true
+            hung=1
+            break
+        fi
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    wait "$pid" || status=$?
     local outcome
-    if ((status == 137)); then
+    if ((hung)); then
         outcome=hang
     elif ((status == 134)) || grep -q 'SIGABRT\|Aborted' "$err"; then
         outcome=abort
