@@ -132,7 +132,7 @@ bool ReadDecimalDegrees(std::string_view field, const char* what, std::string& t
 
 class Converter {
   public:
-    Converter(const MainWindowCore& core, bool inverse, bool dms)
+    Converter(const MapDocument& core, bool inverse, bool dms)
         : core_(core), reference_(core.Reference()), inverse_(inverse), dms_(dms) {}
 
     // Appends the result of `line` and a line end to `out`, or says why the line does not read.
@@ -201,7 +201,7 @@ class Converter {
         return true;
     }
 
-    const MainWindowCore& core_;
+    const MapDocument& core_;
     const ScaleReference reference_;
     bool inverse_;
     bool dms_;
@@ -275,7 +275,7 @@ int RunConvert(const std::vector<std::string>& arguments) {
         throw UsageError("--dms applies to forward results only");
     }
     const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
-    const Converter converter(map->Core(), args.Has("--inverse"), args.Has("--dms"));
+    const Converter converter(map->Document(), args.Has("--inverse"), args.Has("--dms"));
     if (count == 1) {
         return ConvertStream(converter);
     }

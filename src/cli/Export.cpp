@@ -31,7 +31,7 @@ them. Files are replaced atomically. The settings file is not changed.
 Exit status: 0 done, 1 a file could not be written, 2 usage error, unknown or uncalibrated map.
 )";
 
-int ExportWorldFileTo(MainWindowCore& core, std::string folder) {
+int ExportWorldFileTo(MapDocument& core, std::string folder) {
     std::error_code error;
     if (!std::filesystem::exists(core.MapPath, error)) {
         throw UnusableMap("cannot find the bitmap " + core.MapPath);
@@ -77,7 +77,7 @@ int RunExport(const std::vector<std::string>& arguments) {
         throw UsageError("export takes one map");
     }
     const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
-    MainWindowCore& core = map->Core();
+    MapDocument& core = map->Document();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {
         return ExportWorldFileTo(core, out);

@@ -42,7 +42,7 @@ int RunImport(const std::vector<std::string>& arguments) {
         refused = true;
         ToolMessage(text);
     });
-    map->Core().AddLocations(imported.Places);
+    map->Document().AddLocations(imported.Places);
     SetMessageHandler(std::move(previous));
     return refused ? ExitBadInput : ExitDone;
 }

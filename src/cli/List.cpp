@@ -26,7 +26,7 @@ int RunList(const std::vector<std::string>& arguments) {
     const ToolSettings settings = LocateSettings(args.Value("--settings"));
     for (const std::string& section : MapSections(settings.File)) {
         const auto map = ToolMap::Open(settings, section, false);
-        MainWindowCore& core = map->Core();
+        MapDocument& core = map->Document();
         std::printf("%s\t%s\t%zu\n", section.c_str(),
                     core.Calibrated() ? "calibrated" : "not calibrated", CountPlaces(core.List));
     }

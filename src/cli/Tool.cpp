@@ -9,7 +9,6 @@
 
 #include "platform/IniFile.h"
 #include "settings/SettingsLocation.h"
-#include "window/ScreenPort.h"
 
 namespace {
 bool IsNumberArgument(const std::string& argument) {
@@ -117,7 +116,7 @@ std::vector<std::string> MapSections(const std::string& settingsFile) {
     return IniFile(settingsFile).Read().SectionNames();
 }
 
-ToolMap::ToolMap() : screen_(std::make_unique<NullScreen>()) {}
+ToolMap::ToolMap() = default;
 ToolMap::~ToolMap() = default;
 
 std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::string& map,
@@ -142,10 +141,10 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
     // An installed program's maps folder stays known, so that no export goes into the
     // package's folder; otherwise the map's own folder stands for it.
     places.MapsFolder = settings.Installed ? settings.MapFolders.front() : FolderOf(path);
-    opened->core_ = std::make_unique<MainWindowCore>(*opened->screen_, places);
-    MainWindowCore& core = *opened->core_;
-    core.LoadMap(path);
-    if (mustBeCalibrated && !core.Calibrated()) {
+    opened->document_ = std::make_unique<MapDocument>(opened->marks_, places);
+    MapDocument& document = *opened->document_;
+    document.OpenMap(path);
+    if (mustBeCalibrated && !document.Calibrated()) {
         throw UnusableMap("the map \"" + section +
                           "\" is not calibrated: click its two scale points in the window first");
     }

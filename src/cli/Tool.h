@@ -1,7 +1,7 @@
 #pragma once
 // What every subcommand of quillmap-tool shares: the table row that describes it, the exit
-// statuses, the argument reader, and opening a map of the settings file through the window's own
-// core (without a screen), so that the tool maps exactly as the window does.
+// statuses, the argument reader, and opening a map of the settings file as a map document, the
+// same one the window works on, so that the tool maps exactly as the window does.
 //
 // Contract: results alone on standard output; every message on standard error; exit status 0
 // done, 1 some input did not read (or a file could not be written), 2 usage error, unknown map
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "window/MainWindowCore.h"
+#include "document/MapDocument.h"
 
 enum ExitStatus : int { ExitDone = 0, ExitBadInput = 1, ExitUnusable = 2 };
 
@@ -70,8 +70,8 @@ struct ToolSettings {
 // the shipped one when an installed program has none yet.
 ToolSettings LocateSettings(const std::string& option);
 
-// A map of the settings file, loaded by the window's core as the window loads it (its list
-// parsed, its stored scale points replayed).
+// A map of the settings file, opened as the window opens it (its list parsed, its stored scale
+// points replayed).
 class ToolMap {
   public:
     ToolMap(const ToolMap&) = delete;
@@ -85,12 +85,12 @@ class ToolMap {
     static std::unique_ptr<ToolMap> Open(const ToolSettings& settings, const std::string& map,
                                          bool mustBeCalibrated = true);
 
-    MainWindowCore& Core() { return *core_; }
+    MapDocument& Document() { return *document_; }
 
   private:
     ToolMap();
-    std::unique_ptr<ScreenPort> screen_;
-    std::unique_ptr<MainWindowCore> core_;
+    NoMarks marks_;
+    std::unique_ptr<MapDocument> document_;
 };
 
 // The names of the sections of `settingsFile`, in file order.

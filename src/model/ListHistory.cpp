@@ -1,6 +1,7 @@
 #include "model/ListHistory.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 ListHistory::SavedLine ListHistory::Save(const LocationList& list, std::size_t index) {
@@ -28,22 +29,24 @@ void ListHistory::Record(const LocationList& list, std::size_t index,
     done_ = steps_.size();
 }
 
-bool ListHistory::Undo(LocationList& list) {
+ListHistory::Outcome ListHistory::Undo(LocationList& list) {
     if (!CanUndo()) {
-        return false;
+        return Outcome::Nothing;
     }
     const Step& step = steps_[--done_];
-    Replace(list, step.Index, step.After.size(), step.Before, step.SelectionBefore);
-    return true;
+    return Replace(list, step.Index, step.After, step.Before, step.SelectionBefore)
+               ? Outcome::Applied
+               : Outcome::Skipped;
 }
 
-bool ListHistory::Redo(LocationList& list) {
+ListHistory::Outcome ListHistory::Redo(LocationList& list) {
     if (!CanRedo()) {
-        return false;
+        return Outcome::Nothing;
     }
     const Step& step = steps_[done_++];
-    Replace(list, step.Index, step.Before.size(), step.After, step.SelectionAfter);
-    return true;
+    return Replace(list, step.Index, step.Before, step.After, step.SelectionAfter)
+               ? Outcome::Applied
+               : Outcome::Skipped;
 }
 
 void ListHistory::Clear() {
@@ -51,15 +54,59 @@ void ListHistory::Clear() {
     done_ = 0;
 }
 
-void ListHistory::Replace(LocationList& list, std::size_t index, std::size_t count,
+namespace {
+bool RunStandsAt(const LocationList& list, std::size_t at,
+                 const std::vector<ListHistory::SavedLine>& run) {
+    if (at + run.size() > list.Count()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        if (list.Text(at + k) != run[k].Text) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the lines `run` stand as one run, the place nearest `index` first (the earlier of two
+// equally near ones); nullopt when they stand nowhere. An empty run stands at `index`, or at the
+// end of a list that has become shorter.
+std::optional<std::size_t> FindRun(const LocationList& list, std::size_t index,
+                                   const std::vector<ListHistory::SavedLine>& run) {
+    if (run.empty()) {
+        return index < list.Count() ? index : list.Count();
+    }
+    const std::size_t count = list.Count();
+    for (std::size_t distance = 0; distance <= count; ++distance) {
+        if (distance <= index && RunStandsAt(list, index - distance, run)) {
+            return index - distance;
+        }
+        if (distance > 0 && RunStandsAt(list, index + distance, run)) {
+            return index + distance;
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+bool ListHistory::Replace(LocationList& list, std::size_t index, const std::vector<SavedLine>& now,
                           const std::vector<SavedLine>& lines, int selection) {
-    for (std::size_t k = 0; k < count; ++k) {
-        list.Remove(index);
+    const std::optional<std::size_t> found = FindRun(list, index, now);
+    if (!found) {
+        return false;
+    }
+    const std::size_t at = *found;
+    for (std::size_t k = 0; k < now.size(); ++k) {
+        list.Remove(at);
     }
     for (std::size_t k = 0; k < lines.size(); ++k) {
         const SavedLine& line = lines[k];
-        list.Insert(index + k, line.Text,
+        list.Insert(at + k, line.Text,
                     line.Record ? std::make_unique<TDefinedloc>(*line.Record) : nullptr);
     }
-    list.Select(selection);
+    // The selection moves with the lines when others' changes moved them.
+    const long shifted =
+        selection < 0 ? -1 : selection + static_cast<long>(at) - static_cast<long>(index);
+    list.Select(static_cast<int>(shifted));
+    return true;
 }

@@ -33,10 +33,17 @@ class ListHistory {
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
 
+    // What an Undo or Redo did: nothing (no step to take), the step, or a skip of a step whose
+    // lines are no longer in the list (another program removed or changed them).
+    enum class Outcome { Nothing, Applied, Skipped };
+
     // Put `list` back as it was before the last recorded (or redone) step, or after the last
-    // undone one, selection included. False when there is nothing to undo or redo.
-    bool Undo(LocationList& list);
-    bool Redo(LocationList& list);
+    // undone one, selection included. The lines the step replaces are found by their texts,
+    // nearest the index where the step left them: other programs may have added or removed lines
+    // around them since. Lines that others added stay; a step whose lines are gone is skipped
+    // (and counts as taken, so the next Undo goes on to the step before it).
+    Outcome Undo(LocationList& list);
+    Outcome Redo(LocationList& list);
 
     void Clear();
 
@@ -49,7 +56,7 @@ class ListHistory {
         int SelectionAfter = -1;
     };
 
-    static void Replace(LocationList& list, std::size_t index, std::size_t count,
+    static bool Replace(LocationList& list, std::size_t index, const std::vector<SavedLine>& now,
                         const std::vector<SavedLine>& lines, int selection);
 
     std::vector<Step> steps_;

@@ -97,46 +97,77 @@ StoredScalePoint ReadScalePoint(const IniDocument& document, const std::string& 
 
 }  // namespace
 
+namespace {
+// The keys a save writes, validated; `error` is the first invalid scale-point text's message.
+struct PreparedSave {
+    PendingWrites Writes;
+    std::string Error;
+};
+
+PreparedSave PrepareSave(const MapSettingsInputs& inputs, char decimalSeparator) {
+    PreparedSave save;
+    save.Error = SaveScaleLoc("1", inputs.ScaleLoc1Text, save.Writes, decimalSeparator);
+    if (save.Error.empty() && inputs.ScaleClicks > 1) {
+        save.Error = SaveScaleLoc("2", inputs.ScaleLoc2Text, save.Writes, decimalSeparator);
+    }
+    if (save.Error.empty()) {
+        SaveScalePixel("1", inputs.Scale1PixelCaption, save.Writes);
+        SaveScalePixel("2", inputs.Scale2PixelCaption, save.Writes);
+    } else {
+        ShowMessage(save.Error);
+    }
+    return save;
+}
+
+void ApplySave(IniDocument& document, const std::string& section, const PreparedSave& save,
+               const LocationList& list) {
+    for (const auto& [key, value] : save.Writes) {
+        document.WriteString(section, key, value);
+    }
+    if (save.Error.empty()) {
+        WriteList(document, section, list);
+    }
+    DeleteSurplusListKeys(document, section, list.Count() + 1);
+}
+}  // namespace
+
 void SaveMapSettings(const std::string& iniPath, const std::string& section,
                      const MapSettingsInputs& inputs, char decimalSeparator) {
-    PendingWrites writes;
-    std::string error = SaveScaleLoc("1", inputs.ScaleLoc1Text, writes, decimalSeparator);
-    if (error.empty() && inputs.ScaleClicks > 1) {
-        error = SaveScaleLoc("2", inputs.ScaleLoc2Text, writes, decimalSeparator);
+    const PreparedSave save = PrepareSave(inputs, decimalSeparator);
+    IniFile(iniPath).Update(
+        [&](IniDocument& document) { ApplySave(document, section, save, inputs.List); });
+}
+
+void WriteMapSettings(IniDocument& document, const std::string& section,
+                      const MapSettingsInputs& inputs, char decimalSeparator) {
+    ApplySave(document, section, PrepareSave(inputs, decimalSeparator), inputs.List);
+}
+
+void RewriteListAfterDelete(IniDocument& document, const std::string& section, int removedIndex,
+                            const LocationList& list) {
+    if (removedIndex >= 0 && static_cast<std::size_t>(removedIndex) >= list.Count()) {
+        // The last line went: only its key changes.
+        document.DeleteKey(section, ListKey(static_cast<std::size_t>(removedIndex) + 1));
+        return;
     }
-    if (error.empty()) {
-        SaveScalePixel("1", inputs.Scale1PixelCaption, writes);
-        SaveScalePixel("2", inputs.Scale2PixelCaption, writes);
-    } else {
-        ShowMessage(error);
-    }
-    IniFile(iniPath).Update([&](IniDocument& document) {
-        for (const auto& [key, value] : writes) {
-            document.WriteString(section, key, value);
-        }
-        if (error.empty()) {
-            WriteList(document, section, inputs.List);
-        }
-        DeleteSurplusListKeys(document, section, inputs.List.Count() + 1);
-    });
+    WriteList(document, section, list);
+    document.DeleteKey(section, ListKey(list.Count() + 1));
 }
 
 void RewriteListAfterDelete(const std::string& iniPath, const std::string& section,
                             int removedIndex, const LocationList& list) {
     IniFile(iniPath).Update([&](IniDocument& document) {
-        if (removedIndex >= 0 && static_cast<std::size_t>(removedIndex) >= list.Count()) {
-            // The last line went: only its key changes.
-            document.DeleteKey(section, ListKey(static_cast<std::size_t>(removedIndex) + 1));
-            return;
-        }
-        WriteList(document, section, list);
-        document.DeleteKey(section, ListKey(list.Count() + 1));
+        RewriteListAfterDelete(document, section, removedIndex, list);
     });
 }
 
 std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
                                                const std::string& section, char decimalSeparator) {
-    const IniDocument document = IniFile(iniPath).Read();
+    return ReadMapSection(IniFile(iniPath).Read(), section, decimalSeparator);
+}
+
+std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
+                                               const std::string& section, char decimalSeparator) {
     if (!document.SectionExists(section)) {
         return std::nullopt;
     }

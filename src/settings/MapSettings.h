@@ -12,6 +12,8 @@
 
 #include "model/LocationList.h"
 
+class IniDocument;
+
 // What a save reads from the window: the saved state of the scale points lives in the texts of
 // the two scale-point boxes and the captions of the two pixel labels.
 struct MapSettingsInputs {
@@ -31,10 +33,18 @@ struct MapSettingsInputs {
 void SaveMapSettings(const std::string& iniPath, const std::string& section,
                      const MapSettingsInputs& inputs, char decimalSeparator);
 
+// The same save into a document already read under the file's lock, as part of a larger update.
+// Messages are shown through ShowMessage as they are found: a caller that holds the lock defers
+// them until it lets go.
+void WriteMapSettings(IniDocument& document, const std::string& section,
+                      const MapSettingsInputs& inputs, char decimalSeparator);
+
 // The list rewrite after Delete: `removedIndex` is the 0-based line that was selected when the
 // key was released (-1 for none); `list` holds the lines after the removal.
 void RewriteListAfterDelete(const std::string& iniPath, const std::string& section,
                             int removedIndex, const LocationList& list);
+void RewriteListAfterDelete(IniDocument& document, const std::string& section, int removedIndex,
+                            const LocationList& list);
 
 struct StoredScalePoint {
     std::string LocName;  // "Unknown" when the key is missing
@@ -47,9 +57,19 @@ struct StoredScalePoint {
 struct StoredMapSection {
     std::vector<std::string> ListLines;      // ListItem01.. up to the first missing or empty one
     std::array<StoredScalePoint, 2> Points;  // scale point 1 and 2
+
+    bool operator==(const StoredMapSection&) const = default;
 };
+
+inline bool operator==(const StoredScalePoint& a, const StoredScalePoint& b) {
+    return a.LocName == b.LocName && a.Latitude == b.Latitude && a.Longitude == b.Longitude &&
+           a.PixelX == b.PixelX && a.PixelY == b.PixelY;
+}
 
 // Reads `section`; nullopt when the file is missing or the section holds no key.
 // `decimalSeparator` is the one floats are read with; a value that does not parse reads as 0.
 std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
+                                               const std::string& section, char decimalSeparator);
+// The same from a document already read.
+std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
                                                const std::string& section, char decimalSeparator);

@@ -26,6 +26,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -45,6 +46,7 @@
 #include "ui/MapFileDialog.h"
 #include "ui/MapTools.h"
 #include "ui/MessageBoxes.h"
+#include "ui/SettingsWatcher.h"
 #include "ui/SystemColours.h"
 #include "ui/UGetLocDlg.h"
 
@@ -621,10 +623,16 @@ void TForm1::ConnectHandlers() {
     connect(ChangeScaleBtn, &QPushButton::clicked, this,
             [this] { RunHandler([this] { Core.ChangeScaleBtnClick(); }); });
     // The core always reads what the boxes show: each edit is handed over as it happens.
-    connect(ScaleLoc1Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc1Text = ToCore(text); });
-    connect(ScaleLoc2Edt, &QLineEdit::textEdited, this,
-            [this](const QString& text) { Core.ScaleLoc2Text = ToCore(text); });
+    connect(ScaleLoc1Edt, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Core.ScaleLoc1Text = ToCore(text);
+        Core.ScaleTextEdited[0] = true;
+    });
+    connect(ScaleLoc2Edt, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Core.ScaleLoc2Text = ToCore(text);
+        Core.ScaleTextEdited[1] = true;
+    });
+    connect(new SettingsWatcher(Core.IniPath, this), &SettingsWatcher::changed, this,
+            &TForm1::ReloadSettings);
     ScaleLoc1Edt->installEventFilter(this);
     ScaleLoc2Edt->installEventFilter(this);
     StaticText1->installEventFilter(this);
@@ -693,6 +701,22 @@ bool TForm1::FocusLeftForControlOfWindow(const QEvent* event) const {
 
 void TForm1::ScaleChange() {
     RunHandler([this] { Core.ScaleChange(); });
+}
+
+void TForm1::ReloadSettings() {
+    if (QApplication::activeModalWidget() != nullptr) {
+        // A dialog's answer will be applied to the section as it is then; showing another
+        // program's change under it would move the list the user is deciding about.
+        if (!reloadWaiting_) {
+            reloadWaiting_ = true;
+            QTimer::singleShot(200, this, [this] {
+                reloadWaiting_ = false;
+                ReloadSettings();
+            });
+        }
+        return;
+    }
+    RunHandler([this] { Core.Reload(); });
 }
 
 void TForm1::Image1Click() {

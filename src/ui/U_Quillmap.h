@@ -149,6 +149,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void LoadmapBtnClick();
     void ScaleChange();
     void AboutClick();
+    // Shows what another program saved in the map's section (the settings file changed on
+    // disk); while a modal dialog is open it waits until that has closed.
+    void ReloadSettings();
     // Shows in the status bar what a click at `point` of the map (Image1's coordinates) would
     // record or add; nothing for a point off the bitmap.
     void ShowCursorReadout(std::optional<QPoint> point);
@@ -203,6 +206,7 @@ class TForm1 : public QMainWindow, public ScreenPort {
     TAddLocDlg* EntryDialog();
     QFileDialog* loadMapDlg_ = nullptr;
     QString lastMapFile_;
+    bool reloadWaiting_ = false;  // a reload waits for a modal dialog to close
     bool activated_ = false;      // FormActivate has been started
     bool closing_ = false;        // the window is being destroyed
     bool userSelecting_ = false;  // the user's selection is being handed to the core

@@ -4,7 +4,7 @@
 
 #include <string>
 
-enum class DotColour { Black, Red };
+#include "document/MapMarks.h"
 
 // The three public fields of the location entry dialog, which keep their values between showings.
 struct LocationEntry {
@@ -15,32 +15,17 @@ struct LocationEntry {
     bool Blank = false;
 };
 
-class ScreenPort {
+// The marks and texts of the map (document/MapMarks.h), and the entry dialog.
+class ScreenPort : public MapMarks {
   public:
-    virtual ~ScreenPort() = default;
-
-    // Loads the bitmap at `path` into the map image, replacing the picture (and erasing every
-    // dot). Throws std::runtime_error with a message for the user when it cannot be loaded; the
-    // previous picture then stays.
-    virtual void LoadBitmap(const std::string& path) = 0;
-
-    // Draws a dot into the map bitmap: a filled circle over (x-3, y-3)..(x+3, y+3), right and
-    // bottom edges excluded.
-    virtual void DrawDot(int x, int y, DotColour colour) = 0;
-
     // The location entry dialog: its fields, and a modal showing with `caption`; true on OK.
     virtual LocationEntry DialogFields() const = 0;
     virtual void SetDialogFields(const LocationEntry& fields) = 0;
     virtual bool ExecuteDialog(const std::string& caption) = 0;
-
-    // The core changed texts of controls (scale-point boxes, labels, page caption); the screen
-    // shows them anew. Changes to the list reach the view through LocationListObserver.
-    virtual void TextsChanged() = 0;
 };
 
 // A screen that shows nothing: bitmaps "load" without being read, dots are not drawn, and the
-// dialog is always cancelled. For the command-line tool, which needs only the map's name and
-// path, and for measuring the core alone.
+// dialog is always cancelled. For measuring the window's core alone.
 class NullScreen : public ScreenPort {
   public:
     void LoadBitmap(const std::string&) override {}

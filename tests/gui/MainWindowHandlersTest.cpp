@@ -167,28 +167,40 @@ class MainWindowHandlersTest : public WindowTest {
     }
 
     // The file side of Delete, through the list: which keys the rewrite writes. The file's second
-    // line was edited by hand after the load, which shows whether a line was rewritten.
+    // line was edited by hand after the load: the Delete works on the file as it is then, so the
+    // hand edit stays, and a Delete of the line that the edit replaced says so and changes nothing.
     void deleteRewritesTheListKeys_data() {
         QTest::addColumn<int>("row");  // -1: no line selected
         QTest::addColumn<QList<QByteArray>>("keys");
-        QTest::newRow("middle line: every line rewritten, the surplus key deleted")
+        QTest::addColumn<bool>("gone");  // the selected line is no longer in the file
+        QTest::newRow("middle line, edited by hand meanwhile: a message, the file as it was")
             << 1
             << QList<QByteArray>{"ListItem01=Four Corners;   36 59 56 ;  -109  2 42",
-                                 "ListItem02=Cape Alava, WA;   48 10  0 ;  -124 44  0"};
+                                 "ListItem02=Edited by hand",
+                                 "ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0"}
+            << true;
+        QTest::newRow("first line: the lines after it rewritten, the surplus key deleted")
+            << 0
+            << QList<QByteArray>{"ListItem01=Edited by hand",
+                                 "ListItem02=Cape Alava, WA;   48 10  0 ;  -124 44  0"}
+            << false;
         QTest::newRow("last line: only its key deleted")
             << 2
             << QList<QByteArray>{"ListItem01=Four Corners;   36 59 56 ;  -109  2 42",
-                                 "ListItem02=Edited by hand"};
+                                 "ListItem02=Edited by hand"}
+            << false;
         QTest::newRow("no line selected: nothing removed, every line rewritten")
             << -1
             << QList<QByteArray>{"ListItem01=Four Corners;   36 59 56 ;  -109  2 42",
-                                 "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47",
-                                 "ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0"};
+                                 "ListItem02=Edited by hand",
+                                 "ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0"}
+            << false;
     }
 
     void deleteRewritesTheListKeys() {
         QFETCH(int, row);
         QFETCH(QList<QByteArray>, keys);
+        QFETCH(bool, gone);
         StartCalibrated();
         LocationListView* list = form_->LocationList;
         QVERIFY(FocusOn(list));
@@ -200,20 +212,23 @@ class MainWindowHandlersTest : public WindowTest {
         EditSettings("ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 ",
                      "ListItem02=Edited by hand");
         QTest::keyClick(list, Qt::Key_Delete);
-        QCOMPARE(list->model()->rowCount(), row >= 0 ? 2 : 3);
+        QCOMPARE(list->model()->rowCount(), keys.size());
         QCOMPARE(ListKeys(), keys);
+        QCOMPARE(messages_->messages.size(), gone ? std::size_t{1} : std::size_t{0});
         QVERIFY(folder_->Settings().contains("Sname2=Ballast Key, FL"));
     }
 
     // Leaving a scale-point box for another control saves even when the box was not edited: the
-    // save puts back a list line removed from the file by hand.
+    // save deletes an empty list key that was added to the file by hand after the last line.
     void leavingAnUneditedBoxSaves() {
         StartCalibrated();
-        EditSettings("ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0 \r\n", "");
+        EditSettings("ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0 \r\n",
+                     "ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0 \r\nListItem04=\r\n");
         QVERIFY(FocusOn(form_->ScaleLoc1Edt, Qt::MouseFocusReason));
-        QVERIFY(!folder_->Settings().contains("ListItem03"));
+        QVERIFY(folder_->Settings().contains("ListItem04="));
         QTest::keyClick(form_->ScaleLoc1Edt, Qt::Key_Tab);
         QVERIFY(form_->ScaleLoc2Edt->hasFocus());
+        QVERIFY(!folder_->Settings().contains("ListItem04"));
         QCOMPARE(ListKeys().size(), 3);
         QVERIFY(ListKeys().at(2).startsWith("ListItem03=Cape Alava, WA;"));
         QVERIFY(messages_->messages.empty());

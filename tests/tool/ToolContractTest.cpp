@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <charconv>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -415,4 +420,44 @@ TEST_F(ToolContract, DefaultSettingsFileIsTheWindowsOne) {
     EXPECT_EQ(seeded.Status, 0) << seeded.Err;
     EXPECT_EQ(seeded.Out, "48.1666666667 -124.7333333333\n");
     EXPECT_EQ(installed.Read("data/quillmap/Mercator.ini"), kSettings);
+}
+
+// Twenty imports of one place each, started at once, are twenty changes of the file: each one
+// adds its place to the list as the file holds it when its turn comes, so none is lost.
+TEST_F(ToolContract, ParallelImportsLoseNoPlace) {
+    constexpr int kImports = 20;
+    for (int i = 0; i < kImports; ++i) {
+        folder.Write("one" + std::to_string(i) + ".csv",
+                     "name,latitude,longitude\nPlace " + std::to_string(i) + ",40,-100\n");
+    }
+    std::vector<pid_t> children;
+    for (int i = 0; i < kImports; ++i) {
+        const std::string file = folder.File("one" + std::to_string(i) + ".csv");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+            execl(QUILLMAP_TOOL, QUILLMAP_TOOL, "import", "--settings", ini.c_str(), "Worked.bmp",
+                  file.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    WindowCore window(folder.Folder(), "Worked.bmp");
+    const LocationList& list = window.core.List;
+    ASSERT_EQ(list.Count(), 2u + kImports);
+    std::set<std::string> names;
+    for (std::size_t k = 2; k < list.Count(); ++k) {
+        names.insert(list.Text(k).substr(0, list.Text(k).find(';')));
+    }
+    for (int i = 0; i < kImports; ++i) {
+        EXPECT_EQ(names.count("Place " + std::to_string(i)), 1u) << i;
+    }
 }

@@ -1,0 +1,670 @@
+#include "document/MapDocument.h"
+
+#include <memory>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "angles/UAngles.h"
+#include "model/Calibration.h"
+#include "model/LocationLine.h"
+#include "platform/IniFile.h"
+#include "platform/Messages.h"
+#include "platform/Utf8.h"
+#include "platform/ValueText.h"
+#include "settings/MapSettings.h"
+
+namespace {
+const char* const kDefaultMap = "USA.bmp";
+const char* const kClickFirst = "Click 1st scale point:";
+const char* const kClickSecond = "Click 2nd scale point:";
+const char* const kScalingComplete =
+    "Scaling complete. Click a point to see its Lat Long or a  list location to see it on the map.";
+const char* const kScalingRestarted = "Scaling restarted. ";
+const char* const kUnclickedCaption = "Pixel  location: Y=0, X=0";
+
+const char* const kDefaultLines[] = {
+    "Cape Alava, WA; 48 10 N; 124 44 W",
+    "Ballast key, FL; 24 31 15 N; 81 57 49 W",
+    "Four Corners; 36 59 56 N; 109 2 42 W",
+    "Estcourt Station, ME; 47 27 58 N; 69 13 47 W",
+    " ",
+};
+
+// The file-name part of a path: what follows its last folder separator.
+std::string FileNamePart(const std::string& path) {
+    const std::string::size_type slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The record of a place at a known pixel, as adding or editing a place makes it.
+std::unique_ptr<TDefinedloc> PlaceRecord(const std::string& name, long double latitude,
+                                         long double longitude, std::int32_t y, std::int32_t x) {
+    auto record = std::make_unique<TDefinedloc>();
+    record->LocName = name;
+    record->Latitude = latitude;
+    record->Longitude = longitude;
+    record->ProjX = MercatorX(longitude);
+    record->ProjY = MercatorY(latitude);
+    record->PixelX = x;
+    record->PixelY = y;
+    return record;
+}
+
+std::string PixelCaption(std::int32_t row, std::int32_t column) {
+    return "Pixel location Y=" + std::to_string(row) + ", X=" + std::to_string(column);
+}
+
+// The line holding `text` nearest `index` (the earlier of two equally near), if any.
+std::optional<std::size_t> FindLine(const LocationList& list, const std::string& text,
+                                    std::size_t index) {
+    const std::size_t count = list.Count();
+    for (std::size_t distance = 0; distance <= count; ++distance) {
+        if (distance <= index && index - distance < count && list.Text(index - distance) == text) {
+            return index - distance;
+        }
+        if (distance > 0 && index + distance < count && list.Text(index + distance) == text) {
+            return index + distance;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string GoneMessage(const std::string& text) {
+    return "The line \"" + text +
+           "\" is no longer in the list: another program changed the map's places. Nothing was "
+           "changed.";
+}
+
+// Holds the messages shown while the settings file is locked, and shows them once it is let go.
+class DeferredMessages {
+  public:
+    DeferredMessages()
+        : previous_(SetMessageHandler([this](const std::string& text) { held_.push_back(text); })) {
+    }
+    ~DeferredMessages() { Release(); }
+    DeferredMessages(const DeferredMessages&) = delete;
+    DeferredMessages& operator=(const DeferredMessages&) = delete;
+    void Release() {
+        if (released_) {
+            return;
+        }
+        released_ = true;
+        SetMessageHandler(previous_);
+        for (const std::string& text : held_) {
+            ShowMessage(text);
+        }
+    }
+
+  private:
+    std::vector<std::string> held_;
+    MessageHandler previous_;
+    bool released_ = false;
+};
+}  // namespace
+
+MapDocument::MapDocument(MapMarks& marks, ProgramPlaces places)
+    : Places(std::move(places)), marks_(marks) {
+    MapPath = Places.MapsFolder + kDefaultMap;
+    MapName = FileNamePart(MapPath);
+    IniPath = Places.SettingsFile;
+    for (const char* line : kDefaultLines) {
+        List.Append(line);
+    }
+}
+
+char MapDocument::Separator() const {
+    return DecimalSeparator ? DecimalSeparator() : UserDecimalSeparator();
+}
+
+ScaleReference MapDocument::Reference() const {
+    return ScaleReference{XScale, YScale, RefProjX, RefProjY, RefPixelX, RefPixelY};
+}
+
+bool MapDocument::Calibrated() const {
+    // Before the first activation Scaling is false too, but no scale has been computed yet.
+    return !Scaling && XScale != 0 && YScale != 0;
+}
+
+PixelPosition MapDocument::TypedLocationPixel(long double latitude, long double longitude) const {
+    return PlaceTypedLocation(MercatorX(longitude), MercatorY(latitude), ScaleLocs[1], XScale,
+                              YScale);
+}
+
+// ---------------------------------------------------------------- location lines
+
+bool MapDocument::ParseLocation(const std::string& line, TDefinedloc& record) const {
+    return ::ParseLocation(line, record, Scaling);
+}
+
+void MapDocument::ParseListLines(const std::unordered_set<std::string>& reported) {
+    for (std::size_t k = 0; k < List.Count(); ++k) {
+        auto record = std::make_unique<TDefinedloc>();
+        if (ParseLocation(List.Text(k), *record)) {
+            List.Attach(k, std::move(record));
+        } else if (reported.count(List.Text(k)) == 0) {
+            ShowMessage("Location " + std::to_string(k + 1) + "(" + List.Text(k) + ") is invalid");
+        }
+    }
+}
+
+void MapDocument::ParseAllLocations() {
+    if (!ParseLocation(ScaleLoc1Text, ScaleLocs[0])) {
+        ShowMessage("Scalelocation 1 is invalid format");
+        return;
+    }
+    if (!ParseLocation(ScaleLoc2Text, ScaleLocs[1])) {
+        ShowMessage("Scalelocation 2 is invalid format");
+        return;
+    }
+    ParseListLines();
+}
+
+// ---------------------------------------------------------------- calibration
+
+void MapDocument::WaitForFirstScalePoint(const std::string& prefix) {
+    Scaling = true;
+    ScaleClicks = 0;
+    SetScaleCaption = prefix + kClickFirst + ScaleLocs[0].LocName;
+}
+
+void MapDocument::RecordScalePoint(std::int32_t x, std::int32_t y) {
+    if (ScaleClicks < 0 || ScaleClicks > 1) {
+        // Two points are recorded but the calibration did not complete: there is no third
+        // scale point, so this click starts the calibration over.
+        WaitForFirstScalePoint(kScalingRestarted);
+        marks_.TextsChanged();
+        return;
+    }
+    TDefinedloc& point = ScaleLocs[static_cast<std::size_t>(ScaleClicks)];
+    marks_.DrawDot(x, y, DotColour::Black);
+    point.ProjX = MercatorX(point.Longitude);
+    point.ProjY = MercatorY(point.Latitude);
+    const bool changed = x != point.PixelX || y != point.PixelY;
+    if (changed) {
+        point.PixelX = x;
+        point.PixelY = y;
+    }
+    ++ScaleClicks;
+    if (ScaleClicks == 1) {
+        Scale1PixelCaption = PixelCaption(y, x);
+        SetScaleCaption = kClickSecond + ScaleLocs[1].LocName;
+        marks_.TextsChanged();
+        if (changed) {
+            SaveMapSettings(MapName);
+        }
+        return;
+    }
+    Scale2PixelCaption = PixelCaption(y, x);
+    marks_.TextsChanged();
+    CompleteCalibration(changed);
+}
+
+void MapDocument::CompleteCalibration(bool changed) {
+    const TDefinedloc& point1 = ScaleLocs[0];
+    const TDefinedloc& point2 = ScaleLocs[1];
+    const bool complete =
+        (point2.PixelX != 0 || point1.PixelX != 0) && (point2.PixelY != 0 || point1.PixelY != 0);
+    if (!complete) {
+        return;
+    }
+    ScaleReference reference{0, 0, point2.ProjX, point2.ProjY, point2.PixelX, point2.PixelY};
+    const std::string problem = ComputeScale(point1, reference);
+    if (!problem.empty()) {
+        // A degenerate pair would divide by zero in the mappings: refuse it and wait for new
+        // scale points, keeping the last usable calibration values untouched.
+        WaitForFirstScalePoint("");
+        marks_.TextsChanged();
+        ShowMessage(problem);
+        return;
+    }
+    SetScaleCaption = kScalingComplete;
+    marks_.TextsChanged();
+    if (changed) {
+        SaveMapSettings(MapName);
+    }
+    Scaling = false;
+    RefProjX = reference.RefProjX;
+    RefProjY = reference.RefProjY;
+    RefPixelX = reference.RefPixelX;
+    RefPixelY = reference.RefPixelY;
+    XScale = reference.XScale;
+    YScale = reference.YScale;
+    ScaleCheckCaption = ScaleCheckText(reference);
+    marks_.TextsChanged();
+    ReprojectList();
+}
+
+void MapDocument::ReprojectList() {
+    const ScaleReference reference = Reference();
+    for (std::size_t k = 0; k < List.Count(); ++k) {
+        TDefinedloc* record = List.Record(k);
+        if (record == nullptr) {
+            continue;  // a line that did not parse has no place to compute
+        }
+        record->ProjX = MercatorX(record->Longitude);
+        record->ProjY = MercatorY(record->Latitude);
+        const PixelPosition pixel = ReprojectPixel(record->ProjX, record->ProjY, reference);
+        record->PixelX = pixel.X;
+        record->PixelY = pixel.Y;
+    }
+}
+
+void MapDocument::HighlightPoint(std::int32_t x, std::int32_t y) {
+    if (MarkX >= 0) {
+        marks_.DrawDot(MarkX, MarkY, DotColour::Black);
+    }
+    marks_.DrawDot(x, y, DotColour::Red);
+    MarkX = x;
+    MarkY = y;
+}
+
+void MapDocument::AddLocation(const std::string& name, long double latitude, long double longitude,
+                              std::int32_t y, std::int32_t x) {
+    Transact([&] {
+        const int selectionBefore = List.Selected();
+        AppendLocation(name, latitude, longitude, y, x);
+        History.Record(List, List.Count() - 1, {}, 1, selectionBefore);
+        SaveMapSettings(MapName);
+    });
+}
+
+void MapDocument::AddLocations(const std::vector<TDefinedloc>& places) {
+    if (!Calibrated() || places.empty()) {
+        return;
+    }
+    Transact([&] {
+        const int selectionBefore = List.Selected();
+        const std::size_t first = List.Count();
+        for (const TDefinedloc& place : places) {
+            const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
+            AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
+        }
+        History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
+        // One save for the whole list: an import of many places is one change of the file.
+        SaveMapSettings(MapName);
+    });
+}
+
+void MapDocument::AppendLocation(const std::string& name, long double latitude,
+                                 long double longitude, std::int32_t y, std::int32_t x) {
+    List.Append(LocationLineText(name, latitude, longitude),
+                PlaceRecord(name, latitude, longitude, y, x));
+    List.Select(static_cast<int>(List.Count()) - 1);
+    LocationListClick();
+}
+
+// ---------------------------------------------------------------- settings
+
+void MapDocument::SaveMapSettings(const std::string& section) {
+    if (!MapLoaded) {
+        return;
+    }
+    if (transaction_ == nullptr) {
+        // A save on its own is a transaction of its own.
+        Transact([&] { SaveMapSettings(section); });
+        return;
+    }
+    const MapSettingsInputs inputs{ScaleLoc1Text,      ScaleLoc2Text, Scale1PixelCaption,
+                                   Scale2PixelCaption, ScaleClicks,   List};
+    WriteMapSettings(*transaction_, section, inputs, Separator());
+}
+
+bool MapDocument::LoadMapSettings(const std::string& section) {
+    const IniDocument document = IniFile(IniPath).Read();
+    std::optional<StoredMapSection> stored = ReadMapSection(document, section, Separator());
+    seen_ = stored;
+    if (!stored) {
+        return false;
+    }
+    List.Assign(std::move(stored->ListLines));
+    ParseListLines();
+    for (std::size_t i = 0; i < 2; ++i) {
+        const StoredScalePoint& from = stored->Points[i];
+        TDefinedloc& point = ScaleLocs[i];
+        point.LocName = from.LocName;
+        point.Latitude = from.Latitude;
+        point.Longitude = from.Longitude;
+        point.PixelX = from.PixelX;
+        point.PixelY = from.PixelY;
+    }
+    WaitForFirstScalePoint("");
+    ReplayStoredClicks();
+    return true;
+}
+
+void MapDocument::ReplayStoredClicks() {
+    std::string* const boxes[] = {&ScaleLoc1Text, &ScaleLoc2Text};
+    std::string* const captions[] = {&Scale1PixelCaption, &Scale2PixelCaption};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TDefinedloc& point = ScaleLocs[i];
+        if (!ScaleTextEdited[i]) {
+            *boxes[i] = LocationLineText(point.LocName, point.Latitude, point.Longitude);
+        }
+        // The label always shows this map's stored position, never the previous map's, so the
+        // next save writes back what the section held.
+        *captions[i] = PixelCaption(point.PixelY, point.PixelX);
+        // Point 2 is replayed only after point 1: replayed alone it would be recorded as the
+        // first scale point and saved under X1/Y1.
+        const bool replay =
+            point.PixelX > 0 && point.PixelY > 0 && ScaleClicks == static_cast<int>(i);
+        marks_.TextsChanged();
+        if (replay) {
+            RecordScalePoint(point.PixelX, point.PixelY);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- transactions
+
+void MapDocument::Transact(const std::function<void()>& change) {
+    if (!MapLoaded || transaction_ != nullptr) {
+        change();  // nothing is saved before a map is open; a nested change is part of the outer
+        return;
+    }
+    tookOver_ = false;
+    {
+        DeferredMessages messages;
+        struct Clear {
+            IniDocument*& slot;
+            ~Clear() { slot = nullptr; }
+        };
+        std::optional<StoredMapSection> written;
+        IniFile(IniPath).Update([&](IniDocument& document) {
+            const Clear clear{transaction_};
+            const std::optional<StoredMapSection> stored =
+                ReadMapSection(document, MapName, Separator());
+            if (stored != seen_) {
+                TakeOver(stored);
+            }
+            transaction_ = &document;
+            change();
+            written = ReadMapSection(document, MapName, Separator());
+        });
+        // Only a write that went through is what the file now holds: after a refused one, the
+        // next transaction finds the file as this document last saw it and writes its change too.
+        seen_ = std::move(written);
+        messages.Release();
+    }
+    if (tookOver_) {
+        RedrawMarks();
+    }
+}
+
+bool MapDocument::Reload() {
+    if (!MapLoaded || transaction_ != nullptr) {
+        return false;
+    }
+    const std::optional<StoredMapSection> stored =
+        ReadMapSection(IniFile(IniPath).Read(), MapName, Separator());
+    if (stored == seen_) {
+        return false;  // our own save, or nothing of this map's section changed
+    }
+    tookOver_ = false;
+    TakeOver(stored);
+    RedrawMarks();
+    return true;
+}
+
+void MapDocument::TakeOver(const std::optional<StoredMapSection>& stored) {
+    tookOver_ = true;
+    const std::optional<StoredMapSection> before = std::move(seen_);
+    seen_ = stored;
+    // The selection stays on its line where that line is still there.
+    const int selected = List.Selected();
+    const std::string selectedText =
+        selected >= 0 ? List.Text(static_cast<std::size_t>(selected)) : std::string();
+    // A line that did not read was reported when it was first read: only new ones are now.
+    std::unordered_set<std::string> reported;
+    for (std::size_t k = 0; k < List.Count(); ++k) {
+        if (List.Record(k) == nullptr) {
+            reported.insert(List.Text(k));
+        }
+    }
+    List.Assign(stored ? stored->ListLines : std::vector<std::string>{});
+    ParseListLines(reported);
+    if (selected >= 0) {
+        const auto found = FindLine(List, selectedText, static_cast<std::size_t>(selected));
+        List.Select(found ? static_cast<int>(*found) : -1);
+    }
+    const bool pointsChanged = !before || !stored || before->Points != stored->Points;
+    if (stored && pointsChanged) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            const StoredScalePoint& from = stored->Points[i];
+            TDefinedloc& point = ScaleLocs[i];
+            point.LocName = from.LocName;
+            point.Latitude = from.Latitude;
+            point.Longitude = from.Longitude;
+            point.PixelX = from.PixelX;
+            point.PixelY = from.PixelY;
+        }
+        // Calibrated anew from the stored points, as a load does; the replay saves nothing.
+        WaitForFirstScalePoint("");
+        ReplayStoredClicks();
+    } else if (Calibrated()) {
+        ReprojectList();
+    }
+    marks_.TextsChanged();
+}
+
+void MapDocument::RedrawMarks() {
+    if (!MapLoaded) {
+        return;
+    }
+    // Dots are drawn into the bitmap and cannot be taken back one by one: start from the
+    // picture as loaded and draw what the list and the calibration still mark.
+    marks_.LoadBitmap(MapPath);
+    const int clicked = ScaleClicks < 0 ? 0 : (ScaleClicks > 2 ? 2 : ScaleClicks);
+    for (int i = 0; i < clicked; ++i) {
+        marks_.DrawDot(ScaleLocs[i].PixelX, ScaleLocs[i].PixelY, DotColour::Black);
+    }
+    MarkX = -1;
+    LocationListClick();
+}
+
+// ---------------------------------------------------------------- map loading
+
+std::string MapDocument::MapNameOf(const std::string& path) {
+    const std::string name = FileNamePart(path);
+    if (!IsValidUtf8(name)) {
+        // The file name becomes the section name, which must be text; bytes of an unknown
+        // encoding could neither be shown nor be found again.
+        throw std::runtime_error(
+            "The name of the map file \"" + ValidUtf8(name) +
+            "\" is not valid UTF-8. Please rename the file and load it again.");
+    }
+    return name;
+}
+
+void MapDocument::OpenMap(const std::string& path) {
+    const std::string name = MapNameOf(path);
+    MapPath = path;
+    MapLoaded = true;
+    History.Clear();
+    MarkX = -1;
+    MapName = name;
+    ScaleCheckCaption.clear();
+    ScaleTextEdited = {false, false};
+    List.Clear();
+    marks_.TextsChanged();
+    if (LoadMapSettings(MapName)) {
+        return;
+    }
+    ScaleLoc1Text = "Click \"Change\" button to add 2 scaling points";
+    ScaleLoc2Text = "Each point requires: Placename; latitude; Longitude";
+    Scale1PixelCaption = kUnclickedCaption;
+    Scale2PixelCaption = kUnclickedCaption;
+    SetScaleCaption = "New map: Define 2 scaling points below to establish scale";
+    Scaling = true;
+    ScaleClicks = 0;
+    marks_.TextsChanged();
+}
+
+// ---------------------------------------------------------------- changes
+
+void MapDocument::ClickAt(std::int32_t x, std::int32_t y) {
+    if (!MapLoaded) {
+        return;  // a click on the empty map area is no point of any map
+    }
+    Transact([&] {
+        if (Scaling) {
+            RecordScalePoint(x, y);
+            return;
+        }
+        long double latitude = 0;
+        long double longitude = 0;
+        PixelToAngles(x, y, Reference(), latitude, longitude);
+        AddLocation("Clicked point", latitude, longitude, y, x);
+    });
+}
+
+std::optional<ClickedPointReadout> MapDocument::ClickReadout(std::int32_t x, std::int32_t y) const {
+    if (!MapLoaded || Scaling) {
+        return std::nullopt;
+    }
+    ClickedPointReadout readout;
+    PixelToAngles(x, y, Reference(), readout.Latitude, readout.Longitude);
+    readout.AnglesText = LocationAnglesText(readout.Latitude, readout.Longitude);
+    readout.ScaleFactor = MercatorScaleFactor(readout.Latitude);
+    return readout;
+}
+
+void MapDocument::LocationListClick() {
+    const int selected = List.Selected();
+    if (selected < 0 || List.Text(static_cast<std::size_t>(selected)).empty()) {
+        return;
+    }
+    const TDefinedloc* record = List.Record(static_cast<std::size_t>(selected));
+    if (record == nullptr) {
+        return;  // a line that did not parse has no place to show
+    }
+    HighlightPoint(record->PixelX, record->PixelY);
+}
+
+std::optional<std::size_t> MapDocument::FindSelectedLine(const std::string& text,
+                                                         std::size_t index) {
+    const std::optional<std::size_t> found = FindLine(List, text, index);
+    if (!found) {
+        ShowMessage(GoneMessage(text));
+    }
+    return found;
+}
+
+void MapDocument::DeleteSelected() {
+    const int selectedBefore = List.Selected();
+    const std::string text =
+        selectedBefore >= 0 ? List.Text(static_cast<std::size_t>(selectedBefore)) : std::string();
+    Transact([&] {
+        int selected = -1;
+        if (selectedBefore >= 0) {
+            const auto found = FindSelectedLine(text, static_cast<std::size_t>(selectedBefore));
+            if (!found) {
+                return;
+            }
+            selected = static_cast<int>(*found);
+        }
+        std::vector<ListHistory::SavedLine> removed;
+        if (selected >= 0) {
+            removed.push_back(ListHistory::Save(List, static_cast<std::size_t>(selected)));
+            List.Remove(static_cast<std::size_t>(selected));
+        }
+        const int count = static_cast<int>(List.Count());
+        List.Select(selected < count ? selected : count - 1);
+        if (selected >= 0) {
+            History.Record(List, static_cast<std::size_t>(selected), std::move(removed), 0,
+                           selected);
+        }
+        if (transaction_ != nullptr) {
+            RewriteListAfterDelete(*transaction_, MapName, selected, List);
+        }
+    });
+}
+
+void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
+                                  long double longitude) {
+    const int selectedBefore = List.Selected();
+    if (selectedBefore < 0) {
+        return;
+    }
+    const std::string text = List.Text(static_cast<std::size_t>(selectedBefore));
+    Transact([&] {
+        const auto found = FindSelectedLine(text, static_cast<std::size_t>(selectedBefore));
+        if (!found) {
+            return;
+        }
+        const std::size_t index = *found;
+        const int selected = static_cast<int>(index);
+        const PixelPosition pixel = TypedLocationPixel(latitude, longitude);
+        std::vector<ListHistory::SavedLine> before{ListHistory::Save(List, index)};
+        List.Remove(index);
+        List.Insert(index, LocationLineText(name, latitude, longitude),
+                    PlaceRecord(name, latitude, longitude, pixel.Y, pixel.X));
+        List.Select(selected);
+        History.Record(List, index, std::move(before), 1, selected);
+        LocationListClick();
+        SaveMapSettings(MapName);
+    });
+}
+
+void MapDocument::ScaleChange() {
+    // The box's text is saved as it stands: the user's last action wins over a reload.
+    const std::array<std::string, 2> typed{ScaleLoc1Text, ScaleLoc2Text};
+    const std::array<bool, 2> edited = ScaleTextEdited;
+    Transact([&] {
+        if (edited[0]) {
+            ScaleLoc1Text = typed[0];
+        }
+        if (edited[1]) {
+            ScaleLoc2Text = typed[1];
+        }
+        ScaleTextEdited = {false, false};
+        SaveMapSettings(MapName);
+    });
+}
+
+void MapDocument::Rescale() {
+    History.Clear();
+    List.ReleaseRecords();
+    ParseAllLocations();
+    WaitForFirstScalePoint("");
+    MarkX = -1;
+    Scale1PixelCaption.clear();
+    Scale2PixelCaption.clear();
+    ScaleCheckCaption.clear();
+    marks_.TextsChanged();
+}
+
+void MapDocument::Undo() {
+    ListHistory::Outcome outcome = ListHistory::Outcome::Nothing;
+    Transact([&] {
+        outcome = History.Undo(List);
+        if (outcome == ListHistory::Outcome::Applied) {
+            SaveMapSettings(MapName);
+        }
+    });
+    AfterHistoryStep(outcome);
+}
+
+void MapDocument::Redo() {
+    ListHistory::Outcome outcome = ListHistory::Outcome::Nothing;
+    Transact([&] {
+        outcome = History.Redo(List);
+        if (outcome == ListHistory::Outcome::Applied) {
+            SaveMapSettings(MapName);
+        }
+    });
+    AfterHistoryStep(outcome);
+}
+
+void MapDocument::AfterHistoryStep(ListHistory::Outcome outcome) {
+    if (outcome == ListHistory::Outcome::Skipped) {
+        ShowMessage(
+            "That change was skipped: its lines are no longer in the list (another program "
+            "changed the map's places).");
+        return;
+    }
+    if (outcome == ListHistory::Outcome::Applied && !tookOver_) {
+        RedrawMarks();  // a take-over has drawn them already
+    }
+}

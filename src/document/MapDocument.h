@@ -1,0 +1,191 @@
+#pragma once
+// One map's domain: its section of the settings file, its calibration (two scale points), its
+// location list and the history of that list, and every operation that changes them. The window
+// (window/MainWindowCore.h) and quillmap-tool both work on a map through this class.
+//
+// The settings file is shared with other programs (another window, quillmap-tool, an editor).
+// Every operation that changes the section is one transaction on the file as it is at that
+// moment: under the file's lock the section is read, and when it is no longer what this document
+// last read or wrote, the document takes the stored section over first (its list, its scale
+// points); only then is the operation applied and the section written. So nothing another program
+// saved in between is lost, and no save of ours leaves a gap in the list keys. Messages found
+// while the lock is held are shown after it is let go, so no message box holds up another
+// program waiting for the file.
+//
+// Errors the toolkit would raise (a bitmap that cannot be loaded, a settings file that cannot be
+// written) are thrown as std::runtime_error; validation messages go through ShowMessage.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "document/MapMarks.h"
+#include "model/Calibration.h"
+#include "model/ListHistory.h"
+#include "model/LocationList.h"
+#include "model/TDefinedloc.h"
+#include "settings/MapSettings.h"
+#include "settings/SettingsLocation.h"
+
+class IniDocument;
+
+// What a click on one bitmap pixel of a calibrated map adds: the "Clicked point" entry's angles
+// (degrees), the two angle texts of its line ("lat; lon" as the line writes them after the
+// name and "; "), and the Mercator scale factor there (the secant of the latitude: distances
+// on the map are that many times the equator's scale).
+struct ClickedPointReadout {
+    long double Latitude = 0;
+    long double Longitude = 0;
+    std::string AnglesText;
+    long double ScaleFactor = 0;
+};
+
+class MapDocument {
+  public:
+    // A document over the settings file and maps of `places`, showing its marks on `marks`.
+    MapDocument(MapMarks& marks, ProgramPlaces places);
+    virtual ~MapDocument() = default;
+    MapDocument(const MapDocument&) = delete;
+    MapDocument& operator=(const MapDocument&) = delete;
+
+    // --- Calibration state (all zero, false or empty at creation).
+    bool Scaling = false;
+    std::int32_t ScaleClicks = 0;
+    std::array<TDefinedloc, 2> ScaleLocs;
+    long double XScale = 0;
+    long double YScale = 0;
+    std::int32_t MarkX = 0;
+    std::int32_t MarkY = 0;
+    // --- Map state. Paths hold the file system's bytes; MapName is UTF-8, for it names the
+    // map's section of the settings file.
+    ProgramPlaces Places;  // the settings file and the bundled maps' folder
+    std::string MapPath;
+    std::string MapName;
+    std::string IniPath;
+    long double RefProjX = 0;
+    long double RefProjY = 0;
+    std::int32_t RefPixelX = 0;
+    std::int32_t RefPixelY = 0;
+    // A map has been opened. Until one has, nothing is saved: a save would overwrite the stored
+    // calibration of the default map.
+    bool MapLoaded = false;
+
+    // --- The saved form of the scale points, as the window's controls show it (UTF-8): the texts
+    // of the two scale-point boxes and the captions of the two pixel labels. A save writes them.
+    std::string ScaleLoc1Text = "Cape Alava, WA; 48 10 N; 124 44 W";
+    std::string ScaleLoc2Text = "Ballast Key, FL; 24 31 15 N; 81 57 49 W";
+    std::string Scale1PixelCaption;
+    std::string Scale2PixelCaption;
+    // The user is typing in scale-point box 1 or 2: a reload of the section keeps that box's
+    // text, and leaving the box saves it.
+    std::array<bool, 2> ScaleTextEdited{false, false};
+    std::string SetScaleCaption = "Click 1st scale point:";
+    // The conformality check of the last completed calibration, for the status bar; empty from
+    // each map load or Rescale until a calibration completes.
+    std::string ScaleCheckCaption;
+    LocationList List;  // the five default lines at creation
+    // The changes to List that Undo and Redo step through, this document's own changes only; it
+    // belongs to the map shown, so a load or Rescale clears it.
+    ListHistory History;
+
+    // The decimal separator of the user's locale, asked at each save and load.
+    std::function<char()> DecimalSeparator;
+
+    // --- Operations.
+    bool ParseLocation(const std::string& line, TDefinedloc& record) const;
+    void ParseAllLocations();
+    void RecordScalePoint(std::int32_t x, std::int32_t y);
+    void AddLocation(const std::string& name, long double latitude, long double longitude,
+                     std::int32_t y, std::int32_t x);
+    // Adds every place of `places` (LocName, Latitude, Longitude) as AddLocation adds a typed
+    // place, each placed by the typed-location mapping, in one transaction and one history step.
+    // Only while calibrated; nothing is added for an empty `places`.
+    void AddLocations(const std::vector<TDefinedloc>& places);
+    void HighlightPoint(std::int32_t x, std::int32_t y);
+    void SaveMapSettings(const std::string& section);
+    bool LoadMapSettings(const std::string& section);
+    // Opens the map at `path` (the file system's bytes): its name becomes the section, which is
+    // read. A file name that is not valid UTF-8 is refused before anything changes. Nothing here
+    // reads the bitmap itself: the window loads it first (MainWindowCore::LoadMap).
+    void OpenMap(const std::string& path);
+    // The section name of the map at `path`: its file name. Throws std::runtime_error for a name
+    // that is not valid UTF-8.
+    static std::string MapNameOf(const std::string& path);
+
+    // --- The calibration's mappings; meaningful only when calibrated.
+    bool Calibrated() const;
+    // The pixel at which Add a location places a typed place (degrees).
+    PixelPosition TypedLocationPixel(long double latitude, long double longitude) const;
+    // The reference values and scale factors of the calibration, for mappings done outside the
+    // document (overlays); meaningful only while Scaling is false.
+    ScaleReference Reference() const;
+
+    // --- Changes, each one transaction on the settings file.
+    // A click on bitmap pixel (x, y): a scale point while scaling, else a "Clicked point".
+    void ClickAt(std::int32_t x, std::int32_t y);
+    // What ClickAt(x, y) would add now, or nothing while scale points are being recorded or no
+    // map is open. Changes nothing.
+    std::optional<ClickedPointReadout> ClickReadout(std::int32_t x, std::int32_t y) const;
+    // Marks the selected line's place red.
+    void LocationListClick();
+    // Removes the selected line (the Delete key), found by its text nearest its index; with no
+    // line selected the list is written again unchanged. A line another program removed is not
+    // there to delete: a message says so and nothing changes.
+    void DeleteSelected();
+    // Rewrites the selected line (found as DeleteSelected finds it) as the place `entry`, placed
+    // by the typed-location mapping.
+    void ReplaceSelected(const std::string& name, long double latitude, long double longitude);
+    // Saves the scale-point boxes as they are (a box lost the focus): the user's last action wins.
+    void ScaleChange();
+    // Forgets the calibration and waits for the first scale point; the list stays.
+    void Rescale();
+    // Steps back or forward through History: this document's own changes, found by their lines'
+    // texts nearest their index. A step whose lines another program removed is skipped with a
+    // message. When no other program changed the section, the file comes back byte for byte.
+    void Undo();
+    void Redo();
+
+    // Takes over what another program saved in the section, when it differs from what this
+    // document last read or wrote: the list (the selection stays on its line where that line is
+    // still there) and the scale points (a box being edited keeps its text). Returns whether
+    // anything was taken over. Reads without the lock: a save replaces the file whole.
+    bool Reload();
+
+  protected:
+    // Runs `change` as one transaction on the settings file: under its lock, the stored section is
+    // taken over when it changed, then `change` runs, and every save it makes goes into the same
+    // update. Messages wait until the lock is let go. Before a map is open `change` just runs.
+    void Transact(const std::function<void()>& change);
+    // Draws the picture anew with what the list and the calibration mark, after a change that
+    // removed or moved marks (dots are drawn into the bitmap and cannot be taken back one by one).
+    void RedrawMarks();
+    void WaitForFirstScalePoint(const std::string& prefix);
+
+  private:
+    char Separator() const;
+    void AppendLocation(const std::string& name, long double latitude, long double longitude,
+                        std::int32_t y, std::int32_t x);
+    // Attaches each line's record; a line that does not read gets a message, unless it is in
+    // `reported`.
+    void ParseListLines(const std::unordered_set<std::string>& reported = {});
+    void CompleteCalibration(bool changed);
+    void ReprojectList();
+    void ReplayStoredClicks();
+    void TakeOver(const std::optional<StoredMapSection>& stored);
+    void AfterHistoryStep(ListHistory::Outcome outcome);
+    // The selected line's text and index, and where that line stands now (nullopt when it is
+    // gone, after a message).
+    std::optional<std::size_t> FindSelectedLine(const std::string& text, std::size_t index);
+
+    MapMarks& marks_;
+    // What this document last read or wrote of its section; nullopt for none.
+    std::optional<StoredMapSection> seen_;
+    // The document read under the lock while a transaction runs; saves go into it.
+    IniDocument* transaction_ = nullptr;
+    // A transaction took over another program's section: the marks are drawn anew after it.
+    bool tookOver_ = false;
+};

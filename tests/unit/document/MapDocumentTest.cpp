@@ -1,0 +1,244 @@
+// Two map documents on one settings file stand for two programs (two windows, a window and
+// quillmap-tool): each change of one must survive the other's next change, whichever it is.
+
+#include "document/MapDocument.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/MessageRecorder.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+const char* const kSection =
+    "[USA.bmp]\r\n"
+    "Sname1=Cape Alava, WA\r\n"
+    "Latitude1=48.1666666666667\r\n"
+    "Longitude1=-124.733333333333\r\n"
+    "Y1=60\r\n"
+    "X1=40\r\n"
+    "Y2=580\r\n"
+    "X2=600\r\n"
+    "Sname2=Ballast Key, FL\r\n"
+    "Latitude2=24.5208333333333\r\n"
+    "Longitude2=-81.9636111111111\r\n"
+    "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 \r\n"
+    "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 \r\n";
+
+const std::string kFourCorners = "Four Corners;   36 59 56 ;  -109  2 42 ";
+const std::string kEstcourt = "Estcourt Station, ME;   47 27 58 ;  -69 13 47 ";
+
+std::vector<TDefinedloc> Places(std::vector<std::string> names) {
+    std::vector<TDefinedloc> places;
+    long double latitude = 30;
+    for (const std::string& name : names) {
+        TDefinedloc place;
+        place.LocName = name;
+        place.Latitude = latitude++;
+        place.Longitude = -100;
+        places.push_back(place);
+    }
+    return places;
+}
+
+class TwoDocuments : public ::testing::Test {
+  protected:
+    TempFolder folder;
+    NoMarks marks;
+    MessageRecorder messages;
+    MapDocument one{marks, PortablePlaces(folder.Folder())};
+    MapDocument other{marks, PortablePlaces(folder.Folder())};
+
+    TwoDocuments() {
+        folder.Write("Mercator.ini", kSection);
+        for (MapDocument* document : {&one, &other}) {
+            document->DecimalSeparator = [] { return '.'; };
+            document->OpenMap(folder.File("USA.bmp"));
+        }
+    }
+
+    // The list keys' values in the file's order, and every ListItem key the file holds.
+    std::vector<std::string> StoredList() const {
+        std::vector<std::string> lines;
+        const std::string ini = folder.Read("Mercator.ini");
+        for (std::size_t at = ini.find("\nListItem"); at != std::string::npos;
+             at = ini.find("\nListItem", at + 1)) {
+            const std::size_t end = ini.find("\r\n", at + 1);
+            lines.push_back(ini.substr(at + 1, end - at - 1));
+        }
+        return lines;
+    }
+    static std::vector<std::string> Lines(const MapDocument& document) {
+        std::vector<std::string> lines;
+        for (std::size_t k = 0; k < document.List.Count(); ++k) {
+            lines.push_back(document.List.Text(k));
+        }
+        return lines;
+    }
+    static std::vector<std::string> Keys(const std::vector<std::string>& lines) {
+        std::vector<std::string> keys;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            keys.push_back((k < 9 ? "ListItem0" : "ListItem") + std::to_string(k + 1) + "=" +
+                           lines[k]);
+        }
+        return keys;
+    }
+    void Select(MapDocument& document, const std::string& text) {
+        for (std::size_t k = 0; k < document.List.Count(); ++k) {
+            if (document.List.Text(k) == text) {
+                document.List.Select(static_cast<int>(k));
+                return;
+            }
+        }
+        FAIL() << "no line " << text;
+    }
+};
+
+TEST_F(TwoDocuments, AChangeOfOneKeepsWhatTheOtherSavedMeanwhile) {
+    ASSERT_TRUE(one.Calibrated());
+    other.AddLocations(Places({"Imported A", "Imported B"}));
+    const std::vector<std::string> afterImport = Lines(other);
+    ASSERT_EQ(afterImport.size(), 4u);
+
+    one.ClickAt(300, 300);
+    std::vector<std::string> expected = afterImport;
+    expected.push_back(one.List.Text(one.List.Count() - 1));
+    EXPECT_THAT(expected.back(), ::testing::StartsWith("Clicked point;"));
+    EXPECT_EQ(Lines(one), expected);
+    EXPECT_EQ(StoredList(), Keys(expected));
+    // The one that was taken over places the other's places by its calibration.
+    ASSERT_NE(one.List.Record(2), nullptr);
+    EXPECT_GT(one.List.Record(2)->PixelX, 0);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(TwoDocuments, DeleteAfterAnotherProgramsImportLeavesNoGapAndNoHiddenLine) {
+    Select(one, kEstcourt);
+    other.AddLocations(Places({"Imported A", "Imported B"}));
+    const std::vector<std::string> imported = Lines(other);
+
+    one.DeleteSelected();
+    const std::vector<std::string> expected{kFourCorners, imported[2], imported[3]};
+    EXPECT_EQ(Lines(one), expected);
+    EXPECT_EQ(StoredList(), Keys(expected));  // ListItem01..03 and nothing after them
+    EXPECT_EQ(one.List.Selected(), 1);
+}
+
+TEST_F(TwoDocuments, UndoStepsBackOnlyItsOwnChange) {
+    one.ClickAt(300, 300);
+    const std::string click = one.List.Text(2);
+    other.AddLocations(Places({"Imported A"}));
+    const std::string imported = other.List.Text(3);
+
+    one.Undo();
+    EXPECT_EQ(Lines(one), (std::vector<std::string>{kFourCorners, kEstcourt, imported}));
+    EXPECT_EQ(StoredList(), Keys(Lines(one)));
+    one.Redo();
+    EXPECT_EQ(Lines(one), (std::vector<std::string>{kFourCorners, kEstcourt, click, imported}));
+    EXPECT_EQ(StoredList(), Keys(Lines(one)));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(TwoDocuments, AStepWhoseLinesAreGoneIsSkippedWithAMessage) {
+    one.ClickAt(300, 300);
+    const std::string click = one.List.Text(2);
+    other.Reload();
+    Select(other, click);
+    other.DeleteSelected();
+    const std::string before = folder.Read("Mercator.ini");
+
+    one.Undo();
+    EXPECT_EQ(folder.Read("Mercator.ini"), before);
+    EXPECT_EQ(Lines(one), (std::vector<std::string>{kFourCorners, kEstcourt}));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_THAT(messages.messages[0], ::testing::HasSubstr("skipped"));
+    EXPECT_FALSE(one.History.CanUndo());
+}
+
+// An edit or a delete finds its line by its text; when the line is gone it changes nothing.
+TEST_F(TwoDocuments, EditAndDeleteFindTheirLineByItsText) {
+    struct Case {
+        const char* name;
+        std::function<void(MapDocument&)> act;
+    };
+    const Case cases[] = {
+        {"delete", [](MapDocument& d) { d.DeleteSelected(); }},
+        {"edit", [](MapDocument& d) { d.ReplaceSelected("Edited", 40, -100); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("Mercator.ini", kSection);
+        one.OpenMap(folder.File("USA.bmp"));
+        other.OpenMap(folder.File("USA.bmp"));
+        messages.messages.clear();
+        Select(one, kEstcourt);
+        // The other program removes the line before it: the line moves up one place.
+        Select(other, kFourCorners);
+        other.DeleteSelected();
+        c.act(one);
+        const std::vector<std::string> now = Lines(one);
+        EXPECT_EQ(std::count(now.begin(), now.end(), kEstcourt), 0);
+        EXPECT_EQ(std::count(now.begin(), now.end(), kFourCorners), 0);
+        EXPECT_EQ(StoredList(), Keys(now));
+        EXPECT_TRUE(messages.messages.empty());
+
+        // Now the line itself is gone: a message, and the file stays as it is.
+        folder.Write("Mercator.ini", kSection);
+        one.OpenMap(folder.File("USA.bmp"));
+        other.OpenMap(folder.File("USA.bmp"));
+        Select(one, kEstcourt);
+        Select(other, kEstcourt);
+        other.DeleteSelected();
+        const std::string before = folder.Read("Mercator.ini");
+        c.act(one);
+        EXPECT_EQ(folder.Read("Mercator.ini"), before);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_THAT(messages.messages[0], ::testing::HasSubstr("no longer in the list"));
+    }
+}
+
+TEST_F(TwoDocuments, AHandEditOfAScalePointSurvivesTheNextClick) {
+    std::string ini = folder.Read("Mercator.ini");
+    ini.replace(ini.find("Sname1=Cape Alava, WA"), 21, "Sname1=Cape Alava lighthouse");
+    folder.Write("Mercator.ini", ini);
+    one.ClickAt(300, 300);
+    const std::string after = folder.Read("Mercator.ini");
+    EXPECT_NE(after.find("Sname1=Cape Alava lighthouse\r\n"), std::string::npos);
+    EXPECT_EQ(one.ScaleLocs[0].LocName, "Cape Alava lighthouse");
+    EXPECT_TRUE(one.Calibrated());
+}
+
+TEST_F(TwoDocuments, ReloadTakesOverTheOthersChangesAndKeepsTheSelection) {
+    Select(one, kEstcourt);
+    EXPECT_FALSE(one.Reload());  // nothing changed since it read the section
+    other.AddLocations(Places({"Imported A"}));
+    EXPECT_TRUE(one.Reload());
+    EXPECT_EQ(Lines(one), Lines(other));
+    EXPECT_EQ(one.List.Selected(), 1);
+    EXPECT_FALSE(one.Reload());  // its own view is now the file's
+    one.ClickAt(100, 100);
+    EXPECT_FALSE(one.Reload());  // its own save is no change of another program
+}
+
+TEST_F(TwoDocuments, ABoxBeingEditedKeepsTheUsersTextAndLeavingItSavesIt) {
+    one.ScaleLoc1Text = "Typed point; 48 10 N; 124 44 W";
+    one.ScaleTextEdited[0] = true;
+    std::string ini = folder.Read("Mercator.ini");
+    ini.replace(ini.find("Sname1=Cape Alava, WA"), 21, "Sname1=Hand edit");
+    ini.replace(ini.find("Sname2=Ballast Key, FL"), 22, "Sname2=Other hand edit");
+    folder.Write("Mercator.ini", ini);
+    EXPECT_TRUE(one.Reload());
+    EXPECT_EQ(one.ScaleLoc1Text, "Typed point; 48 10 N; 124 44 W");
+    EXPECT_THAT(one.ScaleLoc2Text, ::testing::StartsWith("Other hand edit;"));
+    one.ScaleChange();
+    const std::string after = folder.Read("Mercator.ini");
+    EXPECT_NE(after.find("Sname1=Typed point\r\n"), std::string::npos);
+    EXPECT_NE(after.find("Sname2=Other hand edit\r\n"), std::string::npos);
+}
+
+}  // namespace
