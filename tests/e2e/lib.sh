@@ -105,6 +105,16 @@ has_keyboard() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
 # wait_for_keyboard ID WHAT: waits until window ID (WHAT, for the message) has the keyboard.
 wait_for_keyboard() { wait_until "the keyboard in $2" has_keyboard "$1"; }
 
+# give_keyboard ID: true once window ID has the keyboard. Until then each call asks the X server
+# to give it to the window (without a window manager nothing else may: a window's own request
+# does not always come through, nor does the keyboard come back to the main window after a
+# dialog), so that wait_until asks again until it has.
+give_keyboard() {
+    has_keyboard "$1" && return 0
+    xdotool windowfocus "$1" 2>/dev/null || true
+    return 1
+}
+
 colour_shown() { [[ -n "$(find_colour "$1")" ]]; }
 
 # menus_open N: at least N windows of the program besides the main window are shown: its open
@@ -116,7 +126,7 @@ menus_open() { (($(program_windows | grep -cvx "$WINDOW") >= $1)); }
 wait_for_start() {
     wait_until "the window titled Quillmap" have_window "Quillmap"
     WINDOW=$(visible_window "Quillmap")
-    wait_for_keyboard "$WINDOW" "the main window"
+    wait_until "the keyboard in the main window" give_keyboard "$WINDOW"
     wait_until "the Introduction page drawn" colour_shown "$MEMO_COLOUR"
 }
 

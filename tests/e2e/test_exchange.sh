@@ -29,8 +29,7 @@ ListItem03=Clicked point;   38 10 11 ;  -104 52 33 '
 file_menu() {
     local key=$1
     shift
-    xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-    wait_for_keyboard "$WINDOW" "the main window"
+    wait_until "the keyboard in the main window" give_keyboard "$WINDOW"
     xdotool key --clearmodifiers alt+f
     wait_until "the File menu" menus_open 1
     xdotool key --clearmodifiers "$key"
@@ -47,8 +46,7 @@ close_box() {
     local box
     box=$(message_box)
     screenshot "$2"
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    wait_for_keyboard "$box" "the message box"
+    wait_until "the keyboard in the message box" give_keyboard "$box"
     xdotool key Return
     wait_until "the message box to close" no_box
 }

@@ -33,12 +33,8 @@ marked_copy() {  # marked_copy NAME: the bundled map NAME with the marker, into 
     convert "$DATA_DIR/$1" -fill "$MARKER_COLOUR" -draw 'rectangle 0,0 3,3' BMP3:"$PROGRAM_DIR/$1"
 }
 
-# Without a window manager nothing gives the keyboard back to the main window after a dialog:
-# the test gives it and waits until the window has it.
-focus_window() {
-    xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-    wait_for_keyboard "$WINDOW" "the main window"
-}
+# Without a window manager nothing gives the keyboard back to the main window after a dialog.
+focus_window() { wait_until "the keyboard in the main window" give_keyboard "$WINDOW"; }
 
 # The file name box's completion list may stay open after the dialog and hold the keyboard: Esc
 # closes it (and does nothing in the window, where nothing is measured yet). True once no window
