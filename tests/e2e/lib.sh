@@ -131,7 +131,8 @@ wait_for_start() {
 }
 
 # Starts the program (with the arguments given, if any) with the program folder as the current
-# folder and waits for its window; sets WINDOW to the window id.
+# folder and waits for its window to have the keyboard and show its first page; sets WINDOW to
+# the window id.
 start_program() {
     (cd "$PROGRAM_DIR" && exec ./quillmap "$@" >"$PROGRAM_DIR/quillmap.log" 2>&1) &
     APP_PID=$!
