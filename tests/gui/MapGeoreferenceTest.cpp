@@ -37,7 +37,7 @@ class MapGeoreferenceTest : public WindowTest {
         }
     }
 
-    void Open() { form_->Opener->Open(ToPath(folder_->Path("Scan.png"))); }
+    void Open() { form_->OpenMap(ToPath(folder_->Path("Scan.png"))); }
 
     // What a click on program pixel (x, y) gives agrees with the world file there.
     void ClicksAgreeWithTheWorldFile(int x, int y) {
@@ -71,7 +71,7 @@ class MapGeoreferenceTest : public WindowTest {
         QCOMPARE(form_->Core.ScaleLocs[1].PixelY, 598);
         ClicksAgreeWithTheWorldFile(321, 123);
         ClicksAgreeWithTheWorldFile(0, 599);
-        QVERIFY(form_->StatusBar->currentMessage().contains("Scan.pgw"));
+        QVERIFY(Ui(*form_).StatusBar->currentMessage().contains("Scan.pgw"));
         // Saved like any calibration: the section holds both points.
         const QByteArray settings = folder_->Settings();
         QVERIFY(settings.contains("[Scan.png]"));

@@ -91,7 +91,7 @@ class TextAndPathsTest : public QObject {
         dialog_ = std::make_unique<TAddLocDlg>(form_.get());
         form_->SetAddLocDlg(dialog_.get());
         StartWindow(*form_);
-        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2);
     }
 
     // Closes the window, as quitting the program does (the dialog is the window's child).
@@ -102,8 +102,8 @@ class TextAndPathsTest : public QObject {
 
     void ClickMap(QPoint pixel) {
         // The handler reads where the cursor is when it runs.
-        QCursor::setPos(form_->Image1->mapToGlobal(pixel));
-        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, pixel);
+        QCursor::setPos(Ui(*form_).Image1->mapToGlobal(pixel));
+        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, pixel);
     }
 
     // Leaves scale-point box 1 for the list, as a user's click does.
@@ -114,15 +114,15 @@ class TextAndPathsTest : public QObject {
 
     void LeaveScaleBox() {
         Activate();
-        form_->ScaleLoc1Edt->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(form_->ScaleLoc1Edt->hasFocus());
-        QTest::mouseClick(form_->LocationList->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
-        QTRY_VERIFY(!form_->ScaleLoc1Edt->hasFocus());
+        Ui(*form_).ScaleLoc1Edt->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(Ui(*form_).ScaleLoc1Edt->hasFocus());
+        QTest::mouseClick(Ui(*form_).LocationList->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
+        QTRY_VERIFY(!Ui(*form_).ScaleLoc1Edt->hasFocus());
     }
 
     void PressDeleteOnLine(int row) {
         Activate();
-        LocationListView* list = form_->LocationList;
+        LocationListView* list = Ui(*form_).LocationList;
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
         const QRect line = list->visualRect(list->model()->index(row, 0));
@@ -142,7 +142,7 @@ class TextAndPathsTest : public QObject {
             }
             ChooseFile(dialog, path);
         });
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
     }
 
     // Change Name or Lat/Long, confirming both scale points as the dialogs show them.
@@ -153,11 +153,11 @@ class TextAndPathsTest : public QObject {
             });
             QTest::mouseClick(qobject_cast<TAddLocDlg*>(first)->OKBtn, Qt::LeftButton);
         });
-        QTest::mouseClick(form_->ChangeScaleBtn, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).ChangeScaleBtn, Qt::LeftButton);
     }
 
     std::string ShownLine(int row) const {
-        return form_->LocationList->model()->index(row, 0).data().toString().toStdString();
+        return Ui(*form_).LocationList->model()->index(row, 0).data().toString().toStdString();
     }
 
   private slots:
@@ -222,7 +222,7 @@ class TextAndPathsTest : public QObject {
         const QString map = InFolder(std::string("maps/") + MoscowMap);
         LoadMapThroughDialog(map);
         QCOMPARE(form_->Core.MapName, std::string(MoscowMap));
-        QCOMPARE(form_->PageControl1->tabText(1),
+        QCOMPARE(Ui(*form_).PageControl1->tabText(1),
                  QString::fromUtf8("View map ") + QString::fromUtf8(MoscowMap));
         QVERIFY(form_->Core.Scaling);
         ConfirmScalePointsAgain();  // a new map's boxes hold prompts until the points are set
@@ -285,7 +285,7 @@ class TextAndPathsTest : public QObject {
             dialog->Edit2->setText(QString::fromUtf8("19\u00B027\u203236\u2033E"));
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         });
-        QTest::mouseClick(form_->AddlocBtn, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).AddlocBtn, Qt::LeftButton);
         const std::string line = std::string(Lodz) + ";   51 46  0 ;   19 27 36 ";
         QCOMPARE(form_->Core.List.Text(3), line);
         QVERIFY(ReadBytes(Ini()).find("ListItem04=" + line + "\r\n") != std::string::npos);
@@ -301,13 +301,13 @@ class TextAndPathsTest : public QObject {
             });
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         });
-        QTest::mouseClick(form_->ChangeScaleBtn, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).ChangeScaleBtn, Qt::LeftButton);
         LeaveScaleBox();
         QVERIFY(ReadBytes(Ini()).find(std::string("Sname1=") + Lodz + "\r\n") != std::string::npos);
 
         Start();
         QCOMPARE(ShownLine(3), line);
-        QCOMPARE(form_->ScaleLoc1Edt->text().toStdString(),
+        QCOMPARE(Ui(*form_).ScaleLoc1Edt->text().toStdString(),
                  std::string(Lodz) + ";   48 10  0 ;  -124 44  0 ");
         QCOMPARE(form_->Core.ScaleLocs[0].LocName, std::string(Lodz));
         QVERIFY(messages_->messages.empty());
@@ -382,11 +382,11 @@ class TextAndPathsTest : public QObject {
         WriteFile(InFolder("Mercator.ini"), CalibratedSettings);
         HandleNextModal([](QWidget* modal) { QVERIFY(qobject_cast<QMessageBox*>(modal)); });
         Start();
-        QTRY_COMPARE(form_->SetScaleLbl->text(),
+        QTRY_COMPARE(Ui(*form_).SetScaleLbl->text(),
                      QStringLiteral("No map is loaded. Load a map with Load Map."));
         const std::function<void()> actions[] = {
             [&] {
-                QSignalSpy clicks(form_->Image1, &MapCanvas::clicked);
+                QSignalSpy clicks(Ui(*form_).Image1, &MapCanvas::clicked);
                 ClickMap(QPoint(300, 300));
                 QCOMPARE(clicks.count(), 1);  // the click reached the window
             },
@@ -396,7 +396,7 @@ class TextAndPathsTest : public QObject {
                 QCOMPARE(form_->Core.List.Count(), std::size_t{4});
             },
             [&] {
-                QTest::mouseClick(form_->AddlocBtn, Qt::LeftButton);
+                QTest::mouseClick(Ui(*form_).AddlocBtn, Qt::LeftButton);
                 QCOMPARE(messages_->messages,
                          std::vector<std::string>{"Click scaling points first"});
             },
@@ -415,23 +415,23 @@ class TextAndPathsTest : public QObject {
         WriteBytes(folder_ / "Broken.bmp", "BM this is no bitmap");
         Start();
         ClickMap(QPoint(300, 300));
-        QCOMPARE(form_->Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
+        QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
         ShownMessageBox shown;
         LoadMapThroughDialog(InFolder("Broken.bmp"), [&](QWidget* modal) { shown.Record(modal); });
         QTRY_VERIFY(!shown.text.isEmpty());
         QVERIFY2(shown.text.contains(QStringLiteral("Broken.bmp")), qPrintable(shown.text));
         QCOMPARE(form_->Core.MapPath, std::string("USA.bmp"));
         QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
-        QCOMPARE(form_->PageControl1->tabText(1), QStringLiteral("View map USA.bmp"));
+        QCOMPARE(Ui(*form_).PageControl1->tabText(1), QStringLiteral("View map USA.bmp"));
         ClickMap(QPoint(320, 310));  // the map still works
         QCOMPARE(form_->Core.List.Count(), std::size_t{5});
         QVERIFY(ReadBytes(Ini()).find("ListItem05=Clicked point") != std::string::npos);
 
-        QTest::mouseClick(form_->RescaleBtn, Qt::LeftButton);
-        QCOMPARE(form_->Image1->Bitmap().pixel(300, 300), qRgb(255, 255, 255));  // reloaded
-        QCOMPARE(form_->Image1->Bitmap().pixel(320, 310), qRgb(255, 255, 255));
+        QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
+        QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(300, 300), qRgb(255, 255, 255));  // reloaded
+        QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(320, 310), qRgb(255, 255, 255));
         QVERIFY(form_->Core.Scaling);
-        QCOMPARE(form_->SetScaleLbl->text(),
+        QCOMPARE(Ui(*form_).SetScaleLbl->text(),
                  QStringLiteral("Click 1st scale point:Cape Alava  WA"));
         QVERIFY(messages_->messages.empty());
     }
