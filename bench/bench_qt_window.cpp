@@ -23,6 +23,7 @@
 #include "model/LocationLine.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
+#include "ui/WindowTestAccess.h"
 
 namespace {
 
@@ -73,10 +74,12 @@ struct Window {
         std::filesystem::current_path(folder.path);
         form.show();
         form.activateWindow();
-        WaitFor([&] { return !form.Core.Scaling && form.Core.List.Count() == std::size_t(places); },
-                "the map did not load calibrated");
-        form.PageControl1->setCurrentWidget(form.TabSheet2);
-        WaitFor([&] { return form.Image1->isVisible(); }, "the map page is not in front");
+        WaitFor(
+            [&] { return !form.Core().Scaling && form.Core().List.Count() == std::size_t(places); },
+            "the map did not load calibrated");
+        form.ShowMapPage();
+        WaitFor([&] { return form.findChild<MapCanvas*>("Image1")->isVisible(); },
+                "the map page is not in front");
         QApplication::processEvents();
     }
 };
@@ -129,26 +132,27 @@ void BM_ClickOnMap(benchmark::State& state) {
     const int places = static_cast<int>(state.range(0));
     Window window(places);
     SideBySide measure(window.folder.path);
+    MapCanvas* const map = window.form.findChild<MapCanvas*>("Image1");
     MinimalWindow minimal;
-    minimal.resize(window.form.Image1->size());
+    minimal.resize(map->size());
     minimal.show();
     SideBySide minimalMeasure(window.folder.path);
-    PointerBackOn(window.form.Image1, NthPixel(0));
+    PointerBackOn(map, NthPixel(0));
     int click = 0;
     for (auto _ : state) {
         const QPoint at = NthPixel(click++);
-        measure.Time(state, [&] { ClickAt(window.form.Image1, at); });
-        if (window.form.Core.List.Count() != std::size_t(places) + 1) {
+        measure.Time(state, [&] { ClickAt(map, at); });
+        if (window.form.Core().List.Count() != std::size_t(places) + 1) {
             state.SkipWithError("the click added no line");
             break;
         }
         if (measure.WantsPlainWrite()) {
-            measure.TimePlainWrite(state, SideBySide::FileBytes(window.form.Core.IniPath));
+            measure.TimePlainWrite(state, SideBySide::FileBytes(window.form.Core().IniPath));
             minimalMeasure.Record([&] { ClickAt(&minimal, at); });
-            PointerBackOn(window.form.Image1, at);
+            PointerBackOn(map, at);
         }
         // Back to its size; the file keeps the added line, the next click's line replaces it.
-        window.form.Core.List.Remove(window.form.Core.List.Count() - 1);
+        TForm1TestAccess::Core(window.form).List.Remove(window.form.Core().List.Count() - 1);
         QApplication::processEvents();
     }
     measure.Report(state);

@@ -153,10 +153,11 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
     : TForm1(PortablePlaces(programFolder), parent) {}
 
 TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
-    : QMainWindow(parent), Core(*this, places) {
+    : QMainWindow(parent), core_(*this, places) {
     // The map that activation loads is read and decoded meanwhile, while the window is built
     // and first painted.
-    MapCanvas::ReadAhead map = MapCanvas::StartReadAhead(DefaultMapPath(Core.Places, Core.MapName));
+    MapCanvas::ReadAhead map =
+        MapCanvas::StartReadAhead(DefaultMapPath(core_.Places, core_.MapName));
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -166,7 +167,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     ClientArea->setMinimumSize(ClientSize);
     setCentralWidget(ClientArea);
-    listModel_ = std::make_unique<LocationListModel>(Core.List);
+    listModel_ = std::make_unique<LocationListModel>(core_.List);
     CreatePages();
     Image1->UseReadAhead(std::move(map));
     CreateCreditLine();
@@ -222,7 +223,7 @@ void TForm1::CreatePages() {
     CreateIntroductionPage();
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, FromCore(Core.MapPageCaption));
+    PageControl1->addTab(TabSheet2, FromCore(core_.MapPageCaption));
     CreateMapPanel();
 }
 
@@ -326,7 +327,7 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setNameFilters(MapFileDialog::MapNameFilters());
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
-    loadMapDlg_->setDirectory(FromPath(Core.Places.MapsFolder));
+    loadMapDlg_->setDirectory(FromPath(core_.Places.MapsFolder));
     // The name box's completion list is a window of its own: Enter can end the dialog while
     // the list is up, and the list would stay over the map and take the next click.
     connect(loadMapDlg_, &QDialog::finished, this, [this] {
@@ -408,7 +409,7 @@ void TForm1::CreateEditMenu() {
         ShowShortcutInToolTip(button, action);
     }
     connect(DeleteAction, &QAction::triggered, this,
-            [this] { RunHandler([this] { Core.LocationListKeyUp(DeleteKeyCode); }); });
+            [this] { RunHandler([this] { core_.LocationListKeyUp(DeleteKeyCode); }); });
 }
 
 void TForm1::ShowShortcutInToolTip(QPushButton* button, const QAction* action) {
@@ -466,7 +467,7 @@ void TForm1::CreateStatusBar() {
 }
 
 void TForm1::CreateFeatures() {
-    const WindowParts parts{*this, Core, *Image1, menus_};
+    const WindowParts parts{*this, core_, *Image1, menus_};
     new HistoryCommands(parts);
     new ZoomCommands(parts);
     new CursorReadout(parts);
@@ -529,33 +530,33 @@ void TForm1::CentreOnScreen() {
 void TForm1::ConnectHandlers() {
     connect(Image1, &MapCanvas::clicked, this, &TForm1::Image1Click);
     connect(AddlocBtn, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { Core.AddlocBtnClick(); }); });
+            [this] { RunHandler([this] { core_.AddlocBtnClick(); }); });
     connect(RescaleBtn, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { Core.RescaleBtnClick(); }); });
+            [this] { RunHandler([this] { core_.RescaleBtnClick(); }); });
     connect(Button1, &QPushButton::clicked, this, &TForm1::LoadmapBtnClick);
     connect(ChangeScaleBtn, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { Core.ChangeScaleBtnClick(); }); });
+            [this] { RunHandler([this] { core_.ChangeScaleBtnClick(); }); });
     // The core always reads what the boxes show: each edit is handed over as it happens.
     connect(ScaleLoc1Edt, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Core.ScaleLoc1Text = ToCore(text);
-        Core.ScaleTextEdited[0] = true;
+        core_.ScaleLoc1Text = ToCore(text);
+        core_.ScaleTextEdited[0] = true;
     });
     connect(ScaleLoc2Edt, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Core.ScaleLoc2Text = ToCore(text);
-        Core.ScaleTextEdited[1] = true;
+        core_.ScaleLoc2Text = ToCore(text);
+        core_.ScaleTextEdited[1] = true;
     });
     // Leaving a scale-point box for another control hands its text to the core.
     boxLeaving_ = new BoxLeaving({ScaleLoc1Edt, ScaleLoc2Edt}, this);
     connect(boxLeaving_, &BoxLeaving::left, this,
-            [this] { RunHandler([this] { Core.ScaleChange(); }); });
+            [this] { RunHandler([this] { core_.ScaleChange(); }); });
     webPageOpener_ = new WebPageOpener(this);
     StaticText1->installEventFilter(this);
     ClientArea->installEventFilter(this);
     connect(LocationList, &LocationListView::userSelected, this, &TForm1::OnUserSelection);
     connect(LocationList, &LocationListView::editRequested, this,
-            [this] { RunHandler([this] { Core.EditLocation(); }); });
+            [this] { RunHandler([this] { core_.EditLocation(); }); });
     connect(LocationList, &LocationListView::keyReleased, this,
-            [this](int key) { RunHandler([this, key] { Core.LocationListKeyUp(key); }); });
+            [this](int key) { RunHandler([this, key] { core_.LocationListKeyUp(key); }); });
     connect(listModel_.get(), &LocationListModel::programSelectionChanged, this,
             &TForm1::OnProgramSelection);
 }
@@ -579,7 +580,7 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::FormActivate() {
-    RunHandler([this] { Core.FormActivate(); });
+    RunHandler([this] { core_.FormActivate(); });
     emit started();
 }
 
@@ -605,7 +606,7 @@ void TForm1::Image1Click() {
                 return;
             }
         }
-        Core.Image1Click(pixel.X, pixel.Y);
+        core_.Image1Click(pixel.X, pixel.Y);
     });
 }
 
@@ -641,17 +642,17 @@ void TForm1::OnUserSelection(int row) {
     // The core learns the new selection first, without the notice coming back to the view,
     // then handles the user's click.
     userSelecting_ = true;
-    Core.List.Select(row);
+    core_.List.Select(row);
     userSelecting_ = false;
     RunHandler([this] {
-        Core.LocationListClick();
+        core_.LocationListClick();
         emit userSelected();
     });
 }
 
 void TForm1::OnProgramSelection() {
     if (!userSelecting_) {
-        LocationList->ShowSelection(Core.List.Selected());
+        LocationList->ShowSelection(core_.List.Selected());
     }
 }
 
@@ -706,15 +707,15 @@ bool TForm1::ExecuteDialog(const std::string& caption) {
 }
 
 void TForm1::TextsChanged() {
-    SetTextIfChanged(ScaleLoc1Edt, Core.ScaleLoc1Text);
-    SetTextIfChanged(ScaleLoc2Edt, Core.ScaleLoc2Text);
-    SetPixelCaption(Scale1PixelLbl, Core.Scale1PixelCaption);
-    SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
-    SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
+    SetTextIfChanged(ScaleLoc1Edt, core_.ScaleLoc1Text);
+    SetTextIfChanged(ScaleLoc2Edt, core_.ScaleLoc2Text);
+    SetPixelCaption(Scale1PixelLbl, core_.Scale1PixelCaption);
+    SetPixelCaption(Scale2PixelLbl, core_.Scale2PixelCaption);
+    SetScaleLbl->setText(FromCore(core_.SetScaleCaption));
     // Only a caption that changed: setting a tab's text lays out and repaints the whole page,
     // the map under it included, which would cost every click a full repaint.
     const int mapTab = PageControl1->indexOf(TabSheet2);
-    if (const QString caption = FromCore(Core.MapPageCaption);
+    if (const QString caption = FromCore(core_.MapPageCaption);
         PageControl1->tabText(mapTab) != caption) {
         PageControl1->setTabText(mapTab, caption);
     }

@@ -79,6 +79,22 @@ class TForm1 : public QMainWindow, public ScreenPort {
     // Opens the map file at `path` (the file system's bytes) as Load Map does.
     void OpenMap(const std::string& path);
 
+    // The core, for what the window shows.
+    const MainWindowCore& Core() const { return core_; }
+
+  signals:
+    // The start-up (FormActivate) has run.
+    void started();
+    // The core's texts may have changed: after every handler, and whenever the core says so.
+    void coreChanged();
+    // The user selected a list line and the core has handled it (inside that handler).
+    void userSelected();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
     // The Load Map dialog, created when it is first needed: nobody may ask for it in a run,
     // and building it costs a noticeable part of the start-up.
     QFileDialog* LoadMapDlg();
@@ -122,21 +138,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QPushButton* ChangeScaleBtn;
     QPushButton* Button1;
 
-    MainWindowCore Core;
+    MainWindowCore core_;
 
-  signals:
-    // The start-up (FormActivate) has run.
-    void started();
-    // The core's texts may have changed: after every handler, and whenever the core says so.
-    void coreChanged();
-    // The user selected a list line and the core has handled it (inside that handler).
-    void userSelected();
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-  private:
     // The handlers of the window's own events.
     void Image1Click();
     void StaticText1Click();

@@ -5,6 +5,6 @@
 #include "ui/U_Quillmap.h"
 
 struct TForm1TestAccess {
-    static MainWindowCore& Core(TForm1& form) { return form.Core; }
+    static MainWindowCore& Core(TForm1& form) { return form.core_; }
     static QFileDialog* LoadMapDlg(TForm1& form) { return form.LoadMapDlg(); }
 };

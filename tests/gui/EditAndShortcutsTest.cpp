@@ -74,7 +74,7 @@ class EditAndShortcutsTest : public WindowTest {
         const QByteArray before = folder_->Settings();
         LocationListView* list = Ui(*form_).LocationList;
         const QString shownLatitude =
-            QString::fromStdString(AngleToStr(form_->Core.List.Record(0)->Latitude));
+            QString::fromStdString(AngleToStr(form_->Core().List.Record(0)->Latitude));
         AnswerDialog(QStringLiteral("Four Corners"), shownLatitude, latitude);
         if (byEnter) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(0));
@@ -83,21 +83,21 @@ class EditAndShortcutsTest : public WindowTest {
         } else {
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, RowCentre(0));
         }
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
-        QCOMPARE(form_->Core.List.Selected(), 0);
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Selected(), 0);
         if (latitude.isEmpty()) {
-            QCOMPARE(form_->Core.List.Text(0),
+            QCOMPARE(form_->Core().List.Text(0),
                      std::string("Four Corners;   36 59 56 ;  -109  2 42 "));
             QCOMPARE(folder_->Settings(), before);
             QVERIFY(!Ui(*form_).UndoAction->isEnabled());
             return;
         }
         const std::string line = "Four Corners;   37 30  0 ;  -109  2 42 ";
-        QCOMPARE(form_->Core.List.Text(0), line);
+        QCOMPARE(form_->Core().List.Text(0), line);
         QCOMPARE(list->model()->index(0, 0).data().toString(), QString::fromStdString(line));
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem01=") + line.c_str() + "\r\n"));
         // The edited place carries the red mark at its new pixel.
-        const TDefinedloc* record = form_->Core.List.Record(0);
+        const TDefinedloc* record = form_->Core().List.Record(0);
         QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(record->PixelX, record->PixelY),
                  qRgb(255, 0, 0));
         QVERIFY(Ui(*form_).UndoAction->isEnabled());
@@ -110,13 +110,13 @@ class EditAndShortcutsTest : public WindowTest {
         const QByteArray start = folder_->Settings();
         QCursor::setPos(Ui(*form_).Image1->mapToGlobal(QPoint(300, 300)));
         QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, QPoint(300, 300));
-        QCOMPARE(form_->Core.List.Count(), std::size_t{4});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{4});
         const QByteArray clicked = folder_->Settings();
         QVERIFY(Ui(*form_).UndoAction->isEnabled());
 
         FocusOn(Ui(*form_).LocationList);
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), 3);
         QCOMPARE(folder_->Settings(), start);
         // The map was reloaded: the undone point's red mark is gone.
@@ -127,7 +127,7 @@ class EditAndShortcutsTest : public WindowTest {
         for (const QKeySequence& redo :
              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
             QTest::keySequence(form_.get(), redo);
-            QCOMPARE(form_->Core.List.Count(), std::size_t{4});
+            QCOMPARE(form_->Core().List.Count(), std::size_t{4});
             QCOMPARE(folder_->Settings(), clicked);
             QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
             Ui(*form_).UndoAction->trigger();  // the menu item does the same as the key
@@ -145,7 +145,7 @@ class EditAndShortcutsTest : public WindowTest {
         QCOMPARE(Ui(*form_).ScaleLoc1Edt->text(), text + "x");
         QTest::keySequence(Ui(*form_).ScaleLoc1Edt, QKeySequence(Qt::CTRL | Qt::Key_Z));
         QCOMPARE(Ui(*form_).ScaleLoc1Edt->text(), text);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{4});  // the list's change stays
+        QCOMPARE(form_->Core().List.Count(), std::size_t{4});  // the list's change stays
     }
 
     void keysDoWhatTheButtonsDo() {
@@ -179,8 +179,9 @@ class EditAndShortcutsTest : public WindowTest {
         QTest::keyClicks(Ui(*form_).ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
         QVERIFY(folder_->Settings().contains("Sname2=Key West, FL"));
-        QVERIFY(form_->Core.Scaling);
-        QCOMPARE(form_->Core.SetScaleCaption.substr(0, 22), std::string("Click 1st scale point:"));
+        QVERIFY(form_->Core().Scaling);
+        QCOMPARE(form_->Core().SetScaleCaption.substr(0, 22),
+                 std::string("Click 1st scale point:"));
 
         // The buttons name their keys.
         const std::pair<QPushButton*, QString> buttons[] = {{Ui(*form_).AddlocBtn, "Ctrl+L"},

@@ -72,7 +72,7 @@ class ExchangeCommandsTest : public WindowTest {
         WriteBitmap(folder_->Path("USA.bmp"));
         form_ = std::make_unique<TForm1>(folder_->Folder());
         StartWindow(*form_);
-        QVERIFY(form_->Core.Scaling);  // a new map, waiting for its scale points
+        QVERIFY(form_->Core().Scaling);  // a new map, waiting for its scale points
         for (QAction* action : Actions()) {
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
             QVERIFY(Ui(*form_).FileMenu->actions().contains(action));
@@ -100,7 +100,7 @@ class ExchangeCommandsTest : public WindowTest {
         QTimer::singleShot(0, [] { AnswerNextBox(QMessageBox::Yes); });
         Ui(*form_).Get<QAction>("ExportGeoJsonAction")->trigger();
         QCOMPARE(ReadFile(target),
-                 QByteArray::fromStdString(PlacesToGeoJson(form_->Core.List).Bytes));
+                 QByteArray::fromStdString(PlacesToGeoJson(form_->Core().List).Bytes));
         QCOMPARE(messages_->messages,
                  std::vector<std::string>{"3 places written to " + target.toStdString() + "."});
     }
@@ -109,12 +109,12 @@ class ExchangeCommandsTest : public WindowTest {
     // file and the calibration, and the message names it.
     void gisExportsWriteWhatTheCoreMakes() {
         StartCalibratedWindow(*folder_, form_, dialog_);
-        const MapGeoreference g = GeoreferenceOf(form_->Core);
+        const MapGeoreference g = GeoreferenceOf(form_->Core());
         const QString tif = folder_->Path("map.tif");
         ChooseInNextDialog(tif, "ExportGeoTiffDlg");
         Ui(*form_).Get<QAction>("ExportGeoTiffAction")->trigger();
         QCOMPARE(ReadFile(tif), QByteArray::fromStdString(GeoTiffBytes(
-                                    ReadBmpFile(form_->Core.MapPath), g.Crs, g.Transform)));
+                                    ReadBmpFile(form_->Core().MapPath), g.Crs, g.Transform)));
         const QString points = folder_->Path("map.points");
         ChooseInNextDialog(points, "ExportPointsDlg");
         Ui(*form_).Get<QAction>("ExportPointsAction")->trigger();
@@ -123,7 +123,7 @@ class ExchangeCommandsTest : public WindowTest {
         ChooseInNextDialog(vrt, "ExportVrtDlg");
         Ui(*form_).Get<QAction>("ExportVrtAction")->trigger();
         QCOMPARE(ReadFile(vrt), QByteArray::fromStdString(VrtText(
-                                    g, ReadBmpFileLayout(form_->Core.MapPath), "USA.bmp", true)));
+                                    g, ReadBmpFileLayout(form_->Core().MapPath), "USA.bmp", true)));
         QCOMPARE(messages_->messages,
                  (std::vector<std::string>{"GeoTIFF written: " + tif.toStdString() + ".",
                                            "Control points written: " + points.toStdString() + ".",
@@ -132,11 +132,12 @@ class ExchangeCommandsTest : public WindowTest {
 
     void csvExportCountsTheLinesLeftOut() {
         StartCalibratedWindow(*folder_, form_, dialog_);
-        form_->Core.List.Append("Broken; 12");  // a line that did not read: no record
+        CoreOf(*form_).List.Append("Broken; 12");  // a line that did not read: no record
         const QString target = folder_->Path("places.csv");
         ChooseInNextDialog(target, "ExportCsvDlg");
         Ui(*form_).Get<QAction>("ExportCsvAction")->trigger();
-        QCOMPARE(ReadFile(target), QByteArray::fromStdString(PlacesToCsv(form_->Core.List).Bytes));
+        QCOMPARE(ReadFile(target),
+                 QByteArray::fromStdString(PlacesToCsv(form_->Core().List).Bytes));
         QCOMPARE(messages_->messages,
                  std::vector<std::string>{"3 places written to " + target.toStdString() +
                                           "; 1 line without a place was left out."});
@@ -148,7 +149,7 @@ class ExchangeCommandsTest : public WindowTest {
         WriteFile(folder_->Path("bad.csv"), "name,latitude,longitude\nA,1,2\nB,x,2\n");
         ChooseInNextDialog(folder_->Path("bad.csv"), "ImportPlacesDlg");
         Ui(*form_).Get<QAction>("ImportPlacesAction")->trigger();
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         QCOMPARE(folder_->Settings(), before);
         QCOMPARE(messages_->messages.size(), std::size_t{1});
         QVERIFY(messages_->messages[0].find(": row 3: the latitude does not read") !=
@@ -157,9 +158,9 @@ class ExchangeCommandsTest : public WindowTest {
         WriteFile(folder_->Path("good.csv"), "name,latitude,longitude\nA,40 N,100 W\nB,30.5,-90\n");
         ChooseInNextDialog(folder_->Path("good.csv"), "ImportPlacesDlg");
         Ui(*form_).Get<QAction>("ImportPlacesAction")->trigger();
-        QCOMPARE(form_->Core.List.Count(), std::size_t{5});
-        QCOMPARE(form_->Core.List.Text(3), std::string("A;   40  0  0 ;  -100  0  0 "));
-        QCOMPARE(form_->Core.List.Text(4), std::string("B;   30 30  0 ;  -90  0  0 "));
+        QCOMPARE(form_->Core().List.Count(), std::size_t{5});
+        QCOMPARE(form_->Core().List.Text(3), std::string("A;   40  0  0 ;  -100  0  0 "));
+        QCOMPARE(form_->Core().List.Text(4), std::string("B;   30 30  0 ;  -90  0  0 "));
         QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), 5);
         QVERIFY(folder_->Settings().contains("ListItem05=B;   30 30  0 ;  -90  0  0 \r\n"));
         QCOMPARE(messages_->messages.back(),
@@ -171,7 +172,7 @@ class ExchangeCommandsTest : public WindowTest {
         Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
         const QByteArray worldFile = ReadFile(folder_->Path("USA.bpw"));
         QCOMPARE(worldFile,
-                 QByteArray::fromStdString(WorldFileText(WorldFileFor(form_->Core.Reference()))));
+                 QByteArray::fromStdString(WorldFileText(WorldFileFor(form_->Core().Reference()))));
         QVERIFY(QFile::exists(folder_->Path("USA.prj")));
         QVERIFY(QFile::exists(folder_->Path("USA.bmp.aux.xml")));
 

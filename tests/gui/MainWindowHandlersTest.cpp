@@ -29,10 +29,10 @@ class MainWindowHandlersTest : public WindowTest {
     // The window started on USA.bmp, which its settings calibrate at once.
     void StartCalibrated() {
         StartCalibratedWindow(*folder_, form_, dialog_);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
     }
 
-    std::string LastLine() const { return form_->Core.List.Text(form_->Core.List.Count() - 1); }
+    std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
 
     // A click on the map at `pixel`, with the cursor there as the handler reads it.
     void ClickMap(QPoint pixel) {
@@ -91,11 +91,11 @@ class MainWindowHandlersTest : public WindowTest {
         QTest::mouseClick(Ui(*form_).AddlocBtn, Qt::LeftButton);
         QCOMPARE(caption, QStringLiteral("Enter information for new Location List entry"));
         QCOMPARE(LastLine(), std::string("Four Corners;   36 59 56 ;  -109  2 42 "));
-        const TDefinedloc* record = form_->Core.List.Record(3);
+        const TDefinedloc* record = form_->Core().List.Record(3);
         QVERIFY(record);
         QCOMPARE(record->PixelX, 246);
         QCOMPARE(record->PixelY, 326);  // a typed place truncates its row offset first
-        QCOMPARE(form_->Core.MarkX, 246);
+        QCOMPARE(form_->Core().MarkX, 246);
     }
 
     void leavingAScalePointBoxSavesIt() {
@@ -116,7 +116,7 @@ class MainWindowHandlersTest : public WindowTest {
         QVERIFY(FocusOn(list));
         const QRect last = list->visualRect(list->model()->index(2, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
-        QCOMPARE(form_->Core.List.Selected(), 2);
+        QCOMPARE(form_->Core().List.Selected(), 2);
         auto send = [list](QEvent::Type type, bool autoRepeat) {
             QKeyEvent event(type, Qt::Key_Delete, Qt::NoModifier, QString(), autoRepeat);
             QApplication::sendEvent(list, &event);
@@ -127,7 +127,7 @@ class MainWindowHandlersTest : public WindowTest {
             send(QEvent::KeyPress, true);
         }
         send(QEvent::KeyRelease, false);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{2});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{2});
         QCOMPARE(list->model()->rowCount(), 2);
         QCOMPARE(list->SelectedRow(), 1);  // the new last line
         const QByteArray settings = folder_->Settings();
@@ -245,11 +245,11 @@ class MainWindowHandlersTest : public WindowTest {
             ChooseFile(dialog, other);
         });
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
-        QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
         QCOMPARE(Ui(*form_).PageControl1->tabText(1), QStringLiteral("View map Europe.bmp"));
         QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(50, 40));
         QCOMPARE(QDir::current().canonicalPath(), QDir(folder_->Path("maps")).canonicalPath());
-        QCOMPARE(form_->Core.List.Count(), std::size_t{0});  // no section for this map
+        QCOMPARE(form_->Core().List.Count(), std::size_t{0});  // no section for this map
 
         // The next showing offers the last file again; cancelling it changes nothing.
         QString offered;
@@ -258,7 +258,7 @@ class MainWindowHandlersTest : public WindowTest {
         });
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
         QCOMPARE(QFileInfo(offered).canonicalFilePath(), QFileInfo(other).canonicalFilePath());
-        QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
     }
 
     // A name typed into the Load Map dialog and confirmed with Enter while its completion list
@@ -285,7 +285,7 @@ class MainWindowHandlersTest : public WindowTest {
         });
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
         QVERIFY(popupShown);
-        QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
         QTest::qWait(100);
         QStringList shown;
         for (QWidget* window : QApplication::topLevelWidgets()) {

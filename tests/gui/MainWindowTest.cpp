@@ -349,8 +349,8 @@ class MainWindowTest : public QObject {
     void clickOnTheMapKeepsTheFocusInTheBox() {
         Start();
         FocusFirstBox();
-        form_->Core.Scaling = false;  // so the click itself saves nothing either way
-        form_->Core.ScaleClicks = 2;
+        CoreOf(*form_).Scaling = false;  // so the click itself saves nothing either way
+        CoreOf(*form_).ScaleClicks = 2;
         QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, QPoint(5, 5));
         QVERIFY(Ui(*form_).ScaleLoc1Edt->hasFocus());
     }
@@ -389,36 +389,36 @@ class MainWindowTest : public QObject {
 
     void programSelectionRaisesNoClick() {
         Start();
-        form_->Core.Scaling = false;  // a click would highlight a line's place
+        CoreOf(*form_).Scaling = false;  // a click would highlight a line's place
         for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E"}) {
             auto record = std::make_unique<TDefinedloc>();
             record->PixelX = 100;
             record->PixelY = 120;
-            form_->Core.List.Append(line, std::move(record));
+            CoreOf(*form_).List.Append(line, std::move(record));
         }
-        form_->Core.List.Select(1);
+        CoreOf(*form_).List.Select(1);
         QCOMPARE(Ui(*form_).LocationList->SelectedRow(), 1);
-        QCOMPARE(form_->Core.MarkX, -1);  // nothing highlighted
+        QCOMPARE(form_->Core().MarkX, -1);  // nothing highlighted
 
         // The user's selection does reach the core, and highlights.
         const QRect first =
             Ui(*form_).LocationList->visualRect(Ui(*form_).LocationList->model()->index(0, 0));
         QTest::mouseClick(Ui(*form_).LocationList->viewport(), Qt::LeftButton, {}, first.center());
-        QCOMPARE(form_->Core.List.Selected(), 0);
-        QCOMPARE(form_->Core.MarkX, 100);
-        QCOMPARE(form_->Core.MarkY, 120);
-        form_->Core.MarkX = -1;
+        QCOMPARE(form_->Core().List.Selected(), 0);
+        QCOMPARE(form_->Core().MarkX, 100);
+        QCOMPARE(form_->Core().MarkY, 120);
+        CoreOf(*form_).MarkX = -1;
         QTest::keyClick(Ui(*form_).LocationList, Qt::Key_Down);
-        QCOMPARE(form_->Core.List.Selected(), 1);
-        QCOMPARE(form_->Core.MarkX, 100);
+        QCOMPARE(form_->Core().List.Selected(), 1);
+        QCOMPARE(form_->Core().MarkX, 100);
     }
 
     void keyReleasesReachTheCoreOncePerRealRelease() {
         Start();
         for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E", "C; 30 N; 30 E"}) {
-            form_->Core.List.Append(line);
+            CoreOf(*form_).List.Append(line);
         }
-        form_->Core.List.Select(0);
+        CoreOf(*form_).List.Select(0);
         QVERIFY(FocusOn(Ui(*form_).LocationList));
         LocationListView* list = Ui(*form_).LocationList;
         auto send = [list](QEvent::Type type, int key, bool autoRepeat) {
@@ -430,10 +430,10 @@ class MainWindowTest : public QObject {
             send(QEvent::KeyRelease, Qt::Key_Delete, true);
             send(QEvent::KeyPress, Qt::Key_Delete, true);
         }
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         send(QEvent::KeyRelease, Qt::Key_Delete, false);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{2});
-        QCOMPARE(form_->Core.List.Text(0), std::string("B; 20 N; 20 E"));
+        QCOMPARE(form_->Core().List.Count(), std::size_t{2});
+        QCOMPARE(form_->Core().List.Text(0), std::string("B; 20 N; 20 E"));
     }
 
     // Which key releases over the list delete the selected line: Delete with or without Shift,
@@ -461,13 +461,13 @@ class MainWindowTest : public QObject {
         QFETCH(bool, deletes);
         Start();
         for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E", "C; 30 N; 30 E"}) {
-            form_->Core.List.Append(line);
+            CoreOf(*form_).List.Append(line);
         }
-        form_->Core.List.Select(1);
+        CoreOf(*form_).List.Select(1);
         QVERIFY(FocusOn(Ui(*form_).LocationList));
         QTest::keyClick(Ui(*form_).LocationList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(form_->Core.List.Count(), std::size_t{deletes ? 2u : 3u});
-        QCOMPARE(form_->Core.List.Text(1),
+        QCOMPARE(form_->Core().List.Count(), std::size_t{deletes ? 2u : 3u});
+        QCOMPARE(form_->Core().List.Text(1),
                  std::string(deletes ? "C; 30 N; 30 E" : "B; 20 N; 20 E"));
     }
 
@@ -493,7 +493,7 @@ class MainWindowTest : public QObject {
             QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         Named<WebPageOpener>(*form_, "WebPageOpener")->Program =
             opener.isEmpty() ? folder_->Path("missing-opener") : script;
-        const std::size_t lines = form_->Core.List.Count();
+        const std::size_t lines = form_->Core().List.Count();
         QTest::mouseClick(Ui(*form_).StaticText1, Qt::LeftButton, {}, QPoint(500, 10));
         // The opener's end has been handled once the window no longer holds it.
         QTRY_VERIFY(form_->findChildren<QProcess*>().isEmpty());
@@ -508,7 +508,7 @@ class MainWindowTest : public QObject {
         if (!opener.isEmpty()) {
             QCOMPARE(ReadFile(asked).trimmed().toStdString(), address);
         }
-        QCOMPARE(form_->Core.List.Count(), lines);
+        QCOMPARE(form_->Core().List.Count(), lines);
     }
 
     void messageBoxShowsTheTextOverTheWindow() {
@@ -525,7 +525,7 @@ class MainWindowTest : public QObject {
 
     void startUpRunsOncePerRun() {
         Start();
-        form_->Core.List.Append("kept");
+        CoreOf(*form_).List.Append("kept");
         // Another window comes and goes, and so does a modal box: neither is a first
         // activation, so the map is not loaded again (which would empty the list).
         QWidget other;
@@ -539,7 +539,7 @@ class MainWindowTest : public QObject {
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QTest::qWait(50);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{1});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{1});
     }
 };
 

@@ -28,7 +28,7 @@ class MapToolsTest : public WindowTest {
 
     void StartCalibrated() {
         StartCalibratedWindow(*folder_, form_, dialog_);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
     }
 
     // A user's click on list line `row`.
@@ -36,7 +36,7 @@ class MapToolsTest : public WindowTest {
         LocationListView* list = Ui(*form_).LocationList;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(row, 0)).center());
-        QCOMPARE(form_->Core.List.Selected(), row);
+        QCOMPARE(form_->Core().List.Selected(), row);
     }
 
     // A user's click on bitmap pixel (x, y) at 100 % without scrolling.
@@ -65,13 +65,13 @@ class MapToolsTest : public WindowTest {
         WriteBitmap(folder_->Path("USA.bmp"));
         form_ = std::make_unique<TForm1>(folder_->Folder());
         StartWindow(*form_);
-        QVERIFY(form_->Core.Scaling);
+        QVERIFY(form_->Core().Scaling);
         QVERIFY(!Ui(*form_).MeasureAction->isEnabled());
         PressKeys(QKeySequence(Qt::CTRL | Qt::Key_M));
         QCOMPARE(Tools().Measure().CurrentStage(), RouteMeasure::Stage::Idle);
 
         StartCalibrated();
-        QCOMPARE(form_->Core.List.Selected(), -1);
+        QCOMPARE(form_->Core().List.Selected(), -1);
         QVERIFY(!Ui(*form_).MeasureAction->isEnabled());
         ClickLine(0);
         QVERIFY(Ui(*form_).MeasureAction->isEnabled());
@@ -79,7 +79,7 @@ class MapToolsTest : public WindowTest {
         QVERIFY(Ui(*form_).ToolsMenu->actions().contains(Ui(*form_).MeasureAction));
         // Rescale ends the calibration: Measure is disabled again.
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
-        QVERIFY(form_->Core.Scaling);
+        QVERIFY(form_->Core().Scaling);
         QVERIFY(!Ui(*form_).MeasureAction->isEnabled());
     }
 
@@ -100,8 +100,8 @@ class MapToolsTest : public WindowTest {
                   overlays[0].Colour.Green == overlays[1].Colour.Green &&
                   overlays[0].Colour.Blue == overlays[1].Colour.Blue));
         // The routes run between the two places' positions.
-        const TDefinedloc& from = *form_->Core.List.Record(0);
-        const TDefinedloc& to = *form_->Core.List.Record(1);
+        const TDefinedloc& from = *form_->Core().List.Record(0);
+        const TDefinedloc& to = *form_->Core().List.Record(1);
         for (const MapOverlay& route : overlays) {
             QVERIFY(std::abs(static_cast<double>(route.Points.front().X) - from.PixelX) < 1.5);
             QVERIFY(std::abs(static_cast<double>(route.Points.front().Y) - from.PixelY) < 1.5);
@@ -122,7 +122,7 @@ class MapToolsTest : public WindowTest {
                  qPrintable(Ui(*form_).ToolStatusLabel->text()));
         // The ending selection still highlights its place, as any selection does, and adds
         // nothing.
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         QCOMPARE(folder_->Settings(), settings);
         // A further selection does not start or end anything.
         ClickLine(2);
@@ -138,8 +138,8 @@ class MapToolsTest : public WindowTest {
         PressKeys(QKeySequence(Qt::CTRL | Qt::Key_M));
         ClickMap(300, 300);
         QCOMPARE(Tools().Measure().CurrentStage(), RouteMeasure::Stage::Shown);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
-        QCOMPARE(form_->Core.List.Selected(), 2);
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Selected(), 2);
         QCOMPARE(folder_->Settings(), settings);
         QCOMPARE(Ui(*form_).Image1->Bitmap(), before);  // no dot either
         const MapOverlay& route = Ui(*form_).Image1->Overlays().back();
@@ -148,8 +148,9 @@ class MapToolsTest : public WindowTest {
         QVERIFY(Ui(*form_).ToolStatusLabel->text().contains("the clicked point"));
         // The next click is an ordinary click again.
         ClickMap(300, 300);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{4});
-        QCOMPARE(form_->Core.List.Text(3), std::string("Clicked point;   38 10 11 ;  -104 52 33 "));
+        QCOMPARE(form_->Core().List.Count(), std::size_t{4});
+        QCOMPARE(form_->Core().List.Text(3),
+                 std::string("Clicked point;   38 10 11 ;  -104 52 33 "));
     }
 
     void escAndMeasureAgainClear() {
@@ -177,7 +178,7 @@ class MapToolsTest : public WindowTest {
         PressKeys(QKeySequence(Qt::Key_Escape));
         QCOMPARE(Tools().Measure().CurrentStage(), RouteMeasure::Stage::Idle);
         ClickMap(300, 300);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{4});  // an ordinary click again
+        QCOMPARE(form_->Core().List.Count(), std::size_t{4});  // an ordinary click again
     }
 
     void showDistortionDrawsTheIndicatrices() {

@@ -85,7 +85,7 @@ class MapViewTest : public WindowTest {
         QApplication::sendEvent(Map(), &move);
     }
 
-    std::string LastLine() const { return form_->Core.List.Text(form_->Core.List.Count() - 1); }
+    std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
 
   private slots:
     void init() {
@@ -120,7 +120,7 @@ class MapViewTest : public WindowTest {
 
         QTest::mouseClick(Map(), Qt::LeftButton, {}, click.view);
         QCOMPARE(LastLine(), std::string(click.expected.line));
-        const TDefinedloc* added = form_->Core.List.Record(form_->Core.List.Count() - 1);
+        const TDefinedloc* added = form_->Core().List.Record(form_->Core().List.Count() - 1);
         QVERIFY(added);
         QCOMPARE(added->PixelX, click.expected.x);
         QCOMPARE(added->PixelY, click.expected.y);
@@ -145,7 +145,7 @@ class MapViewTest : public WindowTest {
             const QString scale = Ui(*form_).CursorScaleLbl->text();
             QCOMPARE(Ui(*form_).ZoomLbl->text(), QStringLiteral("400 %"));
             QTest::mouseClick(Map(), Qt::LeftButton, {}, view);
-            const TDefinedloc* added = form_->Core.List.Record(form_->Core.List.Count() - 1);
+            const TDefinedloc* added = form_->Core().List.Record(form_->Core().List.Count() - 1);
             QVERIFY(added);
             QCOMPARE(pixel, QStringLiteral("X=%1, Y=%2").arg(added->PixelX).arg(added->PixelY));
             QCOMPARE((QStringLiteral("Clicked point; ") + angles).toStdString(), LastLine());
@@ -173,7 +173,7 @@ class MapViewTest : public WindowTest {
 
     void whileScalingTheStatusShowsThePixelAlone() {
         Ui(*form_).RescaleBtn->click();
-        QVERIFY(form_->Core.Scaling);
+        QVERIFY(form_->Core().Scaling);
         MoveTo(QPoint(40, 60));
         QCOMPARE(Ui(*form_).CursorPixelLbl->text(), QStringLiteral("X=40, Y=60"));
         QVERIFY(Ui(*form_).CursorAnglesLbl->text().isEmpty());
@@ -236,7 +236,7 @@ class MapViewTest : public WindowTest {
         Zoom(-3);
         MoveTo(QPoint(75, 72));  // (600, 576) at 1/8
         QTest::mouseClick(Map(), Qt::LeftButton, {}, QPoint(75, 72));
-        QCOMPARE(form_->Core.MarkX, 600);
+        QCOMPARE(form_->Core().MarkX, 600);
         const QImage shown = Map()->grab().toImage();
         QRect red;
         for (int y = 60; y < 85; ++y) {

@@ -66,7 +66,7 @@ class MenusAndLayoutTest : public WindowTest {
         LocationListView* list = Ui(*form_).LocationList;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(1, 0)).center());
-        QCOMPARE(form_->Core.List.Selected(), 1);
+        QCOMPARE(form_->Core().List.Selected(), 1);
     }
 
     // Runs `command` on a freshly started window, noting and cancelling any modal it opens.
@@ -88,11 +88,11 @@ class MenusAndLayoutTest : public WindowTest {
         watch.start(10);
         command();
         watch.stop();
-        outcome.status = form_->Core.SetScaleCaption;
-        outcome.scaling = form_->Core.Scaling;
-        outcome.selected = form_->Core.List.Selected();
-        for (std::size_t i = 0; i < form_->Core.List.Count(); ++i) {
-            outcome.lines.push_back(form_->Core.List.Text(i));
+        outcome.status = form_->Core().SetScaleCaption;
+        outcome.scaling = form_->Core().Scaling;
+        outcome.selected = form_->Core().List.Selected();
+        for (std::size_t i = 0; i < form_->Core().List.Count(); ++i) {
+            outcome.lines.push_back(form_->Core().List.Text(i));
         }
         outcome.settings = folder_->Settings();
         outcome.page = Ui(*form_).PageControl1->currentIndex();

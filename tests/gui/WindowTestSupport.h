@@ -268,7 +268,7 @@ inline void StartWindow(TForm1& form) {
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_COMPARE(form.Core.MarkX, -1);
+    QTRY_COMPARE(form.Core().MarkX, -1);
 }
 
 // A started window with its entry dialog on USA.bmp (written if missing), which
@@ -285,7 +285,7 @@ inline void StartCalibratedWindow(const ProgramFolder& folder, std::unique_ptr<T
     dialog = std::make_unique<TAddLocDlg>(form.get());
     form->SetAddLocDlg(dialog.get());
     StartWindow(*form);
-    QVERIFY(!form->Core.Scaling);
+    QVERIFY(!form->Core().Scaling);
     Ui(*form).PageControl1->setCurrentWidget(Ui(*form).TabSheet2);
 }
 
