@@ -70,8 +70,9 @@ TEST(PlaceImport, CsvThatReads) {
 // place is returned, and nothing is shown in a message box.
 TEST(PlaceImport, CsvThatDoesNotReadNamesTheRowAndAddsNothing) {
     const BadCase cases[] = {
-        {"no latitude column", "name,lat,longitude\nA,1,2\n",
-         "row 1: the header has no \"latitude\" column"},
+        {"no latitude column", "name,height,longitude\nA,1,2\n",
+         "row 1: the header has no latitude column (\"latitude\", \"lat\" or \"y\") and no WKT "
+         "column (\"WKT\" or \"geometry\")"},
         {"bad angle after good rows", "name,latitude,longitude\nA,1,2\nB,1,2\n\nC,47 x,2\n",
          "row 5: the latitude does not read: Invalid character in minutes field in string 47 x"},
         {"empty longitude", "name,latitude,longitude\nA,1,\n", "row 2: the longitude is empty"},
@@ -129,11 +130,11 @@ TEST(PlaceImport, GeoJsonThatDoesNotReadNamesTheFeature) {
     const BadCase cases[] = {
         {"not JSON", "{\"type\":", ""},
         {"not GeoJSON", R"({"type":"Topology"})",
-         "the file is not a GeoJSON FeatureCollection of Points"},
+         "the file is not a GeoJSON FeatureCollection, Feature or Point"},
         {"a line",
          R"({"type":"FeatureCollection","features":[)" + point +
              R"(,{"type":"Feature","geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]})",
-         "feature 2: its geometry is a LineString, not a Point"},
+         "feature 2: its geometry is a LineString, not a Point or a MultiPoint"},
         {"no geometry", R"({"type":"FeatureCollection","features":[{"type":"Feature"}]})",
          "feature 1: it has no geometry"},
         {"one coordinate", R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1]}})",
@@ -148,15 +149,15 @@ TEST(PlaceImport, GeoJsonThatDoesNotReadNamesTheFeature) {
         // Found by fuzzing: members of another type than GeoJSON gives them are errors, not
         // exceptions.
         {"type an object", R"({"type":{"name":"Four Corners"}})",
-         "the file is not a GeoJSON FeatureCollection of Points"},
+         "the file is not a GeoJSON FeatureCollection, Feature or Point"},
         {"feature type an object",
          R"({"type":"FeatureCollection","features":[{"type":{"name":"Four Cor(((ners"}}]})",
          "feature 1: it is not a Feature"},
         {"geometry type a number",
          R"({"type":"Feature","geometry":{"type":5,"coordinates":[1,2]}})",
-         "feature 1: its geometry is not a Point"},
+         "feature 1: its geometry is not a Point or a MultiPoint"},
         {"features not a list", R"({"type":"FeatureCollection","features":{"type":"Feature"}})",
-         "the file is not a GeoJSON FeatureCollection of Points"},
+         "the file is not a GeoJSON FeatureCollection, Feature or Point"},
     };
     for (const BadCase& c : cases) {
         const ImportedPlaces result = ReadPlacesGeoJson(c.text);
