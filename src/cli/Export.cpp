@@ -11,6 +11,7 @@
 #include "exchange/PlaceExport.h"
 #include "exchange/WorldFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
 
 namespace {
 constexpr std::string_view kHelp =
@@ -22,7 +23,7 @@ Exports what the calibration of MAP (a map's file name, or a path to its bitmap)
                 for a bundled map of an installed program: its folder is the package's); the
                 bitmap is copied when OUT is another folder. Prints the files written.
   --geojson     the map's places as a GeoJSON FeatureCollection, into the file OUT, by default
-                to standard output.
+                (or with -o -) to standard output.
   --csv         the map's places as CSV (name, latitude, longitude, latitude_dms,
                 longitude_dms, pixel_x, pixel_y), into the file OUT or to standard output.
   --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
@@ -55,7 +56,8 @@ int ExportWorldFileTo(MapDocument& core, std::string folder) {
     return ExitDone;
 }
 
-int ExportPlacesTo(const ExportedPlaces& places, const std::string& out) {
+int ExportPlacesTo(const ExportedPlaces& places, std::string out) {
+    out = IsStandardStream(out) ? std::string() : out;
     if (out.empty()) {
         std::fwrite(places.Bytes.data(), 1, places.Bytes.size(), stdout);
         std::fflush(stdout);
@@ -80,6 +82,9 @@ int RunExport(const std::vector<std::string>& arguments) {
     MapDocument& core = map->Document();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {
+        if (IsStandardStream(out)) {
+            throw UsageError("--world-file writes several files: -o names their folder, not -");
+        }
         return ExportWorldFileTo(core, out);
     }
     return ExportPlacesTo(
