@@ -49,11 +49,8 @@ class SideBySide {
         return plain_.size() < kPlainSamples || plainTotal_ < oursTotal_;
     }
 
-    // Times a plain write + fsync + rename of `bytes`, the floor of a save of them. The folder
-    // flush that the operation left running in the background is waited for first (untimed),
-    // so that it does not slow the plain write down and so shrink the ratio.
+    // Times a plain write + fsync + rename of `bytes`, the floor of a save of them.
     void TimePlainWrite(benchmark::State& state, const std::string& bytes) {
-        WaitForFolderFlushes();
         const std::string temporary = folder_ + "plain.tmp";
         const std::string target = folder_ + "plain.ini";
         const auto start = Clock::now();

@@ -22,7 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Memory.h"
 #include "support/BmpFiles.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
@@ -269,7 +268,6 @@ void Startup(benchmark::State& state, const char* platform) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    KeepFreedMemoryForReuse();  // the heap behaves as in the program
     // The probe and the yardstick choose their own platform; this process paints offscreen.
     const char* display = std::getenv("DISPLAY");
     const bool onX = display != nullptr && *display != '\0';

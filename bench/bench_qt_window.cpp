@@ -21,7 +21,6 @@
 
 #include "SideBySide.h"
 #include "model/LocationLine.h"
-#include "platform/Memory.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
 
@@ -160,7 +159,6 @@ BENCHMARK(BM_ClickOnMap)->Arg(10000)->Arg(30000)->UseManualTime()->Unit(benchmar
 }  // namespace
 
 int main(int argc, char** argv) {
-    KeepFreedMemoryForReuse();  // the heap behaves as in the program
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

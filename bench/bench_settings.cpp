@@ -13,13 +13,9 @@
 #include "SideBySide.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
-#include "platform/Memory.h"
 #include "settings/MapSettings.h"
 
 namespace {
-
-// The heap behaves as in the programs, which set it up so first thing.
-[[maybe_unused]] const bool heapAsInThePrograms = KeepFreedMemoryForReuse();
 
 namespace fs = std::filesystem;
 
@@ -106,8 +102,6 @@ void BM_SaveDeletingSurplusKeys(benchmark::State& state) {
         std::string bytes = SideBySide::FileBytes(fixture.path);
         bytes += "Sname1=second copy\r\n";
         SideBySide::WriteFileBytes(fixture.path, bytes);
-        // The set-up's own folder flush is not the timed save's to wait for.
-        WaitForFolderFlushes();
         measure.Time(state, [&] { fixture.Save(); });
         measure.TimePlainWrite(state, SideBySide::FileBytes(fixture.path));
         without.Record([&] { fixture.Save(); });

@@ -12,13 +12,9 @@
 
 #include "SideBySide.h"
 #include "model/LocationLine.h"
-#include "platform/Memory.h"
 #include "window/MainWindowCore.h"
 
 namespace {
-
-// The heap behaves as in the programs, which set it up so first thing.
-[[maybe_unused]] const bool heapAsInThePrograms = KeepFreedMemoryForReuse();
 
 struct Fixture {
     NullScreen screen;

@@ -15,6 +15,7 @@ packages=(
     util-linux strace
     nlohmann-json3-dev
     gdal-bin proj-bin
+    libtiff-dev libgeotiff-dev libpugixml-dev
 )
 
 # A locale with a decimal comma, so the tests can show the settings file follows the user's

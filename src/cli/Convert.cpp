@@ -1,10 +1,9 @@
-// quillmap-tool convert: pixels to latitude and longitude and back, by the window's own mappings
-// (a click's for pixels, Add a location's for typed places), one result per input line.
+// quillmap-tool convert: program coordinates to latitude and longitude and back, by the
+// calibration's mappings (a click's at whole pixels; Add a location's for --typed), one result
+// per input line.
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,30 +11,42 @@
 
 #include "angles/UAngles.h"
 #include "cli/LineStream.h"
+#include "cli/ReadableSettings.h"
 #include "cli/Tool.h"
 #include "exchange/PlaceImport.h"
+#include "model/PlaceCheck.h"
 #include "platform/InputFile.h"
 
 namespace {
 constexpr std::string_view kHelp =
-    R"(usage: quillmap-tool convert [--settings FILE] [--inverse] [--dms] MAP [X Y | LAT LON | -]
+    R"(usage: quillmap-tool convert [--settings FILE] [--inverse [--pixel | --typed]] [--dms] MAP
+                             [X Y | LAT LON | -]
 
 Converts with the calibration of MAP (a map's file name, or a path to its bitmap).
-Forward: pixel column X and row Y (whole numbers) to the latitude and longitude that a click on
-that pixel gives, in decimal degrees with 10 decimals, or with --dms as the two angle texts
-joined by ";". Inverse (--inverse): latitude and longitude to the pixel "X Y" at which Add a
-location places them; a point is two decimal degree numbers separated by blanks ("." or ","
-as the decimal point), or "LAT;LON", two angle texts in any form the program reads
-("47 36 35 N;122 19 59 W").
+Pixels are program coordinates: pixel (X, Y) is the centre of the bitmap's pixel in column X and
+row Y, counted from 0 at the top left (GDAL's pixel/line X + 0.5, Y + 0.5), and a fraction moves
+within the pixel: 300.5 is the right edge of pixel 300.
+Forward: X and Y (decimal numbers, "." or "," as the decimal point) to the latitude and
+longitude there, which for whole numbers is what a click on that pixel gives, in decimal degrees
+with 10 decimals, or with --dms as the two angle texts joined by ";". Inverse (--inverse):
+latitude and longitude to the program coordinates "X Y" of the place, with 9 decimals, so that a
+forward conversion of them gives the place back; --pixel gives instead the pixel that holds the
+place (the nearest whole numbers), and --typed the pixel at which Add a location puts it. A point
+is two decimal degree numbers separated by blanks ("." or "," as the decimal point), or
+"LAT;LON", two angle texts in any form the program reads ("47 36 35 N;122 19 59 W"). A latitude
+must lie strictly between -90 and 90 degrees.
 With no coordinates (or "-"), reads one point per line from standard input and writes one result
 per line; empty lines, lines of blanks and "#" comment lines are written through unchanged. A
 line that does not read gives "*" on standard output and "line N: why" on standard error, and
 the exit status is then 1.
 
   --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
-  --inverse        latitude and longitude to pixel
+  --inverse        latitude and longitude to program coordinates
+  --pixel          with --inverse: the pixel that holds the place
+  --typed          with --inverse: the pixel at which Add a location puts the place
   --dms            forward results as angle texts
-Exit status: 0 done, 1 some line did not read, 2 usage error, unknown or uncalibrated map.
+Exit status: 0 done, 1 some line did not read, 2 usage error, unknown or uncalibrated map, or a
+settings file that does not exist or cannot be read.
 )";
 
 bool IsBlank(char c) {
@@ -65,25 +76,17 @@ std::size_t SplitFields(std::string_view line, std::string_view* fields, std::si
     return count;
 }
 
-bool ReadPixel(std::string_view text, const char* what, std::int32_t& value, std::string& why) {
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (begin != end && *begin == '+') {
-        ++begin;
-    }
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec == std::errc() && result.ptr == end && begin != end) {
-        return true;
-    }
-    why = std::string("the ") + what + " \"" + std::string(text) + "\" is " +
-          (result.ec == std::errc::result_out_of_range ? "out of range" : "not a whole number");
-    return false;
-}
-
 void AppendDegrees(std::string& out, long double degrees) {
     char buffer[128];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, degrees, std::chars_format::fixed, 10);
+    out.append(buffer, result.ptr);
+}
+
+void AppendCoordinate(std::string& out, long double value) {
+    char buffer[128];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 9);
     out.append(buffer, result.ptr);
 }
 
@@ -131,10 +134,36 @@ bool ReadDecimalDegrees(std::string_view field, const char* what, std::string& t
     return true;
 }
 
+// A program coordinate: a decimal number as DecimalDegreesText reads it, within the 32-bit range
+// of the pixels it stands between.
+bool ReadCoordinate(std::string_view field, const char* what, long double& value,
+                    std::string& why) {
+    constexpr long double kLimit = 2147483647.0L;
+    const std::optional<std::string> decimal = DecimalDegreesText(field);
+    const std::string named = std::string("the ") + what + " \"" + std::string(field) + "\" is ";
+    if (decimal) {
+        const char* begin = decimal->data() + (decimal->front() == '+' ? 1 : 0);
+        const char* end = decimal->data() + decimal->size();
+        const auto result = std::from_chars(begin, end, value, std::chars_format::fixed);
+        if (result.ec == std::errc() && result.ptr == end) {
+            if (std::fabs(value) <= kLimit) {
+                return true;
+            }
+            why = named + "out of range";
+            return false;
+        }
+    }
+    why = named + "not a decimal number";
+    return false;
+}
+
+// How the inverse gives a place.
+enum class InverseForm { Coordinates, HoldingPixel, TypedPixel };
+
 class Converter {
   public:
-    Converter(const MapDocument& core, bool inverse, bool dms)
-        : core_(core), reference_(core.Reference()), inverse_(inverse), dms_(dms) {}
+    Converter(const MapDocument& core, bool inverse, InverseForm form, bool dms)
+        : core_(core), reference_(core.Reference()), inverse_(inverse), form_(form), dms_(dms) {}
 
     // Appends the result of `line` and a line end to `out`, or says why the line does not read.
     bool Convert(std::string_view line, std::string& out, std::string& why) const {
@@ -144,18 +173,19 @@ class Converter {
   private:
     bool Forward(std::string_view line, std::string& out, std::string& why) const {
         std::string_view fields[2];
-        std::int32_t x = 0;
-        std::int32_t y = 0;
+        long double x = 0;
+        long double y = 0;
         if (SplitFields(line, fields, 2) != 2) {
             why = "expected a pixel column and row, \"X Y\"";
             return false;
         }
-        if (!ReadPixel(fields[0], "column", x, why) || !ReadPixel(fields[1], "row", y, why)) {
+        if (!ReadCoordinate(fields[0], "column", x, why) ||
+            !ReadCoordinate(fields[1], "row", y, why)) {
             return false;
         }
         long double latitude = 0;
         long double longitude = 0;
-        PixelToAngles(x, y, reference_, latitude, longitude);
+        PointToAngles(x, y, reference_, latitude, longitude);
         if (dms_) {
             out += AngleToStr(latitude);
             out += ';';
@@ -194,7 +224,22 @@ class Converter {
             !ReadAngle(longitudeText, "longitude", longitude, why)) {
             return false;
         }
-        const PixelPosition pixel = core_.TypedLocationPixel(latitude, longitude);
+        why = LatitudeProblem(latitude);
+        if (!why.empty()) {
+            return false;
+        }
+        if (form_ == InverseForm::Coordinates) {
+            const BitmapPoint point = AnglesToPoint(latitude, longitude, reference_);
+            AppendCoordinate(out, point.X);
+            out += ' ';
+            AppendCoordinate(out, point.Y);
+            out += '\n';
+            return true;
+        }
+        const PixelPosition pixel =
+            form_ == InverseForm::TypedPixel
+                ? core_.TypedLocationPixel(latitude, longitude)
+                : NearestPixel(AnglesToPoint(latitude, longitude, reference_));
         AppendInteger(out, pixel.X);
         out += ' ';
         AppendInteger(out, pixel.Y);
@@ -205,11 +250,13 @@ class Converter {
     const MapDocument& core_;
     const ScaleReference reference_;
     bool inverse_;
+    InverseForm form_;
     bool dms_;
 };
 
 int RunConvert(const std::vector<std::string>& arguments) {
-    const Arguments args = ParseArguments(arguments, {"--inverse", "--dms"}, {"--settings"});
+    const Arguments args =
+        ParseArguments(arguments, {"--inverse", "--pixel", "--typed", "--dms"}, {"--settings"});
     const std::size_t count = args.Positionals.size();
     // "-" in place of the coordinates names standard input, which they stand for anyway.
     const bool fromInput = count == 1 || (count == 2 && IsStandardStream(args.Positionals[1]));
@@ -220,8 +267,20 @@ int RunConvert(const std::vector<std::string>& arguments) {
     if (args.Has("--inverse") && args.Has("--dms")) {
         throw UsageError("--dms applies to forward results only");
     }
-    const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
-    const Converter converter(map->Document(), args.Has("--inverse"), args.Has("--dms"));
+    if ((args.Has("--pixel") || args.Has("--typed")) && !args.Has("--inverse")) {
+        throw UsageError(std::string(args.Has("--pixel") ? "--pixel" : "--typed") +
+                         " applies to --inverse only");
+    }
+    if (args.Has("--pixel") && args.Has("--typed")) {
+        throw UsageError("--pixel and --typed exclude each other");
+    }
+    const InverseForm form = args.Has("--typed")   ? InverseForm::TypedPixel
+                             : args.Has("--pixel") ? InverseForm::HoldingPixel
+                                                   : InverseForm::Coordinates;
+    const ToolSettings settings = LocateSettings(args.Value("--settings"));
+    RequireReadableSettings(settings.File);
+    const auto map = ToolMap::Open(settings, args.Positionals[0]);
+    const Converter converter(map->Document(), args.Has("--inverse"), form, args.Has("--dms"));
     if (fromInput) {
         return ConvertLines([&converter](std::string_view line, std::string& out,
                                          std::string& why) {

@@ -1,16 +1,33 @@
 // quillmap-tool import: places from a CSV or GeoJSON file into a map's list, as the window's
 // File > Import adds them.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "cli/Tool.h"
 #include "exchange/PlaceImport.h"
+#include "platform/BmpCheck.h"
 #include "platform/InputFile.h"
 #include "platform/Messages.h"
 
 namespace {
+// How many of `places` the map marks outside its bitmap, when the bitmap's size can be read
+// without decoding it (a BMP); 0 otherwise.
+std::size_t PlacesOutsideBitmap(const MapDocument& core, const std::vector<TDefinedloc>& places) {
+    const std::optional<BmpSize> size = BmpFileSize(core.MapPath);
+    if (!size) {
+        return 0;
+    }
+    std::vector<PixelPosition> pixels;
+    pixels.reserve(places.size());
+    for (const TDefinedloc& place : places) {
+        pixels.push_back(core.TypedLocationPixel(place.Latitude, place.Longitude));
+    }
+    return CountOutsideBitmap(pixels, size->Width, size->Height);
+}
+
 constexpr std::string_view kHelp =
     R"(usage: quillmap-tool import [--settings FILE] MAP FILE
 
@@ -20,13 +37,16 @@ FILE ("-" for standard input) is CSV or GeoJSON; a .csv or .tsv extension, or .j
 .geojsonl, .geojsons, .jsonl or .ndjson, decides, otherwise the first character ("{" GeoJSON).
 CSV: separated by ",", ";" or tabs (the header decides); the header names the columns: the name
 (name, label or title), the latitude (latitude, lat or y) and the longitude (longitude, lon,
-lng, long or x), or a WKT column (WKT or geometry) of points, POINT (lon lat), in any letter case, as
-GIS tools write them. A value is a decimal number ("," as its decimal mark too in a file not
-separated by ",") or an angle text in any form the program reads.
+lng, long or x), or a WKT column (WKT or geometry) of points, POINT (lon lat), in any letter
+case, as GIS tools write them. A value is a decimal number ("," as its decimal mark too in a
+file not separated by ",") or an angle text in any form the program reads.
 GeoJSON: a FeatureCollection, a Feature, a bare Point or MultiPoint (one place per point, "NAME
 1", "NAME 2"), or a GeoJSON text sequence; the name is the "name" property.
 Places keep the precision of their angles in their lines, up to 4 decimals of a second.
-All or nothing: when a row does not read, the message names it and nothing is added.
+All or nothing: when a row does not read, the message names it and nothing is added. A latitude
+must lie strictly between -90 and 90 degrees; a GeoJSON file whose "crs" names another system
+than WGS84 longitude/latitude is refused. A place outside the map's bitmap is added, and the
+message counts such places.
   --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
 Exit status: 0 done, 1 a row did not read or the settings file could not be written, 2 usage
 error, unknown or uncalibrated map.
@@ -38,10 +58,12 @@ int RunImport(const std::vector<std::string>& arguments) {
         throw UsageError("import takes a map and a file");
     }
     const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
-    const std::string& file = args.Positionals[1];
-    const ImportedPlaces imported = ReadPlacesFile(file);
-    ToolMessage(ImportSummary(imported, IsStandardStream(file) ? "standard input" : file));
+    MapDocument& core = map->Document();
+    const std::string& path = args.Positionals[1];
+    const std::string file = IsStandardStream(path) ? "standard input" : path;
+    const ImportedPlaces imported = ReadPlacesFile(path);
     if (!imported.Error.empty()) {
+        ToolMessage(ImportSummary(imported, file));
         return ExitBadInput;
     }
     // A save that refuses the scale points says so through a message and writes no place.
@@ -50,9 +72,18 @@ int RunImport(const std::vector<std::string>& arguments) {
         refused = true;
         ToolMessage(text);
     });
-    map->Document().AddLocations(imported.Places);
+    try {
+        core.AddLocations(imported.Places);  // a failed write throws: no success line then
+    } catch (...) {
+        SetMessageHandler(std::move(previous));
+        throw;
+    }
     SetMessageHandler(std::move(previous));
-    return refused ? ExitBadInput : ExitDone;
+    if (refused) {
+        return ExitBadInput;
+    }
+    ToolMessage(ImportSummary(imported, file, PlacesOutsideBitmap(core, imported.Places)));
+    return ExitDone;
 }
 }  // namespace
 

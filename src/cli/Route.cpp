@@ -1,6 +1,7 @@
 // quillmap-tool route: the great circle and the rhumb line between two places on the WGS84
 // ellipsoid, by the same GeographicLib solvers the window's Measure uses.
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "cli/Tool.h"
 #include "exchange/PlaceValues.h"
 #include "geodesy/RouteFigures.h"
+#include "model/PlaceCheck.h"
 #include "platform/Format.h"
 #include "platform/InputFile.h"
 
@@ -25,7 +27,7 @@ Distances are in metres with 3 decimals; bearings in degrees clockwise from nort
 (-180, 180], with 9 decimals (INITIAL at the first place, FINAL at the second, BEARING the
 rhumb line's constant bearing). A place is "LAT;LON", two angle texts in any form the program
 reads ("47 36 35 N;122 19 59 W", "-33.8688;151.2093") or decimal degrees, whose decimal mark
-may be "." or ","; latitudes lie within -90..90.
+may be "." or ","; a latitude must lie strictly between -90 and 90 degrees.
 With no places (or "-"), reads one pair a line from standard input, "LAT;LON;LAT;LON", and
 writes the two lines of each pair in turn; empty lines, lines of blanks and "#" comment lines are
 written through unchanged. A line that does not read gives one line "*" on standard output and
@@ -51,12 +53,26 @@ bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std:
         why = std::string("the ") + which + " place: " + why;
         return false;
     }
-    if (!IsOnTheGlobe(place)) {
-        why = std::string("the ") + which + " place: the latitude " +
-              FormatFixed(place.Latitude, 6) + " lies beyond 90 degrees";
+    const std::string problem = LatitudeProblem(place.Latitude);
+    if (!problem.empty()) {
+        why = std::string("the ") + which + " place: " + problem;
         return false;
     }
     return true;
+}
+
+// A bearing with BearingDecimals decimals in (-180, 180]: rounding may carry -179.9999999996
+// to -180, which is written as 180.
+std::string BearingText(long double bearing) {
+    constexpr long double scale = 1e9L;
+    static_assert(BearingDecimals == 9);
+    long double rounded = std::round(bearing * scale) / scale;
+    if (rounded <= -180.0L) {
+        rounded += 360.0L;
+    } else if (rounded > 180.0L) {
+        rounded -= 360.0L;
+    }
+    return FormatFixed(rounded == 0 ? 0.0L : rounded, BearingDecimals);  // no "-0.000000000"
 }
 
 // Appends the two lines of the routes from `from` to `to` to `out`.
@@ -65,13 +81,13 @@ void AppendRoutes(GeoPoint from, GeoPoint to, std::string& out) {
     out += "great-circle ";
     out += FormatFixed(figures.GreatCircleDistance, DistanceDecimals);
     out += ' ';
-    out += FormatFixed(figures.InitialBearing, BearingDecimals);
+    out += BearingText(figures.InitialBearing);
     out += ' ';
-    out += FormatFixed(figures.FinalBearing, BearingDecimals);
+    out += BearingText(figures.FinalBearing);
     out += "\nrhumb ";
     out += FormatFixed(figures.RhumbDistance, DistanceDecimals);
     out += ' ';
-    out += FormatFixed(figures.RhumbBearing, BearingDecimals);
+    out += BearingText(figures.RhumbBearing);
     out += '\n';
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ImageSize.h"
 #include "platform/IniFile.h"
 #include "settings/SettingsLocation.h"
 
@@ -73,6 +74,10 @@ Arguments ParseArguments(const std::vector<std::string>& arguments,
             }
             if (!parsed.Value(argument).empty()) {
                 throw UsageError(argument + " is given twice");
+            }
+            // An empty value would read as no option at all (--settings "" as the default file).
+            if (arguments[i + 1].empty()) {
+                throw UsageError(argument + " needs a value, not an empty text");
             }
             parsed.Values.emplace_back(argument, arguments[++i]);
         } else {
@@ -143,7 +148,19 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
     places.MapsFolder = settings.Installed ? settings.MapFolders.front() : FolderOf(path);
     opened->document_ = std::make_unique<MapDocument>(opened->marks_, places);
     MapDocument& document = *opened->document_;
-    document.OpenMap(path);
+    BitmapSize size;
+    if (IsBitmapPath(map)) {
+        if (const auto read = ImageFileSize(path)) {
+            size = BitmapSize{read->first, read->second};
+        }
+    }
+    document.OpenMap(path, size);
+    if (document.DeclinedSize.Known()) {
+        throw UnusableMap("the calibration stored for " + section + " was made on a " +
+                          std::to_string(document.DeclinedSize.Width) + " x " +
+                          std::to_string(document.DeclinedSize.Height) + " map; " + path + " is " +
+                          std::to_string(size.Width) + " x " + std::to_string(size.Height));
+    }
     if (mustBeCalibrated && !document.Calibrated()) {
         throw UnusableMap("the map \"" + section +
                           "\" is not calibrated: click its two scale points in the window first");

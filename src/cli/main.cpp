@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "cli/Tool.h"
-#include "platform/Memory.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -65,7 +64,6 @@ int RunSubcommand(const Subcommand& command, const std::vector<std::string>& arg
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    KeepFreedMemoryForReuse();
     // The user's locale decides the decimal separator of the settings file, as in the window.
     std::setlocale(LC_ALL, "");
     SetMessageHandler(ToolMessage);

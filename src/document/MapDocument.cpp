@@ -177,6 +177,8 @@ void MapDocument::RecordScalePoint(std::int32_t x, std::int32_t y) {
         marks_.TextsChanged();
         return;
     }
+    // Clicking a scale point of a map whose stored calibration was declined begins its own.
+    declined_ = false;
     TDefinedloc& point = ScaleLocs[static_cast<std::size_t>(ScaleClicks)];
     marks_.DrawDot(x, y, DotColour::Black);
     point.ProjX = MercatorX(point.Longitude);
@@ -222,6 +224,7 @@ void MapDocument::CompleteCalibration(bool changed) {
     SetScaleCaption = kScalingComplete;
     marks_.TextsChanged();
     if (changed) {
+        recordSize_ = true;  // the calibration now stored was made on this bitmap
         SaveMapSettings(MapName);
     }
     Scaling = false;
@@ -300,7 +303,7 @@ void MapDocument::AppendLocation(const std::string& name, long double latitude,
 // ---------------------------------------------------------------- settings
 
 void MapDocument::SaveMapSettings(const std::string& section) {
-    if (!MapLoaded) {
+    if (!MapLoaded || declined_) {
         return;
     }
     if (transaction_ == nullptr) {
@@ -311,13 +314,19 @@ void MapDocument::SaveMapSettings(const std::string& section) {
     const MapSettingsInputs inputs{ScaleLoc1Text,      ScaleLoc2Text, Scale1PixelCaption,
                                    Scale2PixelCaption, ScaleClicks,   List};
     WriteMapSettings(*transaction_, section, inputs, Separator());
+    // The size goes with a calibration: it is recorded when a calibration is saved or the user
+    // took over a calibration made on another size, and kept up to date once recorded. A
+    // change of the list alone leaves a section saved before sizes were recorded as it was.
+    if (OpenedSize.Known() && (recordSize_ || transaction_->ValueExists(section, "BitmapWidth"))) {
+        WriteBitmapSize(*transaction_, section, OpenedSize.Width, OpenedSize.Height);
+    }
 }
 
 bool MapDocument::LoadMapSettings(const std::string& section) {
     const IniDocument document = IniFile(IniPath).Read();
     std::optional<StoredMapSection> stored = ReadMapSection(document, section, Separator());
     seen_ = stored;
-    if (!stored) {
+    if (!stored || !UseStoredSize(*stored)) {
         return false;
     }
     List.Assign(std::move(stored->ListLines));
@@ -358,6 +367,25 @@ void MapDocument::ReplayStoredClicks() {
     }
 }
 
+bool MapDocument::UseStoredSize(const StoredMapSection& stored) {
+    const BitmapSize storedSize{stored.BitmapWidth, stored.BitmapHeight};
+    if (!storedSize.Known() || !OpenedSize.Known() || storedSize == OpenedSize) {
+        return true;  // sections saved before sizes were recorded load as they always did
+    }
+    const std::string question = "The calibration stored for " + MapName + " was made on a " +
+                                 std::to_string(storedSize.Width) + " x " +
+                                 std::to_string(storedSize.Height) + " map; this one is " +
+                                 std::to_string(OpenedSize.Width) + " x " +
+                                 std::to_string(OpenedSize.Height) + ". Use it?";
+    if (marks_.AskYesNo(question)) {
+        recordSize_ = true;
+        return true;
+    }
+    declined_ = true;
+    DeclinedSize = storedSize;
+    return false;
+}
+
 // ---------------------------------------------------------------- transactions
 
 void MapDocument::Transact(const std::function<void()>& change) {
@@ -377,7 +405,7 @@ void MapDocument::Transact(const std::function<void()>& change) {
             const Clear clear{transaction_};
             const std::optional<StoredMapSection> stored =
                 ReadMapSection(document, MapName, Separator());
-            if (stored != seen_) {
+            if (stored != seen_ && !declined_) {
                 TakeOver(stored);
             }
             transaction_ = &document;
@@ -395,7 +423,7 @@ void MapDocument::Transact(const std::function<void()>& change) {
 }
 
 bool MapDocument::Reload() {
-    if (!MapLoaded || transaction_ != nullptr) {
+    if (!MapLoaded || transaction_ != nullptr || declined_) {
         return false;
     }
     const std::optional<StoredMapSection> stored =
@@ -479,8 +507,12 @@ std::string MapDocument::MapNameOf(const std::string& path) {
     return name;
 }
 
-void MapDocument::OpenMap(const std::string& path) {
+void MapDocument::OpenMap(const std::string& path, BitmapSize size) {
     const std::string name = MapNameOf(path);
+    OpenedSize = size;
+    DeclinedSize = {};
+    declined_ = false;
+    recordSize_ = false;
     MapPath = path;
     MapLoaded = true;
     History.Clear();
@@ -498,6 +530,10 @@ void MapDocument::OpenMap(const std::string& path) {
     Scale1PixelCaption = kUnclickedCaption;
     Scale2PixelCaption = kUnclickedCaption;
     SetScaleCaption = "New map: Define 2 scaling points below to establish scale";
+    if (declined_) {
+        ScaleCheckCaption =
+            "Calibrating this map will replace the calibration stored under " + MapName + ".";
+    }
     Scaling = true;
     ScaleClicks = 0;
     marks_.TextsChanged();

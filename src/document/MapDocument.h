@@ -113,7 +113,16 @@ class MapDocument {
     // Opens the map at `path` (the file system's bytes): its name becomes the section, which is
     // read. A file name that is not valid UTF-8 is refused before anything changes. Nothing here
     // reads the bitmap itself: the window loads it first (MainWindowCore::LoadMap).
-    void OpenMap(const std::string& path);
+    //
+    // `size` is the bitmap's size as loaded (unknown: 0 x 0). A section saved for a bitmap of
+    // another size is used only when the user answers Yes to the question about it; after No the
+    // map opens as a map without a section, and nothing is saved until a scale point is clicked,
+    // which begins to replace the stored calibration.
+    void OpenMap(const std::string& path, BitmapSize size = {});
+    // The bitmap's size as the map was opened, recorded by each save; the stored section's size
+    // when the user declined it (else 0 x 0).
+    BitmapSize OpenedSize;
+    BitmapSize DeclinedSize;
     // The section name of the map at `path`: its file name. Throws std::runtime_error for a name
     // that is not valid UTF-8.
     static std::string MapNameOf(const std::string& path);
@@ -191,4 +200,11 @@ class MapDocument {
     IniDocument* transaction_ = nullptr;
     // A transaction took over another program's section: the marks are drawn anew after it.
     bool tookOver_ = false;
+    // The user declined the section stored for a bitmap of another size: it is neither shown nor
+    // written until the user clicks a scale point of this one.
+    bool declined_ = false;
+    // The next save records the bitmap's size (a calibration was completed, or one made on
+    // another size was taken over).
+    bool recordSize_ = false;
+    bool UseStoredSize(const StoredMapSection& stored);
 };

@@ -6,6 +6,14 @@
 
 enum class DotColour { Black, Red };
 
+// A bitmap's size in pixels; 0 x 0 when it is not known.
+struct BitmapSize {
+    int Width = 0;
+    int Height = 0;
+    bool Known() const { return Width > 0 && Height > 0; }
+    bool operator==(const BitmapSize&) const = default;
+};
+
 class MapMarks {
   public:
     virtual ~MapMarks() = default;
@@ -22,6 +30,16 @@ class MapMarks {
     // The document changed texts that controls show (scale-point boxes, labels, captions).
     // Changes to the list reach a view through LocationListObserver.
     virtual void TextsChanged() = 0;
+
+    // The size of the bitmap last loaded; unknown where nothing is read.
+    virtual BitmapSize LoadedSize() const { return {}; }
+
+    // Asks the user `question`, to be answered Yes or No; true for Yes. Where nobody can be
+    // asked, the answer is No, which changes nothing stored.
+    virtual bool AskYesNo(const std::string& question) {
+        (void)question;
+        return false;
+    }
 };
 
 // Marks that go nowhere: bitmaps "load" without being read and dots are not drawn.

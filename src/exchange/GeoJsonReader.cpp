@@ -73,8 +73,17 @@ std::optional<std::vector<std::string_view>> SequenceTexts(std::string_view byte
     return texts;
 }
 
+// The "crs" member of `object` alone, as the check sees it.
+nlohmann::json CrsMember(const nlohmann::json& object) {
+    nlohmann::json members = nlohmann::json::object();
+    if (object.is_object() && object.contains("crs")) {
+        members["crs"] = object["crs"];
+    }
+    return members;
+}
+
 std::string ReadSequence(const std::vector<std::string_view>& texts,
-                         const GeoJsonObjectReader& read) {
+                         const GeoJsonObjectReader& read, const GeoJsonTopCheck& check) {
     std::string why;
     for (std::size_t k = 0; k < texts.size(); ++k) {
         nlohmann::json object;
@@ -82,6 +91,9 @@ std::string ReadSequence(const std::vector<std::string_view>& texts,
             object = nlohmann::json::parse(texts[k]);
         } catch (const nlohmann::json::exception& error) {
             return FeatureError(k + 1, "it is not JSON: " + JsonReason(error));
+        }
+        if (const std::string wrong = check(CrsMember(object)); !wrong.empty()) {
+            return wrong;
         }
         if (!read(object, k + 1, why)) {
             return FeatureError(k + 1, why);
@@ -99,9 +111,10 @@ std::string TextMember(const nlohmann::json& object, const char* key) {
     return member != object.end() && member->is_string() ? member->get<std::string>() : "";
 }
 
-std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader& read) {
+std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader& read,
+                               const GeoJsonTopCheck& check) {
     if (const auto texts = SequenceTexts(bytes)) {
-        return ReadSequence(*texts, read);
+        return ReadSequence(*texts, read, check);
     }
     // The features of a collection are read as each one ends and then dropped from the parse,
     // so only one feature at a time is held.
@@ -112,6 +125,15 @@ std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader
     const nlohmann::json::parser_callback_t callback =
         [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
             using Event = nlohmann::json::parse_event_t;
+            if (depth == 1 && topKey == "crs" &&
+                (event == Event::value || event == Event::object_end ||
+                 event == Event::array_end)) {
+                // The system the coordinates are in is known before the features after it.
+                if (const std::string wrong = check({{"crs", parsed}}); !wrong.empty()) {
+                    throw Stop{wrong};
+                }
+                topKey.clear();
+            }
             if (depth == 1 && event == Event::key) {
                 topKey = parsed.is_string() ? parsed.get<std::string>() : "";
                 inFeatures = false;
@@ -138,6 +160,9 @@ std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader
         return stop.Error;
     } catch (const nlohmann::json::exception& error) {
         return "the file is not JSON: " + JsonReason(error);
+    }
+    if (const std::string wrong = check(CrsMember(document)); !wrong.empty()) {
+        return wrong;  // a top object that holds no member but its "crs" is checked here too
     }
     const std::string type = TextMember(document, "type");
     if (type == "FeatureCollection") {

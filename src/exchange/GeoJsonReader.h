@@ -17,9 +17,15 @@
 using GeoJsonObjectReader =
     std::function<bool(const nlohmann::json& object, std::size_t number, std::string& why)>;
 
-// Hands each object of `bytes` to `read`. Returns "" when all read, or the error: the file is not
-// JSON or not GeoJSON, or "feature N: why" from `read`.
-std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader& read);
+// Says what is wrong with a top-level object's own members (its "crs"), or "".
+using GeoJsonTopCheck = std::function<std::string(const nlohmann::json& members)>;
+
+// Hands each object of `bytes` to `read`. `check` sees each top-level object's "crs" member as
+// {"crs": value} as soon as it has been read (before the features that follow it), and objects
+// without one as {}. Returns "" when all read, or the error: the file is not JSON or not GeoJSON,
+// what `check` said, or "feature N: why" from `read`.
+std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader& read,
+                               const GeoJsonTopCheck& check);
 
 // The text of member `key` of `object`, or "" when it is missing or not a text (json's value()
 // would throw for a member of another type).

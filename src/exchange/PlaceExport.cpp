@@ -77,6 +77,11 @@ std::string PlaceName(const std::string& line) {
     return std::string(TrimBlanks(std::string_view(line).substr(0, line.find(';'))));
 }
 
+long double GeoJsonLongitude(long double longitude) {
+    // The remainder is exact and lies in [-180, 180]; 180 and -180 stay as they are.
+    return std::remainder(longitude, 360.0L);
+}
+
 ExportedPlaces PlacesToGeoJson(const LocationList& list) {
     ExportedPlaces result;
     const std::vector<Place> places = CollectPlaces(list, result.Skipped);
@@ -87,7 +92,7 @@ ExportedPlaces PlacesToGeoJson(const LocationList& list) {
             {"geometry",
              {{"type", "Point"},
               {"coordinates",
-               {static_cast<double>(place.Record->Longitude),
+               {static_cast<double>(GeoJsonLongitude(place.Record->Longitude)),
                 static_cast<double>(place.Record->Latitude)}}}},
             {"properties",
              {{"name", place.Name},

@@ -20,8 +20,12 @@ struct ExportedPlaces {
     std::size_t Skipped = 0;   // lines left out
 };
 
-// A FeatureCollection of Point features, coordinates [longitude, latitude]; properties "name",
-// "location" (the line), "pixel_x", "pixel_y".
+// A longitude as GeoJSON writes it: the same meridian within [-180, 180].
+long double GeoJsonLongitude(long double longitude);
+
+// A FeatureCollection of Point features, coordinates [longitude, latitude] with the longitude
+// brought into [-180, 180] as RFC 7946 asks (the line keeps the longitude as typed); properties
+// "name", "location" (the line), "pixel_x", "pixel_y" (where the program marks the place).
 ExportedPlaces PlacesToGeoJson(const LocationList& list);
 
 // Header name,latitude,longitude,latitude_dms,longitude_dms,pixel_x,pixel_y; the dms columns are

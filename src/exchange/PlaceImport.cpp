@@ -10,6 +10,7 @@
 #include "exchange/GeoJsonReader.h"
 #include "exchange/PlaceValues.h"
 #include "platform/InputFile.h"
+#include "model/PlaceCheck.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
 #include "platform/ValueText.h"
@@ -23,15 +24,17 @@ bool ReadName(const std::string& utf8, std::string& name, std::string& why) {
         return false;
     }
     name = utf8;
-    if (name.find(';') != std::string::npos) {
-        why = "the name holds a \";\", which would end the name in its location line";
-        return false;
-    }
-    if (name.find_first_of("\r\n") != std::string::npos) {
-        why = "the name holds a line break";
-        return false;
-    }
     return true;
+}
+
+// The checks of a place whose three fields have read: a latitude that exists, and a name that
+// its location line can hold.
+bool CheckPlace(const TDefinedloc& place, std::string& why) {
+    why = LatitudeProblem(place.Latitude);
+    if (why.empty()) {
+        why = PlaceNameProblem(place.LocName, place.Latitude, place.Longitude);
+    }
+    return why.empty();
 }
 
 ImportedPlaces Failure(std::string error) {
@@ -132,12 +135,13 @@ bool ReadCsvPlace(const CsvRecord& record, const CsvColumns& columns, bool comma
             why = "the WKT is empty";
             return false;
         }
-        return ReadWktPoint(wkt, place.Longitude, place.Latitude, why);
+        return ReadWktPoint(wkt, place.Longitude, place.Latitude, why) && CheckPlace(place, why);
     }
     return ReadCoordinate(FieldOr(record, columns.Latitude, none), "latitude", commaIsDecimal,
                           place.Latitude, why) &&
            ReadCoordinate(FieldOr(record, columns.Longitude, none), "longitude", commaIsDecimal,
-                          place.Longitude, why);
+                          place.Longitude, why) &&
+           CheckPlace(place, why);
 }
 
 // ---------------------------------------------------------------- GeoJSON
@@ -158,6 +162,41 @@ bool ReadFeatureName(const nlohmann::json& feature, std::string& name, std::stri
     }
     name = value->get<std::string>();
     return true;
+}
+
+// The coordinate system a GeoJSON file names in its "crs" member (of the 2008 format; RFC 7946
+// dropped it and means WGS84 longitude/latitude), or "" when it names none or that one. A file in
+// projected metres (as ogr2ogr writes EPSG:3857) would otherwise read as latitudes in millions.
+std::string ForeignCrs(const nlohmann::json& document) {
+    if (!document.is_object()) {
+        return {};
+    }
+    const auto crs = document.find("crs");
+    if (crs == document.end() || crs->is_null()) {
+        return {};
+    }
+    std::string name;
+    if (crs->is_object()) {
+        const auto properties = crs->find("properties");
+        if (properties != crs->end() && properties->is_object()) {
+            name = TextMember(*properties, "name");
+            if (name.empty()) {
+                name = TextMember(*properties, "href");
+            }
+        }
+    }
+    if (name.empty()) {
+        return crs->dump();  // a member we cannot read names its system in its own words
+    }
+    static const char* const kLongitudeLatitude[] = {
+        "urn:ogc:def:crs:OGC:1.3:CRS84", "urn:ogc:def:crs:OGC::CRS84",    "OGC:CRS84",
+        "urn:ogc:def:crs:EPSG::4326",    "urn:ogc:def:crs:EPSG:6.6:4326", "EPSG:4326"};
+    for (const char* known : kLongitudeLatitude) {
+        if (FoldedHeader(name) == FoldedHeader(known)) {
+            return {};
+        }
+    }
+    return name;
 }
 
 // A GeoJSON position [longitude, latitude, ...]: numbers, or texts that read as coordinates.
@@ -216,7 +255,8 @@ bool ReadFeature(const nlohmann::json& object, std::vector<TDefinedloc>& places,
     }
     TDefinedloc place;
     if (kind == "Point") {
-        if (!ReadName(name, place.LocName, why) || !ReadPosition(*coordinates, place, why)) {
+        if (!ReadName(name, place.LocName, why) || !ReadPosition(*coordinates, place, why) ||
+            !CheckPlace(place, why)) {
             return false;
         }
         places.push_back(std::move(place));
@@ -229,7 +269,7 @@ bool ReadFeature(const nlohmann::json& object, std::vector<TDefinedloc>& places,
     for (std::size_t k = 0; k < coordinates->size(); ++k) {
         const std::string number = std::to_string(k + 1);
         if (!ReadName(name.empty() ? number : name + " " + number, place.LocName, why) ||
-            !ReadPosition((*coordinates)[k], place, why)) {
+            !ReadPosition((*coordinates)[k], place, why) || !CheckPlace(place, why)) {
             why = "point " + number + " of its MultiPoint: " + why;
             return false;
         }
@@ -320,6 +360,12 @@ ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
     std::string error = ReadGeoJsonObjects(
         bytes, [&result](const nlohmann::json& object, std::size_t, std::string& why) {
             return ReadFeature(object, result.Places, why);
+        },
+        [](const nlohmann::json& members) {
+            const std::string crs = ForeignCrs(members);
+            return crs.empty() ? crs
+                               : "the file's coordinates are in " + crs +
+                                     ", not in WGS84 longitude and latitude (CRS84 or EPSG:4326)";
         });
     if (error.empty() && result.Places.empty()) {
         error = "the file holds no place";
@@ -350,11 +396,27 @@ ImportedPlaces ReadPlacesFile(const std::string& path) {
     return LooksLikeGeoJson(bytes) ? ReadPlacesGeoJson(bytes) : ReadPlacesCsv(bytes);
 }
 
-std::string ImportSummary(const ImportedPlaces& result, const std::string& path) {
+std::string ImportSummary(const ImportedPlaces& result, const std::string& path,
+                          std::size_t outsideBitmap) {
     if (!result.Error.empty()) {
         return "Nothing was imported from " + path + ": " + result.Error + ".";
     }
     const std::size_t count = result.Places.size();
-    return std::to_string(count) + (count == 1 ? " place" : " places") + " imported from " + path +
-           ".";
+    std::string summary = std::to_string(count) + (count == 1 ? " place" : " places") +
+                          " imported from " + path + ".";
+    if (outsideBitmap > 0) {
+        summary += " " + std::to_string(outsideBitmap) +
+                   (outsideBitmap == 1 ? " of them lies" : " of them lie") +
+                   " outside the map's bitmap.";
+    }
+    return summary;
+}
+
+std::size_t CountOutsideBitmap(const std::vector<PixelPosition>& pixels, std::int64_t width,
+                               std::int64_t height) {
+    std::size_t outside = 0;
+    for (const PixelPosition& pixel : pixels) {
+        outside += pixel.X < 0 || pixel.Y < 0 || pixel.X >= width || pixel.Y >= height ? 1 : 0;
+    }
+    return outside;
 }

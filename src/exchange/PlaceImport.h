@@ -11,13 +11,19 @@
 // GeoJSON: a FeatureCollection of Point features (or one Point Feature); coordinates are
 // [longitude, latitude] in decimal degrees; the name is the "name" property (missing or null:
 // empty). Features are numbered from 1.
-// A name may not hold ";" or a line break: its location line would not read back. An angle
-// beyond the double range (such as "1e400") is refused: no export could write it.
+// A name may not hold ";" or a line break, nor make a location line longer than
+// MaxLocationLineBytes: its location line would not read back. A latitude must lie strictly
+// between -90 and 90 degrees (model/PlaceCheck.h). An angle beyond the double range (such as
+// "1e400") is refused: no export could write it. A GeoJSON file whose "crs" member names another
+// system than WGS84 longitude/latitude is refused, naming that system.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "model/Calibration.h"
 #include "model/TDefinedloc.h"
 
 struct ImportedPlaces {
@@ -36,5 +42,12 @@ bool ReadAngle(const std::string& utf8, const char* what, long double& value, st
 // GeoJSON). A file that cannot be read gives an error naming it.
 ImportedPlaces ReadPlacesFile(const std::string& path);
 
-// The user's message after an import of `count` places from `path`, or after `error`.
-std::string ImportSummary(const ImportedPlaces& result, const std::string& path);
+// The user's message after an import of `result`'s places from `path`, or after its error; when
+// `outsideBitmap` of the places fell outside the map's bitmap (they are added all the same), it
+// says how many.
+std::string ImportSummary(const ImportedPlaces& result, const std::string& path,
+                          std::size_t outsideBitmap = 0);
+
+// How many of `pixels` lie outside a bitmap of `width` x `height` pixels.
+std::size_t CountOutsideBitmap(const std::vector<PixelPosition>& pixels, std::int64_t width,
+                               std::int64_t height);

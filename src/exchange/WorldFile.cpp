@@ -8,7 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
+#include <sstream>
 #include <stdexcept>
+
+#include <pugixml.hpp>
 
 #include "platform/AtomicFile.h"
 
@@ -18,14 +21,6 @@ namespace {
 // The radius of the sphere that EPSG:3857 projects from.
 constexpr long double kSphereRadiusMetres = 6378137.0L;
 constexpr int kSignificantDigits = 17;
-
-// GIS tools read the numbers as doubles; 17 significant digits give each double back exactly.
-std::string NumberText(long double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
-                                      std::chars_format::general, kSignificantDigits);
-    return std::string(buffer, result.ptr);
-}
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -51,18 +46,26 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
 }
 }  // namespace
 
+// GIS tools read the numbers as doubles; 17 significant digits give each double back exactly.
+std::string NumberText(long double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                                      std::chars_format::general, kSignificantDigits);
+    return std::string(buffer, result.ptr);
+}
+
 const long double MetresPerProjectedDegree =
     kSphereRadiusMetres * std::numbers::pi_v<long double> / 180.0L;
 
 WorldFileParameters WorldFileFor(const ScaleReference& ref) {
-    // The click mapping: projX(x) = RefProjX - (RefPixelX - x) / XScale, here at x = 0.5.
-    const long double half = 0.5L;
+    // The click mapping, projX(x) = RefProjX - (RefPixelX - x) / XScale, at program pixel 0: the
+    // centre of the top-left pixel, which is what the world file holds.
     WorldFileParameters p;
     p.A = MetresPerProjectedDegree / ref.XScale;
     p.E = MetresPerProjectedDegree / ref.YScale;
-    p.C = (ref.RefProjX - (static_cast<long double>(ref.RefPixelX) - half) / ref.XScale) *
+    p.C = (ref.RefProjX - static_cast<long double>(ref.RefPixelX) / ref.XScale) *
           MetresPerProjectedDegree;
-    p.F = (ref.RefProjY - (static_cast<long double>(ref.RefPixelY) - half) / ref.YScale) *
+    p.F = (ref.RefProjY - static_cast<long double>(ref.RefPixelY) / ref.YScale) *
           MetresPerProjectedDegree;
     return p;
 }
@@ -86,9 +89,8 @@ std::string EsriWkt() {
            "UNIT[\"Meter\",1.0]]";
 }
 
-std::string GdalAuxXml() {
-    return "<PAMDataset>\n"
-           "  <SRS dataAxisToSRSAxisMapping=\"1,2\">PROJCS[\"WGS 84 / Pseudo-Mercator\","
+std::string Epsg3857Wkt() {
+    return "PROJCS[\"WGS 84 / Pseudo-Mercator\","
            "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,"
            "AUTHORITY[\"EPSG\",\"7030\"]],AUTHORITY[\"EPSG\",\"6326\"]],"
            "PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],"
@@ -99,8 +101,22 @@ std::string GdalAuxXml() {
            "UNIT[\"metre\",1,AUTHORITY[\"EPSG\",\"9001\"]],AXIS[\"Easting\",EAST],"
            "AXIS[\"Northing\",NORTH],EXTENSION[\"PROJ4\",\"+proj=merc +a=6378137 +b=6378137 "
            "+lat_ts=0 +lon_0=0 +x_0=0 +y_0=0 +k=1 +units=m +nadgrids=@null +wktext "
-           "+no_defs\"],AUTHORITY[\"EPSG\",\"3857\"]]</SRS>\n"
-           "</PAMDataset>\n";
+           "+no_defs\"],AUTHORITY[\"EPSG\",\"3857\"]]";
+}
+
+std::string XmlDocumentText(const pugi::xml_document& document) {
+    std::ostringstream text;
+    document.save(text, "  ", pugi::format_indent | pugi::format_no_declaration,
+                  pugi::encoding_utf8);
+    return text.str();
+}
+
+std::string GdalAuxXml() {
+    pugi::xml_document document;
+    pugi::xml_node srs = document.append_child("PAMDataset").append_child("SRS");
+    srs.append_attribute("dataAxisToSRSAxisMapping") = "1,2";
+    srs.text() = Epsg3857Wkt().c_str();
+    return XmlDocumentText(document);
 }
 
 WorldFileSet WorldFilePaths(const std::string& bitmapPath, const std::string& targetFolder) {

@@ -4,10 +4,12 @@
 // BMP reader ignores .prj). Writing them changes nothing in the settings file.
 //
 // Coordinates are EPSG:3857 (spherical Mercator) metres: the program's projected degrees times
-// MetresPerProjectedDegree. The program's pixel (x, y) is the raster's pixel/line (x, y), the
-// top-left corner of that pixel, so a GIS maps pixel/line (x, y) to what a click on pixel (x, y)
-// gives; the world file, as its format says, holds the centre of the top-left pixel, pixel/line
-// (0.5, 0.5).
+// MetresPerProjectedDegree. The program's pixel (x, y) is the centre of the raster's pixel (x, y),
+// GDAL's pixel/line (x + 0.5, y + 0.5): the pixel a user clicks shows the feature, and its centre
+// is the best estimate of where the feature lies (the bundled maps draw each graticule line in
+// the pixel whose centre is nearest to it). So a GIS maps pixel/line (x + 0.5, y + 0.5) to what a
+// click on pixel (x, y) gives, and the world file, as its format says, holds the centre of the
+// top-left pixel: program pixel (0, 0).
 
 #include <string>
 #include <vector>
@@ -15,8 +17,16 @@
 #include "model/Calibration.h"
 #include "settings/SettingsLocation.h"
 
+namespace pugi {
+class xml_document;
+}
+
 // 6378137 m (the sphere of EPSG:3857) times pi / 180: metres per projected degree.
 extern const long double MetresPerProjectedDegree;
+
+// A number for a GIS tool, which reads it as a double: rounded to a double and written with 17
+// significant digits (so it reads back to that double), "." as the point.
+std::string NumberText(long double value);
 
 // The six numbers in world-file order: x size of a pixel, rotation terms (0), y size of a pixel
 // (negative for north up), and the position of the top-left pixel's centre, all in metres.
@@ -25,8 +35,8 @@ struct WorldFileParameters {
     long double D = 0;
     long double B = 0;
     long double E = 0;  // metres per pixel row
-    long double C = 0;  // x of pixel/line (0.5, 0.5)
-    long double F = 0;  // y of pixel/line (0.5, 0.5)
+    long double C = 0;  // x of program pixel (0, 0), pixel/line (0.5, 0.5)
+    long double F = 0;  // y of program pixel (0, 0), pixel/line (0.5, 0.5)
 };
 
 // From a completed calibration (scale factors not 0).
@@ -38,6 +48,13 @@ std::string WorldFileText(const WorldFileParameters& parameters);
 
 // EPSG:3857 as ESRI WKT, for NAME.prj.
 std::string EsriWkt();
+
+// EPSG:3857 as OGC WKT with its authority codes, as GDAL writes it (aux.xml, VRT, .points).
+std::string Epsg3857Wkt();
+
+// The text of an XML document as every XML file we write holds it: two-space indents, UTF-8,
+// no declaration (GDAL's own side-cars have none).
+std::string XmlDocumentText(const pugi::xml_document& document);
 
 // GDAL's side-car for the raster: the coordinate system, and nothing else (the world file holds
 // the transform).

@@ -118,3 +118,23 @@ BitmapPoint ProjectedToBitmap(long double projX, long double projY, const ScaleR
         (projX - ref.RefProjX) * ref.XScale + static_cast<long double>(ref.RefPixelX),
         (projY - ref.RefProjY) * ref.YScale + static_cast<long double>(ref.RefPixelY)};
 }
+
+void PointToAngles(long double x, long double y, const ScaleReference& ref, long double& latitude,
+                   long double& longitude) {
+    // The same sums as PixelToProjected's, in the same order, so that whole pixels agree exactly.
+    const long double projX =
+        ref.RefProjX - (static_cast<long double>(ref.RefPixelX) - x) / ref.XScale;
+    const long double projY =
+        ref.RefProjY - (static_cast<long double>(ref.RefPixelY) - y) / ref.YScale;
+    latitude = InvMercatorY(projY);
+    longitude = InvMercatorX(projX);
+}
+
+BitmapPoint AnglesToPoint(long double latitude, long double longitude, const ScaleReference& ref) {
+    return ProjectedToBitmap(MercatorX(longitude), MercatorY(latitude), ref);
+}
+
+PixelPosition NearestPixel(BitmapPoint point) {
+    return PixelPosition{TruncateToPixel(std::floor(point.X + 0.5L)),
+                         TruncateToPixel(std::floor(point.Y + 0.5L))};
+}

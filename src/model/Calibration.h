@@ -69,3 +69,17 @@ struct BitmapPoint {
 // to within rounding: (proj - RefProj) * Scale + RefPixel on each axis. Overlays are drawn through
 // it; truncating its Y gives ReprojectPixel's row. Any finite input; no clamping.
 BitmapPoint ProjectedToBitmap(long double projX, long double projY, const ScaleReference& ref);
+
+// Program coordinates: pixel (x, y) is the centre of raster pixel (x, y) (GDAL's pixel/line
+// (x + 0.5, y + 0.5)), and a fraction moves within or across pixels, so 300.5 is the right edge
+// of pixel 300. At whole numbers PointToAngles gives what PixelToAngles gives.
+void PointToAngles(long double x, long double y, const ScaleReference& ref, long double& latitude,
+                   long double& longitude);
+
+// Latitude and longitude (degrees) to program coordinates: ProjectedToBitmap of their Mercator
+// projection, the inverse of PointToAngles to within rounding.
+BitmapPoint AnglesToPoint(long double latitude, long double longitude, const ScaleReference& ref);
+
+// The pixel that holds a point in program coordinates: the nearest whole numbers, clamped to the
+// 32-bit range (NaN gives 0).
+PixelPosition NearestPixel(BitmapPoint point);

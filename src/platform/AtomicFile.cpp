@@ -1,22 +1,15 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
+#include <charconv>
 #include <stdexcept>
-#include <thread>
-#include <utility>
-#include <vector>
 
 namespace {
 
@@ -32,84 +25,83 @@ bool WriteProtected(const std::string& path) {
            access(path.c_str(), W_OK) != 0;
 }
 
-// Writes the pieces in order with as few system calls as the kernel allows.
-bool WriteAll(int fd, std::span<const std::string_view> pieces) {
-    std::vector<iovec> vectors;
-    vectors.reserve(pieces.size());
-    for (const std::string_view piece : pieces) {
-        if (!piece.empty()) {
-            vectors.push_back(iovec{const_cast<char*>(piece.data()), piece.size()});
-        }
-    }
-    for (std::size_t first = 0; first < vectors.size();) {
-        const int count = static_cast<int>(std::min<std::size_t>(vectors.size() - first, IOV_MAX));
-        ssize_t n = writev(fd, vectors.data() + first, count);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno != EINTR) {
             return false;
         }
-        // Past the pieces written whole, into the one written in part.
-        for (; first < vectors.size() && static_cast<std::size_t>(n) >= vectors[first].iov_len;
-             ++first) {
-            n -= static_cast<ssize_t>(vectors[first].iov_len);
-        }
-        if (n > 0) {
-            vectors[first].iov_base = static_cast<char*>(vectors[first].iov_base) + n;
-            vectors[first].iov_len -= static_cast<std::size_t>(n);
-        }
+        bytes.remove_prefix(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
     return true;
 }
 
-// The new content with the old file's permission bits, on disk before it gets the file's name.
-bool FillAndFlush(int fd, const std::string& target, std::span<const std::string_view> bytes) {
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0) {
-        if (fchmod(fd, old.st_mode & 07777) != 0) {
-            return false;
-        }
-        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only the owner may give a file away; the mode bits above are kept in any case.
-        }
-    }
-    return WriteAll(fd, bytes) && fsync(fd) == 0;
-}
+const std::string TemporaryMark = ".tmp";
 
 // A name in the target's folder that no other writer uses at the same time: the process id
 // tells processes apart, the counter the writes of one process.
 std::string TemporaryName(const std::string& target) {
     static std::atomic<unsigned> counter{0};
-    return target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    return target + TemporaryMark + std::to_string(getpid()) + "-" + std::to_string(counter++);
 }
 
-// Gives the flushed anonymous file `fd` a temporary name; false when the system cannot.
-bool NameAnonymous(int fd, const std::string& temporary) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-// Writes the new content into a named temporary file, so that the rename can put it in place.
-// Where the file system allows, the file is anonymous until it is complete: a crash while it is
-// being written leaves nothing in the folder. Returns the temporary name, or "" on failure.
-std::string WriteTemporary(const std::string& target, std::span<const std::string_view> bytes) {
-    const std::string temporary = TemporaryName(target);
-    int fd = open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        const bool ok = FillAndFlush(fd, target, bytes) && NameAnonymous(fd, temporary);
-        close(fd);
-        if (ok) {
-            return temporary;
-        }
-        unlink(temporary.c_str());
+// The process id in a temporary name of ours for `base` ("<base>.tmp<pid>-<n>"), or 0.
+pid_t TemporaryOwner(std::string_view name, const std::string& base) {
+    if (!name.starts_with(base) || !name.substr(base.size()).starts_with(TemporaryMark)) {
+        return 0;
     }
-    // No anonymous files here (or no /proc): a named one from the start.
-    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    name.remove_prefix(base.size() + TemporaryMark.size());
+    pid_t pid = 0;
+    const auto [afterPid, pidError] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (pidError != std::errc() || afterPid == name.data() + name.size() || *afterPid != '-') {
+        return 0;
+    }
+    const std::string_view count(afterPid + 1, name.data() + name.size() - afterPid - 1);
+    unsigned n = 0;
+    const auto [end, countError] = std::from_chars(count.data(), count.data() + count.size(), n);
+    return countError == std::errc() && end == count.data() + count.size() && !count.empty() ? pid
+                                                                                             : 0;
+}
+
+// A process killed between making its temporary file and renaming it leaves the file behind,
+// as large as the file it was to replace: such files of processes that no longer run go. A
+// process that runs (or that this user may not signal) keeps its own.
+void RemoveStaleTemporaries(const std::string& target) {
+    const auto slash = target.rfind('/');
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    DIR* folder = opendir(FolderOf(target).c_str());
+    if (folder == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(folder)) {
+        const pid_t owner = TemporaryOwner(entry->d_name, base);
+        struct stat st;
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH &&
+            fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode)) {
+            unlinkat(dirfd(folder), entry->d_name, 0);
+        }
+    }
+    closedir(folder);
+}
+
+// Writes the new content, with the old file's permission bits, into a new temporary file and
+// flushes it to disk. Returns the temporary name, or "" on failure (and then leaves none).
+std::string WriteTemporary(const std::string& target, std::string_view bytes) {
+    const std::string temporary = TemporaryName(target);
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
         return "";
     }
-    bool ok = FillAndFlush(fd, target, bytes);
+    bool ok = true;
+    struct stat old;
+    if (stat(target.c_str(), &old) == 0) {
+        ok = fchmod(fd, old.st_mode & 07777) == 0;
+        if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only the owner may give a file away; the mode bits above are kept in any case.
+        }
+    }
+    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(temporary.c_str());
@@ -127,160 +119,23 @@ void FsyncFolder(const std::string& folder) {
 
 std::atomic<FolderFlush> g_flush{FsyncFolder};
 
-// Flushes folders after renames on a thread of its own, so that the caller does not wait for a
-// second synchronous disk write. The rename itself is atomic and the new file's bytes are on disk
-// before it, so until the folder is flushed a power cut can only bring back the old file whole.
-// Every replacement first waits until the earlier renames are flushed, and the program waits for
-// every flush when it exits, so at most the last change, made moments before a power cut, can be
-// lost.
-//
-// The same thread lets go of the files that renames replaced. Freeing a replaced file's blocks
-// is the slowest part of a rename over it (for a settings file of a few hundred kilobytes, about
-// half as long as its fsync), and nothing the caller does next needs it done: the rename is made
-// while the old file is still held open (by a descriptor that can neither read nor write it),
-// and this thread closes that descriptor, which frees the file.
-class FolderFlusher {
-  public:
-    // Queues a flush of `folder`; one already queued and not started covers this rename too.
-    // `held` (or -1) is the replaced file, to be closed after the flush. Does both at once when
-    // there is no thread to hand them to: the program is ending, or the thread or the queue
-    // could not be made.
-    void Schedule(const std::string& folder, int held) {
-        {
-            const std::lock_guard lock(mutex_);
-            bool queued = false;
-            try {
-                if (!stop_) {
-                    if (std::find(queue_.begin(), queue_.end(), folder) == queue_.end()) {
-                        queue_.push_back(folder);
-                    }
-                    if (held >= 0) {
-                        held_.push_back(held);
-                    }
-                    if (!thread_.joinable()) {
-                        thread_ = std::thread([this] { Run(); });
-                    }
-                    queued = true;
-                }
-            } catch (const std::exception&) {
-                std::erase(queue_, folder);
-                std::erase(held_, held);
-            }
-            if (!queued) {
-                g_flush.load()(folder);
-                if (held >= 0) {
-                    close(held);
-                }
-                return;
-            }
-        }
-        wake_.notify_one();
+// The target of a write to `path`, refused when it cannot be written; the temporary file for it
+// is written. Returns the target and the temporary name.
+std::pair<std::string, std::string> Prepare(const std::string& path, std::string_view bytes,
+                                            bool replacing) {
+    const std::string target = WriteTarget(path);
+    struct stat st;
+    const bool exists = lstat(target.c_str(), &st) == 0;
+    if ((exists && S_ISLNK(st.st_mode)) ||  // a loop of symbolic links
+        WriteProtected(FolderOf(target)) || (replacing && exists && WriteProtected(target))) {
+        Refuse(path);
     }
-
-    // Until no flush or release is queued or running. A folder may be named in more than one
-    // way, so a replacement waits for every folder's flush, not only for its own folder's.
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock,
-                   [&] { return queue_.empty() && held_.empty() && running_.empty() && !busy_; });
+    RemoveStaleTemporaries(target);
+    std::string temporary = WriteTemporary(target, bytes);
+    if (temporary.empty()) {
+        Refuse(path);
     }
-
-    // Waits for every flush and ends the thread.
-    void Stop() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_one();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
-
-  private:
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return stop_ || !queue_.empty() || !held_.empty(); });
-            if (queue_.empty() && held_.empty()) {
-                return;  // stopping, and nothing is left to do
-            }
-            // The flushes first, so that the renames are durable as early as they can be.
-            if (!queue_.empty()) {
-                running_ = std::move(queue_.front());
-                queue_.erase(queue_.begin());
-                lock.unlock();
-                g_flush.load()(running_);
-                lock.lock();
-                running_.clear();
-            } else {
-                std::vector<int> held = std::exchange(held_, {});
-                busy_ = true;
-                lock.unlock();
-                for (const int fd : held) {
-                    close(fd);
-                }
-                lock.lock();
-                busy_ = false;
-            }
-            done_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;  // for the thread: work or stop
-    std::condition_variable done_;  // for waiters: a flush ended
-    std::vector<std::string> queue_;
-    std::string running_;    // the folder being flushed, or ""
-    std::vector<int> held_;  // replaced files still open, to close
-    bool busy_ = false;      // closing some of them
-    bool stop_ = false;
-    std::thread thread_;
-};
-
-// The process's flusher, made at the first replacement. A child made by fork() gets a new one,
-// since the parent's thread does not exist in it (the parent flushes what it queued); the old
-// one is left as it is, because its mutex may have been held at the fork.
-FolderFlusher* g_flusher = nullptr;
-std::once_flag g_flusherOnce;
-
-FolderFlusher& Flusher() {
-    std::call_once(g_flusherOnce, [] {
-        g_flusher = new FolderFlusher;
-        pthread_atfork(nullptr, nullptr, [] { g_flusher = new FolderFlusher; });
-        std::atexit([] { g_flusher->Stop(); });  // a normal exit waits for every flush
-    });
-    return *g_flusher;
-}
-
-// Puts the new file in place with `place` (a rename or a link) once the earlier renames are on
-// disk, then queues the flush of `folder` that makes this one durable. `held` (or -1) holds the
-// file that `place` replaces: it is closed after the flush, or at once when `place` fails.
-// Returns what `place` returned, with errno as it left it.
-template <typename Place>
-int PlaceAndFlush(const std::string& folder, Place&& place, int held = -1) {
-    FolderFlusher& flusher = Flusher();
-    flusher.Wait();
-    const int result = place();
-    const int error = errno;
-    if (result == 0) {
-        flusher.Schedule(folder, held);
-    } else if (held >= 0) {
-        close(held);
-    }
-    errno = error;
-    return result;
-}
-
-// The file at `path` held open without any access to its bytes (so opening it has no effect
-// even on a device or a pipe), or -1 when there is none or the system has no such descriptor.
-int Hold(const std::string& path) {
-#if defined(O_PATH)
-    return open(path.c_str(), O_PATH | O_CLOEXEC);
-#else
-    (void)path;
-    return -1;
-#endif
+    return {target, std::move(temporary)};
 }
 
 }  // namespace
@@ -294,64 +149,48 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string WriteTarget(const std::string& path) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-        return path;
+    std::string target = path;
+    // As many links as the system itself follows; a longer chain is a loop and stays as it is.
+    for (int followed = 0; followed < 40; ++followed) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return target;
+        }
+        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t length = readlink(target.c_str(), link.data(), link.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= link.size()) {
+            return target;  // changed meanwhile: the write refuses it
+        }
+        link.resize(static_cast<std::size_t>(length));
+        target = link.starts_with('/') ? link : FolderOf(target) + "/" + link;
     }
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+    return target;
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    WriteFileAtomically(path, std::span<const std::string_view>(&bytes, 1));
-}
-
-void WriteFileAtomically(const std::string& path, std::span<const std::string_view> bytes) {
-    const std::string target = WriteTarget(path);
-    if (WriteProtected(FolderOf(target)) ||
-        (access(target.c_str(), F_OK) == 0 && WriteProtected(target))) {
-        Refuse(path);
-    }
-    const std::string temporary = WriteTemporary(target, bytes);
-    if (temporary.empty()) {
-        Refuse(path);
-    }
-    // The rename itself reaches the disk with the folder; the file it replaces is let go of
-    // off the caller's path.
-    if (PlaceAndFlush(
-            FolderOf(target), [&] { return rename(temporary.c_str(), target.c_str()); },
-            Hold(target)) != 0) {
+    const auto [target, temporary] = Prepare(path, bytes, true);
+    if (rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
         Refuse(path);
     }
+    g_flush.load()(FolderOf(target));
 }
 
 bool CreateFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::string target = WriteTarget(path);
-    if (WriteProtected(FolderOf(target))) {
-        Refuse(path);
-    }
-    const std::string temporary =
-        WriteTemporary(target, std::span<const std::string_view>(&bytes, 1));
-    if (temporary.empty()) {
-        Refuse(path);
-    }
+    const auto [target, temporary] = Prepare(path, bytes, false);
     // Unlike a rename, a link refuses a name that is taken.
-    const bool made = PlaceAndFlush(FolderOf(target),
-                                    [&] { return link(temporary.c_str(), target.c_str()); }) == 0;
+    const bool made = link(temporary.c_str(), target.c_str()) == 0;
     const int error = errno;
     unlink(temporary.c_str());
     if (!made && error != EEXIST) {
         Refuse(path);
     }
+    if (made) {
+        g_flush.load()(FolderOf(target));
+    }
     return made;
 }
 
-void WaitForFolderFlushes() {
-    Flusher().Wait();
-}
-
 FolderFlush SetFolderFlush(FolderFlush flush) {
-    WaitForFolderFlushes();
     return g_flush.exchange(flush);
 }

@@ -30,16 +30,24 @@ struct Promise {
     std::uint32_t compression = Rgb;
 };
 
-// Reads the info header; false when the file is too short for it.
+// The info header sizes the decoder knows. It reads 40, 64 (OS/2 2.x), 108 and 124 by the
+// Windows layout (32-bit width and height); any other size it reads by the OS/2 1.x layout of a
+// 12-byte header (16-bit width and height), so a size of 52 or 56 would be checked here by one
+// layout and decoded by another: a 64-byte file then opened as 16384 x 16384. Only these sizes
+// are let through.
+bool WindowsLayout(std::uint32_t headerBytes) {
+    return headerBytes == 40 || headerBytes == 64 || headerBytes == 108 || headerBytes == 124;
+}
+
+// Reads the info header; false when the file is too short for it or its size is not one the
+// decoder reads by the layout of that size.
 bool ReadPromise(std::string_view head, std::uint64_t fileSize, Promise& promise) {
     if (head.size() < FileHeaderBytes + 4) {
         return false;
     }
     const std::uint32_t headerBytes = Unsigned(head, FileHeaderBytes, 4);
     const bool core = headerBytes == CoreHeaderBytes;
-    // Any other size is no header this check can read (the decoder made a 43-byte file with a
-    // 9-byte header into gigabytes of picture): such a file is damaged.
-    if (!core && headerBytes < 40) {
+    if (!core && !WindowsLayout(headerBytes)) {
         return false;
     }
     const std::size_t needed = FileHeaderBytes + (core ? CoreHeaderBytes : 20);
@@ -48,8 +56,11 @@ bool ReadPromise(std::string_view head, std::uint64_t fileSize, Promise& promise
     }
     const std::size_t at = FileHeaderBytes + 4;
     if (core) {
-        promise.width = Unsigned(head, at, 2);
-        promise.height = Unsigned(head, at + 2, 2);
+        // Signed, as the decoder reads them: a negative height is a top-down bitmap.
+        const auto width = static_cast<std::int16_t>(Unsigned(head, at, 2));
+        const auto height = static_cast<std::int16_t>(Unsigned(head, at + 2, 2));
+        promise.width = width > 0 ? static_cast<std::uint64_t>(width) : 0;
+        promise.height = static_cast<std::uint64_t>(height < 0 ? -height : height);
         promise.bitsPerPixel = Unsigned(head, at + 6, 2);
         return true;
     }
@@ -60,6 +71,20 @@ bool ReadPromise(std::string_view head, std::uint64_t fileSize, Promise& promise
                                 : static_cast<std::uint64_t>(height);
     promise.bitsPerPixel = Unsigned(head, at + 10, 2);
     promise.compression = Unsigned(head, at + 12, 4);
+    return true;
+}
+
+// The file's size and its first BmpHeadBytes bytes; false when it cannot be opened.
+bool ReadHead(const std::string& path, std::string& head, std::uint64_t& size) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
+        return false;
+    }
+    size = static_cast<std::uint64_t>(file.tellg());
+    head.assign(BmpHeadBytes, '\0');
+    file.seekg(0);
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
     return true;
 }
 
@@ -108,14 +133,20 @@ bool BmpPromisesMoreThanItHolds(std::string_view head, std::uint64_t fileSize) {
 }
 
 bool BmpFilePromisesMoreThanItHolds(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
-        return false;
+    std::string head;
+    std::uint64_t size = 0;
+    return ReadHead(path, head, size) && BmpPromisesMoreThanItHolds(head, size);
+}
+
+std::optional<BmpSize> BmpFileSize(const std::string& path) {
+    std::string head;
+    std::uint64_t size = 0;
+    Promise promise;
+    if (!ReadHead(path, head, size) || head.substr(0, 2) != "BM" ||
+        !ReadPromise(head, size, promise) || BmpPromisesMoreThanItHolds(head, size) ||
+        promise.width == 0 || promise.height == 0) {
+        return std::nullopt;
     }
-    const auto size = static_cast<std::uint64_t>(file.tellg());
-    std::string head(BmpHeadBytes, '\0');
-    file.seekg(0);
-    file.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(file.gcount()));
-    return BmpPromisesMoreThanItHolds(head, size);
+    return BmpSize{static_cast<std::int64_t>(promise.width),
+                   static_cast<std::int64_t>(promise.height)};
 }

@@ -28,43 +28,27 @@
 // the whole file is written as UTF-8, every line's characters as they were read, nothing lost or
 // reordered. Every line that no edit touches keeps its bytes.
 //
-// Values are stored character for character and read back up to MaxValueLength characters.
+// Values are stored and read back whole, character for character, whatever their length.
 // Structure is protected by the writer, never by escaping (the file stays readable by any INI
 // reader): CR, LF and NUL in a value or a section name are written as blanks. Texts given are
 // UTF-8; a byte in them that is not is taken as the CP1252 character it would be in a file line.
 //
-// A document is not safe to use from two threads at once, even for reading.
-//
-// Costs: parsing reads each byte about once (for line ends, "=" and non-ASCII bytes; UTF-8 is
-// checked only on lines that hold non-ASCII bytes) and allocates per document, not per line; a
-// lookup costs a hash of the name; a write or delete is constant time apart from its own text;
-// Bytes() is linear in the file's size.
+// The lines are kept in a vector in file order. Headers are looked up by name; a section's keys
+// get a name index the first time the section is asked for, and a lookup tries the key line
+// after the one found last before that index, since saves and loads go through a section's keys
+// in file order. A document is not safe to use from two threads at once, even for reading.
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <span>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
-
-class IniFile;
 
 class IniDocument {
   public:
-    static constexpr std::size_t MaxValueLength = 2047;
-
-    // Parses `bytes`; any bytes are accepted and Bytes() gives them back unchanged. Throws
-    // std::length_error for 4 GiB or more.
+    // Parses `bytes`; any bytes are accepted and Bytes() gives them back unchanged.
     explicit IniDocument(std::string_view bytes = {});
-    // Bytes to parse in place, such as a file read into a buffer that was not filled first.
-    struct ReadBuffer {
-        std::unique_ptr<char[]> data;
-        std::size_t size = 0;
-    };
-    explicit IniDocument(ReadBuffer bytes);
     IniDocument(const IniDocument&) = delete;
     IniDocument& operator=(const IniDocument&) = delete;
     IniDocument(IniDocument&&) = default;
@@ -83,7 +67,7 @@ class IniDocument {
     // order; of sections that share a name, the first (the one read and written).
     std::vector<std::string> SectionNames() const;
 
-    // The stored text (at most MaxValueLength characters); `fallback` only for a missing key.
+    // The stored text, whole; `fallback` only for a missing key.
     std::string ReadString(std::string_view section, std::string_view key,
                            const std::string& fallback) const;
     // `fallback` for a missing key or an empty value; 0 for a value that is not a number.
@@ -99,6 +83,7 @@ class IniDocument {
     // "[" or ";").
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
+    // Throws std::invalid_argument for an infinity or NaN, which no reader takes back as a number.
     void WriteFloat(std::string_view section, std::string_view key, double value,
                     char decimalSeparator);
     // Keys named by a text and a number, such as "ListItem01": `prefix`, then the number in
@@ -108,116 +93,72 @@ class IniDocument {
         unsigned minDigits = 1;
         std::string Name(std::size_t number) const;
     };
-    // The same as WriteString(section, keys.Name(first + i), value(i)) for each i from 0 to
-    // count - 1, in that order; `value` is called with each i once, in order, and returns a
-    // std::string_view that stays valid until it has been called 64 times more. A key that stands
-    // on the line after the one written before it, spelt the same way and holding its value
-    // already, costs a compare: a save of a long list mostly rewrites what the file holds.
+    // WriteString(section, keys.Name(first + i), value(i)) for each i from 0 to count - 1, in
+    // that order.
     template <typename Value>
     void WriteNumbered(std::string_view section, const NumberedKeys& keys, std::size_t first,
                        std::size_t count, Value&& value) {
-        std::array<std::string_view, 64> values;
-        for (std::size_t done = 0; done < count;) {
-            const std::size_t n = std::min(count - done, values.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                values[i] = value(done + i);
-            }
-            WriteNumberedValues(section, keys, first + done, {values.data(), n});
-            done += n;
+        for (std::size_t i = 0; i < count; ++i) {
+            WriteString(section, keys.Name(first + i), value(i));
         }
     }
     // Removes the key's lines; nothing happens when there is no such key. True when there was.
     bool DeleteKey(std::string_view section, std::string_view key);
 
   private:
-    friend class IniFile;
+    static constexpr std::size_t None = ~std::size_t{0};
     enum class Kind : std::uint8_t { Other, Header, Key };
-    // A line of the file (its text in source_) or one an edit changed or added (its text in
-    // texts_). Offsets into the text are of the line's own bytes.
     struct Line {
-        std::uint32_t begin = 0;   // offset of the text in source_
-        std::uint32_t length = 0;  // of the text, without the line end
-        std::uint32_t nameBegin = 0;
-        std::uint32_t nameLength = 0;         // the key or section name as spelt
-        std::uint32_t section = 0;            // index into sections_
-        std::uint32_t nextSame = 0xFFFFFFFF;  // next copy of the same key in the section
-        std::uint32_t text = 0xFFFFFFFF;      // index into texts_ once changed or added
+        std::size_t begin = 0;  // the file's bytes of the line, without its end, in source_
+        std::size_t length = 0;
+        std::optional<std::string> text;  // the UTF-8 text an edit gave the line
+        std::size_t nameBegin = 0;        // the key or section name as spelt, in the text
+        std::size_t nameLength = 0;
+        std::size_t section = 0;  // index into sections_
+        // Set when the section is indexed: a later line of the same key in the section, and
+        // whether this line is such a later one.
+        mutable std::size_t nextCopy = None;
+        std::uint8_t endLength = 0;  // 0 (last line without one), 1 (LF), 2 (CR LF)
         Kind kind = Kind::Other;
-        std::uint8_t endLength : 2 = 0;  // 0 (last line without one), 1 (LF), 2 (CR LF)
-        bool cp1252 : 1 = false;         // the line's bytes are CP1252 (they are not valid UTF-8)
-        bool deleted : 1 = false;
-        bool copy : 1 = false;  // a later line of a key name already in the section
+        bool cp1252 = false;  // the file's bytes are CP1252 (they are not valid UTF-8)
+        mutable bool copy = false;
+        bool deleted = false;
     };
     struct Section {
-        std::uint32_t header = 0xFFFFFFFF;  // none for the text before the first header
-        std::uint32_t first = 0;            // the file's lines of the section: [first, end)
-        std::uint32_t end = 0;
-        std::uint32_t liveKeys = 0;
-        std::uint32_t anchor = 0xFFFFFFFF;  // the line that added keys follow
-        std::vector<std::uint32_t> added;   // lines added to the section, in order
+        std::size_t header = None;       // none for the text before the first header
+        std::size_t first = None;        // the file's lines of the section: [first, end); none for
+        std::size_t end = None;          // a section an edit added
+        std::size_t keyLines = 0;        // live key lines, copies included
+        std::size_t anchor = None;       // the line that added keys follow
+        std::vector<std::size_t> added;  // lines added to the section, in order
+        bool indexed = false;
+        std::unordered_map<std::string, std::size_t> keys;  // folded name -> the key's line
     };
-    struct Slot {
-        std::uint32_t line;
-        std::uint32_t hash;
-    };
-    // The file's bytes as pieces in order: views into the document and into `owned`.
-    struct Pieces {
-        std::vector<std::string_view> views;
-        std::deque<std::string> owned;
-        std::size_t size = 0;
-        bool Equal(std::string_view bytes) const;
-    };
-    Pieces BytePieces() const;
 
     static void Shape(std::string_view text, Line& line);
-    // The same, given where the text's first "=" is (npos for none).
-    static void Shape(std::string_view text, std::size_t equals, Line& line);
-    void Parse();
     std::string_view Text(const Line& line) const;
     std::string_view Name(const Line& line) const;
     std::string_view Value(const Line& line) const;
-    bool Edited() const { return edited_; }
-    std::string_view Source() const { return source_; }
-
-    std::uint32_t HashOf(std::uint32_t scope, std::string_view name, bool cp1252) const;
-    std::uint32_t Find(std::uint32_t scope, std::string_view name, bool cp1252,
-                       std::uint32_t hash) const;
-    std::uint32_t Find(std::uint32_t scope, std::string_view name) const;
-    std::uint32_t FindOrIndex(std::uint32_t scope, std::uint32_t line, std::uint32_t hash);
-    // A key line of section `s` that a lookup can find: live, and the first of its name there.
-    static bool LiveKeyIn(const Line& line, std::uint32_t s);
-    // A UTF-8 line "name=value", the name at its start, whose value has the bytes of `value` and
-    // holds no NUL or CR: a write of `value` leaves it as it is.
-    bool HoldsAsItStands(const Line& line, std::string_view value) const;
-    std::uint32_t KeyLine(std::uint32_t section, std::string_view key) const;
-    std::uint32_t NextKeyLine(std::string_view section, std::string_view key) const;
-    void Index(std::uint32_t line, std::uint32_t hash);
-    void Grow();
-    std::uint32_t FindSection(std::string_view section) const;
-    std::uint32_t FindKey(std::string_view section, std::string_view key) const;
-    std::uint32_t SectionForWrite(std::string_view section);
-    std::uint32_t AddLine(std::uint32_t section, std::string text);
-    void SetText(std::uint32_t line, std::string text);
-    void DeleteCopies(std::uint32_t head, bool headToo);
-    void WriteNumberedValues(std::string_view section, const NumberedKeys& keys, std::size_t first,
-                             std::span<const std::string_view> values);
+    std::size_t FindSection(std::string_view section) const;
+    const Section& Indexed(std::size_t section) const;
+    std::size_t FindKey(std::string_view section, std::string_view key) const;
+    std::size_t SectionForWrite(std::string_view section);
+    std::size_t AddLine(std::size_t section, std::string text);
+    void DeleteCopies(std::size_t head, bool headToo);
     bool WritesUtf8() const;
 
-    std::unique_ptr<char[]> bytes_;  // the parsed bytes; source_ views them
-    std::string_view source_;
+    std::string source_;  // the parsed bytes
     std::size_t bomLength_ = 0;
     bool utf8File_ = true;
     std::string newLineEnd_ = "\r\n";
-    std::uint32_t fileLines_ = 0;     // lines_ up to here are the file's own
-    std::vector<Line> lines_;         // the file's lines in order, then the lines edits added
-    std::vector<Section> sections_;   // the text before the first header, then each section
-    std::vector<std::string> texts_;  // UTF-8 texts of changed and added lines
-    std::vector<Slot> table_;         // open addressing over headers and key lines
-    std::uint32_t occupied_ = 0;
-    std::uint64_t seed_ = 0;
-    // The section found last, spelt as asked: sections are never removed, so it stays right.
+    std::size_t fileLines_ = 0;  // lines_ up to here are the file's own
+    std::vector<Line> lines_;    // the file's lines in order, then the lines edits added
+    // The text before the first header, then each section. Mutable for the key indexes, which
+    // lookups build.
+    mutable std::vector<Section> sections_;
+    std::unordered_map<std::string, std::size_t> sectionsByName_;  // folded name -> the first
+    // The section found last, spelt as asked, and the key line found last.
     mutable std::string lastSectionName_;
-    mutable std::uint32_t lastSection_ = 0xFFFFFFFF;
-    mutable std::uint32_t cursor_ = 0xFFFFFFFF;  // the key line found last
-    bool edited_ = false;
+    mutable std::size_t lastSection_ = None;
+    mutable std::size_t cursor_ = None;
 };

@@ -7,13 +7,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
-#include <stdexcept>
 #include <system_error>
-#include <utility>
 
 #include "platform/AtomicFile.h"
 
@@ -34,43 +29,66 @@ std::string FullPath(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-// The whole file, or nullopt when there is none; throws when it exists but cannot be read.
-// The bytes go straight into a buffer of the file's size that is not filled first, so they are
-// copied once; a file that grows meanwhile is read to its end all the same.
-std::optional<IniDocument::ReadBuffer> ReadBytes(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Refuses what `mode` says is no regular file, naming what it is.
+void CheckKind(mode_t mode, const std::string& shownPath) {
+    if (S_ISREG(mode)) {
+        return;
+    }
+    const char* what = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISSOCK(mode) ? "a socket"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                                        : "no regular file";
+    throw NotASettingsFile(shownPath + " is " + what + ", not a settings file");
+}
+
+// The whole file, or nullopt when there is none; throws NotASettingsFile for anything but a
+// regular file, std::system_error when it cannot be read. It is looked at before it is opened,
+// so that a device is never opened, and opened without waiting, so that a FIFO put there
+// meanwhile cannot hold the program up; what was opened is looked at again.
+std::optional<std::string> ReadBytes(const std::string& path, const std::string& shownPath) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        CheckKind(st.st_mode, shownPath);
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
             return std::nullopt;
         }
         throw std::system_error(errno, std::generic_category());
     }
-    struct stat st;
-    // One byte more than the size, so that a single read reaches the end of a file that stays
-    // as it is, and the next read sees it.
-    std::size_t capacity =
-        fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
-    IniDocument::ReadBuffer buffer{std::make_unique_for_overwrite<char[]>(capacity), 0};
-    for (;;) {
-        if (buffer.size == capacity) {
-            capacity *= 2;
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-            std::memcpy(larger.get(), buffer.data.get(), buffer.size);
-            buffer.data = std::move(larger);
+    std::string bytes;
+    try {
+        if (fstat(fd, &st) != 0) {
+            throw std::system_error(errno, std::generic_category());
         }
-        const ssize_t n = read(fd, buffer.data.get() + buffer.size, capacity - buffer.size);
-        if (n == 0) {
-            break;
+        CheckKind(st.st_mode, shownPath);
+        // One byte more than the size, so that a single read reaches the end of a file that
+        // stays as it is; a file that grows meanwhile is read to its end all the same.
+        std::size_t size = 0;
+        bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+        for (;;) {
+            if (size == bytes.size()) {
+                bytes.resize(2 * bytes.size());
+            }
+            const ssize_t n = read(fd, bytes.data() + size, bytes.size() - size);
+            if (n == 0) {
+                break;
+            }
+            if (n < 0 && errno != EINTR) {
+                throw std::system_error(errno, std::generic_category());
+            }
+            size += n > 0 ? static_cast<std::size_t>(n) : 0;
         }
-        if (n < 0 && errno != EINTR) {
-            const int error = errno;
-            close(fd);
-            throw std::system_error(error, std::generic_category());
-        }
-        buffer.size += n > 0 ? static_cast<std::size_t>(n) : 0;
+        bytes.resize(size);
+    } catch (...) {
+        close(fd);
+        throw;
     }
     close(fd);
-    return buffer;
+    return bytes;
 }
 
 // flock on the folder that holds the file, for the whole read-modify-write. The folder stays
@@ -104,9 +122,16 @@ class UpdateLock {
 
 IniFile::IniFile(const std::string& path) : fullPath_(FullPath(path)) {}
 
+void IniFile::Check() const {
+    struct stat st;
+    if (stat(fullPath_.c_str(), &st) == 0) {
+        CheckKind(st.st_mode, fullPath_);
+    }
+}
+
 IniDocument IniFile::Read() const {
     try {
-        return IniDocument(ReadBytes(fullPath_).value_or(IniDocument::ReadBuffer{}));
+        return IniDocument(ReadBytes(fullPath_, fullPath_).value_or(""));
     } catch (const std::exception&) {
         return IniDocument();  // an unreadable file reads like a missing one
     }
@@ -115,30 +140,21 @@ IniDocument IniFile::Read() const {
 void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
     const std::string target = WriteTarget(fullPath_);
     const UpdateLock lock(FolderOf(target));
-    std::optional<IniDocument::ReadBuffer> before;
+    std::string before;
     try {
-        before = ReadBytes(target);
+        before = ReadBytes(target, fullPath_).value_or("");
     } catch (const std::system_error&) {
         Refuse(fullPath_);  // writing without having read it would lose what it holds
     }
-    std::optional<IniDocument> read;
-    try {
-        read.emplace(std::move(before).value_or(IniDocument::ReadBuffer{}));
-    } catch (const std::length_error&) {
-        Refuse(fullPath_);  // too large to hold: writing it back could only lose it
-    }
-    IniDocument& document = *read;
+    IniDocument document(before);
     edit(document);
-    if (!document.Edited()) {
+    const std::string after = document.Bytes();
+    if (after == before) {
         return;  // nothing changed: no write, and no refusal either
-    }
-    const IniDocument::Pieces after = document.BytePieces();
-    if (after.Equal(document.Source())) {
-        return;  // the edits cancelled out
     }
     // Without the lock a concurrent update could be lost, so a lock that failed refuses too.
     if (!lock.Held()) {
         Refuse(fullPath_);
     }
-    WriteFileAtomically(fullPath_, after.views);
+    WriteFileAtomically(fullPath_, after);
 }

@@ -15,6 +15,9 @@ constexpr int SignificantDigits = 15;
 // Lowest and highest decimal exponent (of the first digit) written in plain form.
 constexpr int PlainMinExponent = -4;
 constexpr int PlainMaxExponent = 14;
+// The largest double, 1.7976931348623157E308, cut to 15 significant digits.
+constexpr int LargestExponent = 308;
+constexpr std::string_view LargestDigits = "179769313486231";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -144,7 +147,12 @@ std::string FloatToText(double value, char decimalSeparator) {
     if (value == 0) {
         return "0";
     }
-    const DecimalDigits d = RoundTo15Digits(std::fabs(value));
+    DecimalDigits d = RoundTo15Digits(std::fabs(value));
+    // Rounding up the magnitudes next to the largest double gives a number beyond it, which no
+    // reader takes back: those are cut to 15 digits instead.
+    if (d.exponent == LargestExponent && d.digits > LargestDigits) {
+        d.digits = LargestDigits;
+    }
     const bool plain = d.exponent >= PlainMinExponent && d.exponent <= PlainMaxExponent;
     const std::string text =
         plain ? PlainText(d, decimalSeparator) : ExponentText(d, decimalSeparator);

@@ -10,8 +10,10 @@
 // `value` rounded to 15 significant decimal digits, a sixteenth digit of 5 or more rounding the
 // magnitude up (decided on the double's exact decimal expansion), trailing zeros dropped.
 // Plain form for 1e-4 <= |rounded| < 1e15 ("-124.733333333333", "0.0001"), exponent form
-// otherwise ("2.5E-5", "1E15", "-1.5E-7"); +0 and -0 give "0". Infinities and NaN give "INF",
-// "-INF" and "NAN", which FloatFromText reads as 0.
+// otherwise ("2.5E-5", "1E15", "-1.5E-7"); +0 and -0 give "0". A magnitude that would round
+// beyond the largest double is cut instead ("1.79769313486231E308"), so that every finite value
+// reads back within 15 digits. Infinities and NaN give "INF", "-INF" and "NAN", which
+// FloatFromText reads as 0 (IniDocument::WriteFloat refuses them).
 std::string FloatToText(double value, char decimalSeparator);
 
 // Reads: optional blanks, optional "+" or "-", decimal digits, optionally one decimal separator

@@ -143,6 +143,12 @@ void WriteMapSettings(IniDocument& document, const std::string& section,
     ApplySave(document, section, PrepareSave(inputs, decimalSeparator), inputs.List);
 }
 
+void WriteBitmapSize(IniDocument& document, const std::string& section, std::int32_t width,
+                     std::int32_t height) {
+    document.WriteInteger(section, "BitmapWidth", width);
+    document.WriteInteger(section, "BitmapHeight", height);
+}
+
 void RewriteListAfterDelete(IniDocument& document, const std::string& section, int removedIndex,
                             const LocationList& list) {
     if (removedIndex >= 0 && static_cast<std::size_t>(removedIndex) >= list.Count()) {
@@ -182,6 +188,8 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
         }
         stored.ListLines.push_back(std::move(line));
     }
+    stored.BitmapWidth = document.ReadInteger(section, "BitmapWidth", 0);
+    stored.BitmapHeight = document.ReadInteger(section, "BitmapHeight", 0);
     stored.Points[0] = ReadScalePoint(document, section, "1", decimalSeparator);
     stored.Points[1] = ReadScalePoint(document, section, "2", decimalSeparator);
     return stored;

@@ -39,6 +39,10 @@ void SaveMapSettings(const std::string& iniPath, const std::string& section,
 void WriteMapSettings(IniDocument& document, const std::string& section,
                       const MapSettingsInputs& inputs, char decimalSeparator);
 
+// Records the size of the bitmap the section is saved for, in keys of our own after the others.
+void WriteBitmapSize(IniDocument& document, const std::string& section, std::int32_t width,
+                     std::int32_t height);
+
 // The list rewrite after Delete: `removedIndex` is the 0-based line that was selected when the
 // key was released (-1 for none); `list` holds the lines after the removal.
 void RewriteListAfterDelete(const std::string& iniPath, const std::string& section,
@@ -57,6 +61,10 @@ struct StoredScalePoint {
 struct StoredMapSection {
     std::vector<std::string> ListLines;      // ListItem01.. up to the first missing or empty one
     std::array<StoredScalePoint, 2> Points;  // scale point 1 and 2
+    // The size of the bitmap the section was last saved for (BitmapWidth, BitmapHeight); 0 when
+    // the section does not say.
+    std::int32_t BitmapWidth = 0;
+    std::int32_t BitmapHeight = 0;
 
     bool operator==(const StoredMapSection&) const = default;
 };

@@ -4,16 +4,22 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QMenu>
 #include <QMessageBox>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "exchange/PlaceExport.h"
 #include "exchange/PlaceImport.h"
 #include "exchange/WorldFile.h"
+#include "gis/ControlPointFiles.h"
+#include "gis/GeoTiff.h"
 #include "platform/AtomicFile.h"
 #include "platform/Messages.h"
 #include "ui/CoreText.h"
+#include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
 
 namespace {
@@ -22,6 +28,30 @@ QAction* AddBefore(QMenu* menu, QAction* before, const char* name, const QString
     action->setObjectName(QString::fromLatin1(name));
     menu->insertAction(before, action);
     return action;
+}
+
+// The map file's own pixels: a BMP through the core's decoder, which keeps an indexed map's
+// palette; any other picture through Qt's reader, as red, green and blue.
+RasterImage MapRaster(const std::string& path) {
+    if (QFileInfo(FromPath(path)).suffix().toLower() == QStringLiteral("bmp")) {
+        return ReadBmpFile(path);
+    }
+    QImageReader reader(FromPath(path));
+    const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
+    if (image.isNull()) {
+        throw std::runtime_error("Cannot read the map " + path + ": " +
+                                 ToCore(reader.errorString()) + ".");
+    }
+    RasterImage raster;
+    raster.Width = static_cast<std::uint32_t>(image.width());
+    raster.Height = static_cast<std::uint32_t>(image.height());
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
+    raster.Samples.resize(rowBytes * raster.Height);
+    for (int y = 0; y < image.height(); ++y) {
+        std::memcpy(raster.Samples.data() + rowBytes * static_cast<std::size_t>(y),
+                    image.constScanLine(y), rowBytes);
+    }
+    return raster;
 }
 
 // The files of `set` that are there already.
@@ -40,6 +70,12 @@ ExchangeCommands::ExchangeCommands(TForm1& form) : QObject(&form), form_(form) {
     QMenu* menu = form.FileMenu;
     ExportWorldFileAction = AddBefore(menu, form.QuitAction, "ExportWorldFileAction",
                                       QStringLiteral("Export &World File"));
+    ExportGeoTiffAction = AddBefore(menu, form.QuitAction, "ExportGeoTiffAction",
+                                    QStringLiteral("Export Geo&TIFF..."));
+    ExportPointsAction = AddBefore(menu, form.QuitAction, "ExportPointsAction",
+                                   QStringLiteral("Export Control Points for &QGIS..."));
+    ExportVrtAction = AddBefore(menu, form.QuitAction, "ExportVrtAction",
+                                QStringLiteral("Export Control Points as GDAL &VRT..."));
     ExportGeoJsonAction = AddBefore(menu, form.QuitAction, "ExportGeoJsonAction",
                                     QStringLiteral("Export Places as &GeoJSON..."));
     ExportCsvAction = AddBefore(menu, form.QuitAction, "ExportCsvAction",
@@ -49,6 +85,12 @@ ExchangeCommands::ExchangeCommands(TForm1& form) : QObject(&form), form_(form) {
     menu->insertSeparator(form.QuitAction);
     connect(ExportWorldFileAction, &QAction::triggered, this,
             [this] { form_.RunHandler([this] { ExportWorldFileClick(); }); });
+    connect(ExportGeoTiffAction, &QAction::triggered, this,
+            [this] { form_.RunHandler([this] { ExportGisFileClick(GisFile::GeoTiff); }); });
+    connect(ExportPointsAction, &QAction::triggered, this,
+            [this] { form_.RunHandler([this] { ExportGisFileClick(GisFile::Points); }); });
+    connect(ExportVrtAction, &QAction::triggered, this,
+            [this] { form_.RunHandler([this] { ExportGisFileClick(GisFile::Vrt); }); });
     connect(ExportGeoJsonAction, &QAction::triggered, this,
             [this] { form_.RunHandler([this] { ExportPlacesClick(true); }); });
     connect(ExportCsvAction, &QAction::triggered, this,
@@ -61,7 +103,8 @@ ExchangeCommands::ExchangeCommands(TForm1& form) : QObject(&form), form_(form) {
 void ExchangeCommands::UpdateEnabled() {
     const bool calibrated = form_.Core.Calibrated();
     for (QAction* action :
-         {ExportWorldFileAction, ExportGeoJsonAction, ExportCsvAction, ImportPlacesAction}) {
+         {ExportWorldFileAction, ExportGeoTiffAction, ExportPointsAction, ExportVrtAction,
+          ExportGeoJsonAction, ExportCsvAction, ImportPlacesAction}) {
         action->setEnabled(calibrated);
     }
 }
@@ -117,17 +160,52 @@ void ExchangeCommands::ExportWorldFileClick() {
                 set.AuxXml + (set.BitmapCopy.empty() ? "." : ", and a copy of the map."));
 }
 
-void ExchangeCommands::ExportPlacesClick(bool geojson) {
-    const QString suffix = geojson ? QStringLiteral("geojson") : QStringLiteral("csv");
-    QFileDialog* dialog = MakeDialog(geojson ? "ExportGeoJsonDlg" : "ExportCsvDlg",
-                                     geojson ? QStringLiteral("Export Places as GeoJSON")
-                                             : QStringLiteral("Export Places as CSV"));
+QString ExchangeCommands::ChosenSaveFile(const char* name, const QString& title,
+                                         const QString& filter, const QString& suffix) {
+    QFileDialog* dialog = MakeDialog(name, title);
     dialog->setAcceptMode(QFileDialog::AcceptSave);  // asks before it replaces a file
-    dialog->setNameFilter(geojson ? QStringLiteral("GeoJSON (*.geojson *.json)")
-                                  : QStringLiteral("CSV (*.csv)"));
+    dialog->setNameFilter(filter);
     dialog->setDefaultSuffix(suffix);
     dialog->selectFile(QFileInfo(FromPath(form_.Core.MapName)).completeBaseName() + "." + suffix);
-    const QString chosen = ChosenFile(dialog);
+    return ChosenFile(dialog);
+}
+
+void ExchangeCommands::ExportGisFileClick(GisFile kind) {
+    const MainWindowCore& core = form_.Core;
+    const QString chosen =
+        kind == GisFile::GeoTiff
+            ? ChosenSaveFile("ExportGeoTiffDlg", QStringLiteral("Export GeoTIFF"),
+                             QStringLiteral("GeoTIFF (*.tif *.tiff)"), QStringLiteral("tif"))
+        : kind == GisFile::Points
+            ? ChosenSaveFile("ExportPointsDlg", QStringLiteral("Export Control Points for QGIS"),
+                             QStringLiteral("QGIS points (*.points)"), QStringLiteral("points"))
+            : ChosenSaveFile("ExportVrtDlg", QStringLiteral("Export Control Points as GDAL VRT"),
+                             QStringLiteral("GDAL VRT (*.vrt)"), QStringLiteral("vrt"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const std::string path = ToPath(chosen);
+    const MapGeoreference georeference = GeoreferenceOf(core);
+    if (kind == GisFile::GeoTiff) {
+        WriteGeoTiff(path, MapRaster(core.MapPath), georeference.Crs, georeference.Transform);
+        ShowMessage("GeoTIFF written: " + path + ".");
+    } else if (kind == GisFile::Points) {
+        WriteFileAtomically(path, PointsFileText(georeference));
+        ShowMessage("Control points written: " + path + ".");
+    } else {
+        WriteVrt(path, georeference, core.MapPath);
+        ShowMessage("GDAL VRT written: " + path + ".");
+    }
+}
+
+void ExchangeCommands::ExportPlacesClick(bool geojson) {
+    const QString suffix = geojson ? QStringLiteral("geojson") : QStringLiteral("csv");
+    const QString chosen = ChosenSaveFile(
+        geojson ? "ExportGeoJsonDlg" : "ExportCsvDlg",
+        geojson ? QStringLiteral("Export Places as GeoJSON")
+                : QStringLiteral("Export Places as CSV"),
+        geojson ? QStringLiteral("GeoJSON (*.geojson *.json)") : QStringLiteral("CSV (*.csv)"),
+        suffix);
     if (chosen.isEmpty()) {
         return;
     }
@@ -147,8 +225,17 @@ void ExchangeCommands::ImportPlacesClick() {
         return;
     }
     const ImportedPlaces imported = ReadPlacesFile(ToPath(chosen));
+    std::size_t outside = 0;
     if (imported.Error.empty()) {
         form_.Core.AddLocations(imported.Places);
+        // Added all the same: the user learns how many of them the map cannot show.
+        std::vector<PixelPosition> pixels;
+        pixels.reserve(imported.Places.size());
+        for (const TDefinedloc& place : imported.Places) {
+            pixels.push_back(form_.Core.TypedLocationPixel(place.Latitude, place.Longitude));
+        }
+        const QImage& bitmap = form_.Image1->Bitmap();
+        outside = CountOutsideBitmap(pixels, bitmap.width(), bitmap.height());
     }
-    ShowMessage(ImportSummary(imported, ToPath(chosen)));
+    ShowMessage(ImportSummary(imported, ToPath(chosen), outside));
 }

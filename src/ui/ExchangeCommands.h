@@ -6,6 +6,9 @@
 // - Export World File: NAME.bpw, NAME.prj and NAME.bmp.aux.xml beside the bitmap when its folder
 //   is writable (asking before existing ones are replaced), otherwise into a folder the user
 //   chooses, with a copy of the bitmap.
+// - Export GeoTIFF, Export Control Points for QGIS (.points) and for GDAL (.vrt): a save dialog,
+//   which asks before it replaces a file; the GeoTIFF holds the map file's own pixels (a BMP's
+//   palette kept), the VRT names the bitmap.
 // - Export Places as GeoJSON / as CSV: a save dialog, which asks before it replaces a file.
 // - Import Places: an open dialog for a CSV or GeoJSON file; all of its places or none.
 // What was written or imported, the lines an export left out, and why a file does not import
@@ -26,6 +29,9 @@ class ExchangeCommands : public QObject {
     explicit ExchangeCommands(TForm1& form);
 
     QAction* ExportWorldFileAction;
+    QAction* ExportGeoTiffAction;
+    QAction* ExportPointsAction;
+    QAction* ExportVrtAction;
     QAction* ExportGeoJsonAction;
     QAction* ExportCsvAction;
     QAction* ImportPlacesAction;
@@ -36,6 +42,12 @@ class ExchangeCommands : public QObject {
   private:
     void ExportWorldFileClick();
     void ExportPlacesClick(bool geojson);
+    enum class GisFile { GeoTiff, Points, Vrt };
+    void ExportGisFileClick(GisFile kind);
+    // The file a save dialog named `name` chose, with `suffix` added when it has none; empty when
+    // cancelled.
+    QString ChosenSaveFile(const char* name, const QString& title, const QString& filter,
+                           const QString& suffix);
     void ImportPlacesClick();
     // A file dialog of Qt's own (as the window's Load Map dialog), named `name` for tests,
     // starting in the folder of the map's bitmap.

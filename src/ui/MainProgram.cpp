@@ -13,7 +13,6 @@
 #endif
 
 #include "platform/AtomicFile.h"
-#include "platform/Memory.h"
 #include "settings/SettingsLocation.h"
 #include "ui/DesignFont.h"
 #include "ui/MessageBoxes.h"
@@ -42,7 +41,6 @@ std::jthread StartLoadingImagePlugins() {
 }  // namespace
 
 int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
-    KeepFreedMemoryForReuse();
     std::jthread fonts = StartReadingFontConfiguration();
     QApplication app(argc, argv);
     std::jthread imagePlugins = StartLoadingImagePlugins();
@@ -86,9 +84,6 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
     // desktop, so that it outlives the program; then the program ends the usual way.
     const QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsClipboard() && !clipboard->ownsSelection()) {
-        // The last saves' folders may still be being flushed to disk, which a normal exit
-        // waits for too.
-        WaitForFolderFlushes();
         std::fflush(nullptr);
         std::_Exit(result);
     }

@@ -25,3 +25,11 @@ void InstallMessageBoxHandler() {
 void ShowErrorBox(const std::string& text) {
     ShowModalBox(QMessageBox::Critical, text);
 }
+
+bool AskYesNoBox(const std::string& question) {
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ApplicationTitle),
+                    FromCore(question), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

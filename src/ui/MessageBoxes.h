@@ -11,3 +11,6 @@ void InstallMessageBoxHandler();
 
 // Shows `text` (UTF-8) in the error box: stop icon, OK button, over the active window.
 void ShowErrorBox(const std::string& text);
+
+// Asks `question` (UTF-8) with Yes and No, No the default; true for Yes.
+bool AskYesNoBox(const std::string& question);

@@ -13,6 +13,7 @@
 
 #include "angles/UAngles.h"
 #include "model/LocationLine.h"
+#include "model/PlaceCheck.h"
 #include "platform/Messages.h"
 #include "ui/CoreText.h"
 #include "ui/DesignFont.h"
@@ -181,8 +182,15 @@ void TAddLocDlg::OKBtnClick() {
     std::string message;
     if (!StrToAngle(ToCore(Edit1->text()), Latitude)) {
         message = "Latitude is invalid angle";
+    } else if (const std::string problem = LatitudeProblem(Latitude); !problem.empty()) {
+        // A latitude that reads but lies at or beyond a pole has no place on any Mercator map.
+        message = AsSentence(problem);
     } else if (!StrToAngle(ToCore(Edit2->text()), Longitude)) {
         message = "Longitude is invalid angle";
+    } else if (const std::string name = PlaceNameProblem(LocName, Latitude, Longitude);
+               !name.empty()) {
+        // The name's line must read back: a ";" would end the name, a very long name the line.
+        message = AsSentence(name);
     }
     if (!message.empty()) {
         ShowMessage(message);

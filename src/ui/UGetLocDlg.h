@@ -37,12 +37,14 @@ class TAddLocDlg : public QDialog {
     QLineEdit* Edit2;
     QLabel* Label4;
 
-    // Reads the three edits into the fields; accepts only when both angles read.
+    // Reads the three edits into the fields; accepts only when both angles read, the latitude lies
+    // strictly between -90 and 90 degrees and the name can stand in a location line (no ";", at
+    // most MaxLocationLineBytes with its angles).
     void OKBtnClick();
     // Fills the edits from the fields and puts the focus in the name edit.
     void FormActivate();
 
-    std::string LocName;        // UTF-8, as typed: untrimmed, never validated
+    std::string LocName;        // UTF-8, as typed: untrimmed
     long double Latitude = 0;   // decimal degrees, north positive
     long double Longitude = 0;  // decimal degrees, east positive
     // When set, the next showing starts with empty edits instead of the fields' texts (a list

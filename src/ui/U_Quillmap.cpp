@@ -804,6 +804,15 @@ void TForm1::LoadBitmap(const std::string& path) {
     Image1->LoadBitmap(path);
 }
 
+BitmapSize TForm1::LoadedSize() const {
+    const QSize size = Image1->Bitmap().size();
+    return BitmapSize{size.width(), size.height()};
+}
+
+bool TForm1::AskYesNo(const std::string& question) {
+    return AskYesNoBox(question);
+}
+
 void TForm1::DrawDot(int x, int y, DotColour colour) {
     Image1->DrawDot(x, y, colour);
 }

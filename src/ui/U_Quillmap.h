@@ -165,6 +165,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void SetDialogFields(const LocationEntry& fields) override;
     bool ExecuteDialog(const std::string& caption) override;
     void TextsChanged() override;
+    BitmapSize LoadedSize() const override;
+    bool AskYesNo(const std::string& question) override;
 
   signals:
     // The start-up (FormActivate) has run.

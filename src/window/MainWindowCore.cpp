@@ -24,7 +24,7 @@ void MainWindowCore::LoadMap(const std::string& path) {
     // Only a map that loaded becomes the map: after a failed load, the map shown stays the one
     // that Rescale reloads and the one the saves are for.
     MapPageCaption = "View map " + name;
-    OpenMap(path);
+    OpenMap(path, screen_.LoadedSize());
 }
 
 void MainWindowCore::LoadBitmapOrAskForAMap(const std::string& path) {

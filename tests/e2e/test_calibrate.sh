@@ -28,6 +28,8 @@ Latitude2=24.5208333333333
 Longitude2=-81.9636111111111
 X2=600
 Y2=580
+BitmapWidth=638
+BitmapHeight=649
 ListItem01=Clicked point;   38 10 11 ;  -104 52 33 
 INI
 )

@@ -13,6 +13,8 @@
 
 #include "exchange/PlaceExport.h"
 #include "exchange/WorldFile.h"
+#include "gis/ControlPointFiles.h"
+#include "gis/GeoTiff.h"
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
 #include "ui/ExchangeCommands.h"
@@ -54,7 +56,8 @@ class ExchangeCommandsTest : public WindowTest {
   private:
     QList<QAction*> Actions() const {
         const ExchangeCommands& e = *form_->Exchange;
-        return {e.ExportWorldFileAction, e.ExportGeoJsonAction, e.ExportCsvAction,
+        return {e.ExportWorldFileAction, e.ExportGeoTiffAction, e.ExportPointsAction,
+                e.ExportVrtAction,       e.ExportGeoJsonAction, e.ExportCsvAction,
                 e.ImportPlacesAction};
     }
 
@@ -97,6 +100,31 @@ class ExchangeCommandsTest : public WindowTest {
                  QByteArray::fromStdString(PlacesToGeoJson(form_->Core.List).Bytes));
         QCOMPARE(messages_->messages,
                  std::vector<std::string>{"3 places written to " + target.toStdString() + "."});
+    }
+
+    // GeoTIFF, points file and VRT: each dialog's file holds what the gis layer makes of the map
+    // file and the calibration, and the message names it.
+    void gisExportsWriteWhatTheCoreMakes() {
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        const MapGeoreference g = GeoreferenceOf(form_->Core);
+        const QString tif = folder_->Path("map.tif");
+        ChooseInNextDialog(tif, "ExportGeoTiffDlg");
+        form_->Exchange->ExportGeoTiffAction->trigger();
+        QCOMPARE(ReadFile(tif), QByteArray::fromStdString(GeoTiffBytes(
+                                    ReadBmpFile(form_->Core.MapPath), g.Crs, g.Transform)));
+        const QString points = folder_->Path("map.points");
+        ChooseInNextDialog(points, "ExportPointsDlg");
+        form_->Exchange->ExportPointsAction->trigger();
+        QCOMPARE(ReadFile(points), QByteArray::fromStdString(PointsFileText(g)));
+        const QString vrt = folder_->Path("map.vrt");
+        ChooseInNextDialog(vrt, "ExportVrtDlg");
+        form_->Exchange->ExportVrtAction->trigger();
+        QCOMPARE(ReadFile(vrt), QByteArray::fromStdString(VrtText(
+                                    g, ReadBmpFileLayout(form_->Core.MapPath), "USA.bmp", true)));
+        QCOMPARE(messages_->messages,
+                 (std::vector<std::string>{"GeoTIFF written: " + tif.toStdString() + ".",
+                                           "Control points written: " + points.toStdString() + ".",
+                                           "GDAL VRT written: " + vrt.toStdString() + "."}));
     }
 
     void csvExportCountsTheLinesLeftOut() {

@@ -65,6 +65,7 @@ class GetLocDlgTest : public QObject {
     void everyShowingDisplaysTheFields();
     void confirmation_data();
     void confirmation();
+    void refusedPastes();
     void rejectedValuesSurviveCancel();
     void keys_data();
     void keys();
@@ -137,9 +138,40 @@ void GetLocDlgTest::confirmation_data() {
     QTest::newRow("empty name is accepted") << ""
                                             << "-33.5"
                                             << "151 12 E" << Messages{} << true << -33.5 << 151.2;
-    QTest::newRow("latitude has no range limit") << "Far"
-                                                 << "100"
-                                                 << "500" << Messages{} << true << 100.0 << 500.0;
+    QTest::newRow("longitude has no range limit") << "Far"
+                                                  << "10"
+                                                  << "500" << Messages{} << true << 10.0 << 500.0;
+    // Only latitudes that exist: strictly between -90 and 90; the longitude is then not read.
+    const auto beyond = [](const char* shown) {
+        return Messages{std::string("The latitude ") + shown +
+                        " is not strictly between -90 and 90 degrees: no place on the map lies "
+                        "there."};
+    };
+    QTest::newRow("latitude 90") << "Pole"
+                                 << "90"
+                                 << "10" << beyond("90") << false << 90.0 << 12.5;
+    QTest::newRow("latitude -90") << "Pole"
+                                  << "-90"
+                                  << "10" << beyond("-90") << false << -90.0 << 12.5;
+    QTest::newRow("latitude 89.9999999") << "Near"
+                                         << "89.9999999"
+                                         << "10" << Messages{} << true << 89.9999999 << 10.0;
+    QTest::newRow("latitude 90.0000001")
+        << "Past"
+        << "90.0000001"
+        << "10" << beyond("90.0000001") << false << 90.0000001 << 12.5;
+    QTest::newRow("latitude 1000") << "Far"
+                                   << "1000"
+                                   << "10" << beyond("1000") << false << 1000.0 << 12.5;
+    QTest::newRow("latitude 100 S") << "Far"
+                                    << "100 S"
+                                    << "10" << beyond("-100") << false << -100.0 << 12.5;
+    QTest::newRow("a \";\" in the name")
+        << "Here; there"
+        << "10"
+        << "20"
+        << Messages{"The name holds a \";\", which would end the name in its location line."}
+        << false << 10.0 << 20.0;
     QTest::newRow("latitude abc: parser message first, longitude unread")
         << "Blacksburg, VA"
         << "abc"
@@ -161,6 +193,35 @@ void GetLocDlgTest::confirmation_data() {
         << "Blacksburg, VA"
         << "37 21 N"
         << "   " << Messages{"Longitude is invalid angle"} << false << 37.35 << 12.5;
+}
+
+// A latitude that reads as 1e308 and a name too long for its line are refused with a message;
+// set rather than typed, as a paste would put them there.
+void GetLocDlgTest::refusedPastes() {
+    const struct {
+        QString name;
+        QString latitude;
+        std::string message;
+    } rows[] = {
+        {QStringLiteral("Far"), QStringLiteral("1e308"),
+         "The latitude 1E308 is not strictly between -90 and 90 degrees: no place on the map lies "
+         "there."},
+        {QString(4100, QLatin1Char('n')), QStringLiteral("10"),
+         "The name is too long: its location line would take 4126 bytes, and a line holds at most "
+         "4096."},
+    };
+    for (const auto& row : rows) {
+        TAddLocDlg dlg;
+        MessageRecorder recorder;
+        const int result = RunShowing(dlg, [&] {
+            Control<QLineEdit>(dlg, "LocEdt")->setText(row.name);
+            Control<QLineEdit>(dlg, "Edit1")->setText(row.latitude);
+            Control<QLineEdit>(dlg, "Edit2")->setText(QStringLiteral("20"));
+            QTest::mouseClick(Control<QPushButton>(dlg, "OKBtn"), Qt::LeftButton);
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(recorder.messages, Messages{row.message});
+    }
 }
 
 void GetLocDlgTest::confirmation() {

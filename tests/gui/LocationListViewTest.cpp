@@ -337,6 +337,25 @@ class LocationListViewTest : public QObject {
         Same("disabled");
     }
 
+    // A Hebrew or Arabic name is shown inside an isolate, so the coordinates after it keep their
+    // order; the line itself stays as typed. A name without right-to-left text is shown as is.
+    void rightToLeftNamesAreIsolatedInTheDisplayOnly() {
+        const std::string hebrew = "\u05ea\u05dc \u05d0\u05d1\u05d9\u05d1";
+        const std::string arabic = "\u0627\u0644\u0642\u0627\u0647\u0631\u0629";
+        const std::string angles = ";   32  4 60 ;   34 46 48 ";
+        lines_.Assign({hebrew + angles, arabic + angles, "Haifa" + angles, hebrew});
+        const auto shown = [this](int row) { return model_->index(row, 0).data().toString(); };
+        const QString fsi(QChar(0x2068));
+        const QString pdi(QChar(0x2069));
+        QCOMPARE(shown(0),
+                 fsi + QString::fromStdString(hebrew) + pdi + QString::fromStdString(angles));
+        QCOMPARE(shown(1),
+                 fsi + QString::fromStdString(arabic) + pdi + QString::fromStdString(angles));
+        QCOMPARE(shown(2), QString::fromStdString("Haifa" + angles));
+        QCOMPARE(shown(3), fsi + QString::fromStdString(hebrew) + pdi);
+        QCOMPARE(lines_.Text(0), hebrew + angles);
+    }
+
     void focusedAndInactiveLikeTheToolkit() {
         Fill(20);
         Show(12);

@@ -132,9 +132,12 @@ class MenusAndLayoutTest : public WindowTest {
             }
             return items;
         };
-        QCOMPARE(texts(form_->FileMenu),
-                 (QStringList{"&Load Map...", "Export &World File", "Export Places as &GeoJSON...",
-                              "Export Places as &CSV...", "&Import Places...", "&Quit"}));
+        QCOMPARE(
+            texts(form_->FileMenu),
+            (QStringList{"&Load Map...", "Export &World File", "Export Geo&TIFF...",
+                         "Export Control Points for &QGIS...",
+                         "Export Control Points as GDAL &VRT...", "Export Places as &GeoJSON...",
+                         "Export Places as &CSV...", "&Import Places...", "&Quit"}));
         QCOMPARE(texts(form_->EditMenu),
                  (QStringList{"&Undo", "&Redo", "&Add a location...", "&Rescale",
                               "&Change Name or Lat/Long...", "&Delete\tDel"}));

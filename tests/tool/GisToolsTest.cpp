@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,20 +45,6 @@ class ShippedMaps : public ::testing::Test {
         return RunTool(arguments, input);
     }
 };
-
-std::vector<std::vector<double>> Numbers(const std::string& text) {
-    std::vector<std::vector<double>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::vector<double> row;
-        for (double v; fields >> v;) {
-            row.push_back(v);
-        }
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 // A grid of pixels over the whole bitmap, corners and edges included.
 std::vector<std::pair<int, int>> PixelGrid(int width, int height) {
@@ -96,27 +87,40 @@ TEST_P(GisMaps, GdalinfoReadsTheMapWithItsWorldFile) {
     }
 }
 
-// gdaltransform to EPSG:4326, quillmap-tool convert and a click in the window agree on every
-// pixel of a grid over the map.
+// gdaltransform to EPSG:4326 at the centre of a pixel, pixel/line (x + 0.5, y + 0.5), quillmap-tool
+// convert of program pixel (x, y) and a click on pixel (x, y) in the window agree on every pixel
+// of a grid over the map; so do gdaltransform and convert a fraction of a pixel further on.
 TEST_P(GisMaps, GdaltransformConvertAndAClickAgree) {
     const std::string map = GetParam();
     ASSERT_EQ(Tool({"export", "--world-file", map}).Status, 0);
     const ProgramResult info = RunProgram({"gdalinfo", "-json", folder.File(map)});
     const nlohmann::json size = nlohmann::json::parse(info.Out)["size"];
     const auto grid = PixelGrid(size[0].get<int>(), size[1].get<int>());
-    std::string input;
+    std::string gdalInput;
+    std::string toolInput;
     for (const auto& [x, y] : grid) {
-        input += std::to_string(x) + " " + std::to_string(y) + "\n";
+        gdalInput += std::to_string(x + 0.5) + " " + std::to_string(y + 0.5) + "\n";
+        toolInput += std::to_string(x) + " " + std::to_string(y) + "\n";
     }
-    const ProgramResult gdal =
-        RunProgram({"gdaltransform", "-t_srs", "EPSG:4326", "-output_xy", folder.File(map)}, input);
+    for (const auto& [x, y] : grid) {  // a quarter pixel right, three quarters up
+        gdalInput += std::to_string(x + 0.75) + " " + std::to_string(y - 0.25) + "\n";
+        toolInput += std::to_string(x + 0.25) + " " + std::to_string(y - 0.75) + "\n";
+    }
+    const ProgramResult gdal = RunProgram(
+        {"gdaltransform", "-t_srs", "EPSG:4326", "-output_xy", folder.File(map)}, gdalInput);
     ASSERT_EQ(gdal.Status, 0) << gdal.Err;
-    const ProgramResult tool = Tool({"convert", map}, input);
+    const ProgramResult tool = Tool({"convert", map}, toolInput);
     ASSERT_EQ(tool.Status, 0) << tool.Err;
     const auto gdalRows = Numbers(gdal.Out);  // longitude latitude
     const auto toolRows = Numbers(tool.Out);  // latitude longitude
-    ASSERT_EQ(gdalRows.size(), grid.size());
-    ASSERT_EQ(toolRows.size(), grid.size());
+    ASSERT_EQ(gdalRows.size(), 2 * grid.size());
+    ASSERT_EQ(toolRows.size(), 2 * grid.size());
+    for (std::size_t k = 0; k < gdalRows.size(); ++k) {
+        ASSERT_EQ(gdalRows[k].size(), 2u);
+        ASSERT_EQ(toolRows[k].size(), 2u);
+        EXPECT_NEAR(gdalRows[k][1], toolRows[k][0], kDegreesTolerance) << "input line " << k + 1;
+        EXPECT_NEAR(gdalRows[k][0], toolRows[k][1], kDegreesTolerance) << "input line " << k + 1;
+    }
 
     // The window clicks in a folder of its own, since each click saves.
     TempFolder clicks;
@@ -127,12 +131,130 @@ TEST_P(GisMaps, GdaltransformConvertAndAClickAgree) {
         SCOPED_TRACE("pixel " + std::to_string(x) + "," + std::to_string(y));
         window.core.Image1Click(x, y);
         const TDefinedloc& clicked = *window.core.List.Record(window.core.List.Count() - 1);
-        ASSERT_EQ(gdalRows[k].size(), 2u);
-        ASSERT_EQ(toolRows[k].size(), 2u);
         EXPECT_NEAR(gdalRows[k][1], static_cast<double>(clicked.Latitude), kDegreesTolerance);
         EXPECT_NEAR(gdalRows[k][0], static_cast<double>(clicked.Longitude), kDegreesTolerance);
-        EXPECT_NEAR(toolRows[k][0], static_cast<double>(clicked.Latitude), kDegreesTolerance);
-        EXPECT_NEAR(toolRows[k][1], static_cast<double>(clicked.Longitude), kDegreesTolerance);
+    }
+}
+
+// The bundled maps draw each graticule line in the pixel whose centre lies nearest to it. With the
+// exported world file, GDAL puts every such line inside the pixels that show it: the column (or
+// row) of a meridian (parallel) is the raster pixel that holds GDAL's pixel/line of its degree.
+TEST_P(GisMaps, GraticuleLinesLieInThePixelsThatShowThem) {
+    const std::string map = GetParam();
+    ASSERT_EQ(Tool({"export", "--world-file", map}).Status, 0);
+    const std::string raw = folder.File("pixels.raw");
+    const ProgramResult translated = RunProgram(
+        {"gdal_translate", "-q", "-of", "ENVI", "-co", "INTERLEAVE=BIP", folder.File(map), raw});
+    ASSERT_EQ(translated.Status, 0) << translated.Err;
+    const nlohmann::json size =
+        nlohmann::json::parse(RunProgram({"gdalinfo", "-json", folder.File(map)}).Out)["size"];
+    const int width = size[0].get<int>();
+    const int height = size[1].get<int>();
+    std::ifstream in(raw, std::ios::binary);
+    const std::string rgb{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(rgb.size(), static_cast<std::size_t>(width) * height * 3);
+    const auto grey = [&](int x, int y) {
+        const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+        return static_cast<unsigned char>(rgb[at]) == 200 &&
+               static_cast<unsigned char>(rgb[at + 1]) == 200 &&
+               static_cast<unsigned char>(rgb[at + 2]) == 200;
+    };
+    // A graticule line runs across most of the map; labels and outlines interrupt it. `lines`
+    // columns (or rows) of `length` pixels each; `at(i, k)` is pixel k of line i.
+    const auto linesOf = [&](int lines, int length, const std::function<bool(int, int)>& at) {
+        std::vector<int> found;
+        for (int i = 0; i < lines; ++i) {
+            int count = 0;
+            for (int k = 0; k < length; ++k) {
+                count += at(i, k) ? 1 : 0;
+            }
+            if (count > length / 2) {
+                found.push_back(i);
+            }
+        }
+        return found;
+    };
+    const std::vector<int> meridians =
+        linesOf(width, height, [&](int x, int y) { return grey(x, y); });
+    const std::vector<int> parallels =
+        linesOf(height, width, [&](int y, int x) { return grey(x, y); });
+    ASSERT_GE(meridians.size(), 3u);
+    ASSERT_GE(parallels.size(), 3u);
+    // The degree of each line, from the centre of a pixel on it, and back to pixel/line.
+    std::string forward;
+    for (const int x : meridians) {
+        forward += std::to_string(x + 0.5) + " " + std::to_string(height / 2 + 0.5) + "\n";
+    }
+    for (const int y : parallels) {
+        forward += std::to_string(width / 2 + 0.5) + " " + std::to_string(y + 0.5) + "\n";
+    }
+    const auto degrees =
+        Numbers(RunProgram({"gdaltransform", "-t_srs", "EPSG:4326", "-output_xy", folder.File(map)},
+                           forward)
+                    .Out);
+    ASSERT_EQ(degrees.size(), meridians.size() + parallels.size());
+    std::string inverse;
+    for (std::size_t k = 0; k < degrees.size(); ++k) {
+        ASSERT_EQ(degrees[k].size(), 2u);
+        const bool meridian = k < meridians.size();
+        const double longitude = meridian ? std::round(degrees[k][0]) : degrees[k][0];
+        const double latitude = meridian ? degrees[k][1] : std::round(degrees[k][1]);
+        inverse += std::to_string(longitude) + " " + std::to_string(latitude) + "\n";
+    }
+    const auto pixelLine = Numbers(
+        RunProgram({"gdaltransform", "-i", "-t_srs", "EPSG:4326", "-output_xy", folder.File(map)},
+                   inverse)
+            .Out);
+    ASSERT_EQ(pixelLine.size(), degrees.size());
+    for (std::size_t k = 0; k < meridians.size(); ++k) {
+        ASSERT_EQ(pixelLine[k].size(), 2u);
+        EXPECT_EQ(static_cast<int>(std::floor(pixelLine[k][0])), meridians[k])
+            << "meridian " << std::round(degrees[k][0]) << " at pixel/line " << pixelLine[k][0];
+    }
+    for (std::size_t k = 0; k < parallels.size(); ++k) {
+        const std::size_t at = meridians.size() + k;
+        ASSERT_EQ(pixelLine[at].size(), 2u);
+        EXPECT_EQ(static_cast<int>(std::floor(pixelLine[at][1])), parallels[k])
+            << "parallel " << std::round(degrees[at][1]) << " at pixel/line " << pixelLine[at][1];
+    }
+}
+
+// Forward then inverse on 10,000 random decimal pixels gives the pixels back, and inverse then
+// forward gives the places back to 1e-9 degrees: the 9 decimals of the inverse are enough.
+TEST_P(GisMaps, ConvertRoundTripsDecimalPixels) {
+    const std::string map = GetParam();
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> column(-50.0, 700.0);
+    std::uniform_real_distribution<double> row(-50.0, 450.0);
+    std::vector<std::pair<double, double>> pixels(10000);
+    std::string input;
+    char buffer[64];
+    for (auto& [x, y] : pixels) {
+        x = column(random);
+        y = row(random);
+        std::snprintf(buffer, sizeof buffer, "%.6f %.6f\n", x, y);
+        input += buffer;
+        std::sscanf(buffer, "%lf %lf", &x, &y);  // the pixel exactly as written
+    }
+    const ProgramResult places = Tool({"convert", map}, input);
+    ASSERT_EQ(places.Status, 0) << places.Err;
+    const ProgramResult back = Tool({"convert", "--inverse", map}, places.Out);
+    ASSERT_EQ(back.Status, 0) << back.Err;
+    const auto placeRows = Numbers(places.Out);
+    const auto pixelRows = Numbers(back.Out);
+    ASSERT_EQ(pixelRows.size(), pixels.size());
+    for (std::size_t k = 0; k < pixels.size(); ++k) {
+        ASSERT_EQ(pixelRows[k].size(), 2u);
+        EXPECT_NEAR(pixelRows[k][0], pixels[k].first, 1e-7) << "line " << k + 1;
+        EXPECT_NEAR(pixelRows[k][1], pixels[k].second, 1e-7) << "line " << k + 1;
+    }
+    const ProgramResult again = Tool({"convert", map}, back.Out);
+    ASSERT_EQ(again.Status, 0) << again.Err;
+    const auto againRows = Numbers(again.Out);
+    ASSERT_EQ(againRows.size(), placeRows.size());
+    for (std::size_t k = 0; k < placeRows.size(); ++k) {
+        EXPECT_NEAR(againRows[k][0], placeRows[k][0], 1e-9) << "line " << k + 1;
+        EXPECT_NEAR(againRows[k][1], placeRows[k][1], 1e-9) << "line " << k + 1;
     }
 }
 

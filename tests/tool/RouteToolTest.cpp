@@ -31,7 +31,7 @@ const Places kRoutes[] = {
     {"nearly antipodal", "30;0", "-29.9;179.8"},
     {"along the equator", "0;10", "0;80"},
     {"due south along a meridian", "10;5", "-10;5"},
-    {"to the pole", "45;30", "90;0"},
+    {"next to the pole", "45;30", "89.9999999;0"},
     {"the same place", "10;10", "10;10"},
 };
 
@@ -114,10 +114,20 @@ TEST(RouteTool, ReadsPairsFromStandardInput) {
         EXPECT_NE(result.Err.find("line 15: the second place \"3\" is not \"LAT;LON\""),
                   std::string::npos)
             << result.Err;
-        EXPECT_NE(result.Err.find("line 16: the first place: the latitude 95.000000 lies beyond"),
+        EXPECT_NE(result.Err.find("line 16: the first place: the latitude 95 is not strictly between -90 and 90"),
                   std::string::npos)
             << result.Err;
     }
+}
+
+// A bearing just west of due south, -179.99999999997, rounds to -180 at 9 decimals: it is
+// written as 180, inside (-180, 180] as the help says.
+TEST(RouteTool, BearingsStayInsideTheirRangeAfterRounding) {
+    const ProgramResult result = RunTool({"route", "10;0.00000000001", "-10;0"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out,
+              "great-circle 2211709.666 180.000000000 180.000000000\n"
+              "rhumb 2211709.666 180.000000000\n");
 }
 
 TEST(RouteTool, ReadsAngleTextsInEveryForm) {
@@ -150,7 +160,13 @@ TEST(RouteTool, BadPlacesAndUsageErrors) {
          1,
          "the second place: the latitude does not read"},
         {{"route", "47.6;-122.3;1", "25.7;-80.2"}, 1, "the first place: the longitude"},
-        {{"route", "95;0", "25.7;-80.2"}, 1, "lies beyond 90 degrees"},
+        // Only latitudes that exist: strictly between -90 and 90 degrees.
+        {{"route", "95;0", "25.7;-80.2"}, 1, "the first place: the latitude 95 is not strictly"},
+        {{"route", "0;0", "90;0"}, 1, "the second place: the latitude 90 is not strictly"},
+        {{"route", "-90;0", "0;0"}, 1, "the first place: the latitude -90 is not strictly"},
+        {{"route", "90.0000001;0", "0;0"}, 1, "the latitude 90.0000001 is not strictly"},
+        {{"route", "0;0", "1000;0"}, 1, "the latitude 1000 is not strictly"},
+        {{"route", "0;0", "1e308;0"}, 1, "the latitude 1E308 is not strictly"},
         {{"route", "47.6;", "25.7;-80.2"}, 1, "the first place: the longitude"},
         {{"route", "47.6;-122.3"}, 2, "route takes two places"},
         {{"route", "1;1", "2;2", "3;3"}, 2, "route takes two places"},

@@ -42,6 +42,12 @@ std::string Fixed10(long double value) {
     return std::string(buffer, r.ptr);
 }
 
+std::string Fixed9(long double value) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + 64, value, std::chars_format::fixed, 9);
+    return std::string(buffer, r.ptr);
+}
+
 class ToolContract : public ::testing::Test {
   protected:
     TempFolder folder;
@@ -54,6 +60,8 @@ class ToolContract : public ::testing::Test {
         folder.Write("Plain.bmp", "BM plain");
         folder.Write("good.csv", "name,latitude,longitude\nA, 40 N, 100 W\n\"B, C\",30.5,-90.25\n");
         folder.Write("bad.csv", "name,latitude,longitude\nA,40,-100\nB,forty,-90\n");
+        std::filesystem::create_directory(folder.Path() / "sub");
+        std::filesystem::create_symlink(folder.Path() / "loop", folder.Path() / "loop");
     }
 
     // The forward result of the window's click mapping, as convert writes it.
@@ -67,9 +75,31 @@ class ToolContract : public ::testing::Test {
         }
         return Fixed10(latitude) + " " + Fixed10(longitude) + "\n";
     }
+    // The forward result at program coordinates (x, y), which for whole numbers is the click's.
+    std::string ForwardAt(long double x, long double y) const {
+        WindowCore window(folder.Folder(), "Worked.bmp");
+        long double latitude = 0;
+        long double longitude = 0;
+        PointToAngles(x, y, window.core.Reference(), latitude, longitude);
+        return Fixed10(latitude) + " " + Fixed10(longitude) + "\n";
+    }
+    // What --inverse --typed writes: the pixel at which Add a location puts the place.
     std::string Inverse(long double latitude, long double longitude) const {
         WindowCore window(folder.Folder(), "Worked.bmp");
         const PixelPosition p = window.core.TypedLocationPixel(latitude, longitude);
+        return std::to_string(p.X) + " " + std::to_string(p.Y) + "\n";
+    }
+    // What --inverse writes: the program coordinates, with 9 decimals.
+    std::string Coordinates(long double latitude, long double longitude) const {
+        WindowCore window(folder.Folder(), "Worked.bmp");
+        const BitmapPoint p = AnglesToPoint(latitude, longitude, window.core.Reference());
+        return Fixed9(p.X) + " " + Fixed9(p.Y) + "\n";
+    }
+    // What --inverse --pixel writes: the pixel that holds the place.
+    std::string Holding(long double latitude, long double longitude) const {
+        WindowCore window(folder.Folder(), "Worked.bmp");
+        const PixelPosition p =
+            NearestPixel(AnglesToPoint(latitude, longitude, window.core.Reference()));
         return std::to_string(p.X) + " " + std::to_string(p.Y) + "\n";
     }
 };
@@ -101,8 +131,9 @@ std::vector<std::string> Expand(const std::vector<std::string>& args, const std:
 
 TEST_F(ToolContract, Table) {
     const std::string s = "--settings";
-    const std::string fourCorners =
-        Inverse(36 + 59 / 60.0L + 56 / 3600.0L, -(109 + 2 / 60.0L + 42 / 3600.0L));
+    const long double fourCornersLatitude = 36 + 59 / 60.0L + 56 / 3600.0L;
+    const long double fourCornersLongitude = -(109 + 2 / 60.0L + 42 / 3600.0L);
+    const std::string fourCorners = Coordinates(fourCornersLatitude, fourCornersLongitude);
     const Row rows[] = {
         // convert, forward and inverse, from arguments and from standard input
         {"forward",
@@ -133,21 +164,51 @@ TEST_F(ToolContract, Table) {
          {"convert", "--inverse", s, "{ini}", "Worked.bmp", "36.5", "-100"},
          "",
          0,
-         Inverse(36.5L, -100),
+         Coordinates(36.5L, -100),
+         {}},
+        {"inverse, the pixel that holds the place",
+         {"convert", "--inverse", "--pixel", s, "{ini}", "Worked.bmp", "36.5", "-100"},
+         "",
+         0,
+         Holding(36.5L, -100),
+         {}},
+        {"inverse, the pixel at which Add a location puts the place",
+         {"convert", "--inverse", "--typed", s, "{ini}", "Worked.bmp", "36 59 56 N", "109 2 42 W"},
+         "",
+         0,
+         Inverse(fourCornersLatitude, fourCornersLongitude),
+         {}},
+        {"--pixel and --typed together",
+         {"convert", "--inverse", "--pixel", "--typed", s, "{ini}", "Worked.bmp"},
+         "",
+         2,
+         "",
+         {"--pixel and --typed exclude each other"}},
+        {"--pixel without --inverse",
+         {"convert", "--pixel", s, "{ini}", "Worked.bmp"},
+         "",
+         2,
+         "",
+         {"--pixel applies to --inverse only"}},
+        {"forward, decimal pixels: 300.5 is the right edge of pixel 300",
+         {"convert", s, "{ini}", "Worked.bmp", "300.5", "-0,25"},
+         "",
+         0,
+         ForwardAt(300.5L, -0.25L),
          {}},
         {"forward, bad argument",
-         {"convert", s, "{ini}", "Worked.bmp", "3.5", "300"},
+         {"convert", s, "{ini}", "Worked.bmp", "3e5", "300"},
          "",
          1,
          "*\n",
-         {"the column \"3.5\" is not a whole number"}},
+         {"the column \"3e5\" is not a decimal number"}},
         {"forward stream",
          {"convert", s, "{ini}", "Worked.bmp"},
          "300 300\n\n12 x\r\n40\t60\r\n1 2 3\n99999999999 1\n  # a comment\n \t\n600 580",
          1,
          Forward(300, 300) + "\n*\n" + Forward(40, 60) + "*\n*\n  # a comment\n \t\n" +
              Forward(600, 580),
-         {"line 3: the row \"x\" is not a whole number", "line 5: expected a pixel column",
+         {"line 3: the row \"x\" is not a decimal number", "line 5: expected a pixel column",
           "line 6: the column \"99999999999\" is out of range"}},
         {"inverse stream",
          {"convert", "--inverse", s, "{ini}", "Worked.bmp"},
@@ -170,6 +231,15 @@ TEST_F(ToolContract, Table) {
           "\"LAT;LON\")",
           "line 4: the latitude \"36.99N\"", "line 5: the latitude \"36.9,9\"",
           "line 6: the latitude \"-\""}},
+        // Only latitudes that exist: strictly between -90 and 90 degrees.
+        {"inverse, latitudes beyond the poles",
+         {"convert", "--inverse", s, "{ini}", "Worked.bmp"},
+         "90;0\n-90;0\n89.9999999;-100\n90.0000001;0\n1000;0\n1e308;0\n-89.9999999 -100\n",
+         1,
+         "*\n*\n" + Coordinates(89.9999999L, -100) + "*\n*\n*\n" + Coordinates(-89.9999999L, -100),
+         {"line 1: the latitude 90 is not strictly between -90 and 90 degrees",
+          "line 2: the latitude -90 is not", "line 4: the latitude 90.0000001 is not",
+          "line 5: the latitude 1000 is not", "line 6: the latitude 1E308 is not"}},
         {"stream, all good", {"convert", s, "{ini}", "Worked.bmp"}, "1 1\n", 0, Forward(1, 1), {}},
         {"empty stream", {"convert", s, "{ini}", "Worked.bmp"}, "", 0, "", {}},
         {"unknown map",
@@ -265,7 +335,7 @@ TEST_F(ToolContract, Table) {
          "",
          2,
          "",
-         {"export needs one of --world-file, --geojson, --csv"}},
+         {"export needs one of --world-file, --geotiff, --points, --vrt, --geojson, --csv"}},
         {"export, two kinds",
          {"export", s, "{ini}", "--csv", "--geojson", "Worked.bmp"},
          "",
@@ -326,7 +396,49 @@ TEST_F(ToolContract, Table) {
          0,
          "Worked.bmp\tcalibrated\t1\nHalf.bmp\tnot calibrated\t0\nGhost.bmp\tcalibrated\t0\n",
          {}},
-        {"list, no settings file", {"list", s, "{dir}none.ini"}, "", 0, "", {}},
+        // a settings file that a subcommand which only reads cannot read
+        {"list, no settings file",
+         {"list", s, "{dir}none.ini"},
+         "",
+         2,
+         "",
+         {"the settings file {dir}none.ini does not exist"}},
+        {"convert, no settings file",
+         {"convert", s, "{dir}none.ini", "Worked.bmp", "1", "1"},
+         "",
+         2,
+         "",
+         {"the settings file {dir}none.ini does not exist"}},
+        {"export, no settings file",
+         {"export", s, "{dir}none.ini", "--csv", "Worked.bmp"},
+         "",
+         2,
+         "",
+         {"the settings file {dir}none.ini does not exist"}},
+        {"list, settings file is a folder",
+         {"list", s, "{dir}sub"},
+         "",
+         2,
+         "",
+         {"the settings file {dir}sub is a folder, not a file"}},
+        {"convert, settings file is a folder",
+         {"convert", s, "{dir}sub", "Worked.bmp"},
+         "",
+         2,
+         "",
+         {"the settings file {dir}sub is a folder, not a file"}},
+        {"list, settings file in a loop of links",
+         {"list", s, "{dir}loop"},
+         "",
+         2,
+         "",
+         {"cannot read the settings file {dir}loop: Too many levels of symbolic links"}},
+        {"empty --settings",
+         {"list", s, ""},
+         "",
+         2,
+         "",
+         {"--settings needs a value, not an empty text"}},
         {"list, a map", {"list", s, "{ini}", "Worked.bmp"}, "", 2, "", {"list takes no map"}},
         {"list help", {"list", "--help"}, "", 0, "~usage: quillmap-tool list", {}},
         // the tool itself
@@ -460,4 +572,29 @@ TEST_F(ToolContract, ParallelImportsLoseNoPlace) {
     for (int i = 0; i < kImports; ++i) {
         EXPECT_EQ(names.count("Place " + std::to_string(i)), 1u) << i;
     }
+}
+
+// A bitmap path whose size differs from the one the section was saved for is not mapped by that
+// section's calibration.
+TEST_F(ToolContract, ABitmapOfAnotherSizeIsRefusedNamingBothSizes) {
+    std::string bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[14] = 40;
+    bmp[18] = 100;  // width 100
+    bmp[22] = 50;   // height 50
+    std::filesystem::create_directory(folder.File("copy"));
+    folder.Write("copy/Worked.bmp", bmp);
+    std::string settings = kSettings;
+    settings.replace(settings.find("\r\nListItem01"), 2,
+                     "\r\nBitmapWidth=640\r\nBitmapHeight=600\r\n");
+    folder.Write("Mercator.ini", settings);
+    const ProgramResult result =
+        RunTool({"convert", "--settings", ini, folder.File("copy/Worked.bmp"), "10", "10"});
+    EXPECT_EQ(result.Status, 2);
+    EXPECT_NE(result.Err.find("640 x 600"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("100 x 50"), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    // Given by its section name, the map is the stored one.
+    EXPECT_EQ(RunTool({"convert", "--settings", ini, "Worked.bmp", "10", "10"}).Status, 0);
 }

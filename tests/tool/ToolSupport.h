@@ -2,6 +2,7 @@
 // Running quillmap-tool in tests, and the window's own core over the same settings file, from
 // which the expected results are computed.
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,18 @@ struct WindowCore {
         core.LoadMap(folder + map);
     }
 };
+
+// The numbers of each line of a program's output, one row a line.
+inline std::vector<std::vector<double>> Numbers(const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        for (double v; fields >> v;) {
+            row.push_back(v);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}

@@ -242,3 +242,115 @@ TEST_F(TwoDocuments, ABoxBeingEditedKeepsTheUsersTextAndLeavingItSavesIt) {
 }
 
 }  // namespace
+
+namespace {
+// Marks over a bitmap of a given size, answering the size question as told.
+class SizedMarks : public NoMarks {
+  public:
+    bool answer = false;
+    std::vector<std::string> questions;
+    bool AskYesNo(const std::string& question) override {
+        questions.push_back(question);
+        return answer;
+    }
+};
+
+class StoredSize : public ::testing::Test {
+  protected:
+    TempFolder folder;
+    SizedMarks marks;
+    MessageRecorder messages;
+    MapDocument document{marks, PortablePlaces(folder.Folder())};
+
+    StoredSize() {
+        document.DecimalSeparator = [] { return '.'; };
+    }
+    void Open(const std::string& ini, BitmapSize size) {
+        folder.Write("Mercator.ini", ini);
+        document.OpenMap(folder.File("USA.bmp"), size);
+    }
+};
+
+const std::string kSized = std::string(kSection) + "BitmapWidth=640\r\nBitmapHeight=600\r\n";
+}  // namespace
+
+TEST_F(StoredSize, TheSizeOfTheBitmapDecidesWhetherTheStoredCalibrationIsUsed) {
+    struct Case {
+        const char* name;
+        std::string ini;
+        BitmapSize size;
+        bool answer;
+        bool asked;
+        bool calibrated;
+    };
+    const Case cases[] = {
+        {"a section without a size loads as it always did",
+         kSection,
+         {320, 300},
+         false,
+         false,
+         true},
+        {"the same size", kSized, {640, 600}, false, false, true},
+        {"a size the window does not know", kSized, {}, false, false, true},
+        {"another size, Yes", kSized, {320, 300}, true, true, true},
+        {"another size, No", kSized, {320, 300}, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marks.questions.clear();
+        marks.answer = c.answer;
+        Open(c.ini, c.size);
+        ASSERT_EQ(marks.questions.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(marks.questions[0],
+                      "The calibration stored for USA.bmp was made on a 640 x 600 map; this one is "
+                      "320 x 300. Use it?");
+        }
+        EXPECT_EQ(document.Calibrated(), c.calibrated);
+        EXPECT_EQ(document.List.Count(), c.calibrated ? 2u : 0u);
+    }
+}
+
+TEST_F(StoredSize, YesRecordsTheNewSizeAtTheNextSave) {
+    marks.answer = true;
+    Open(kSized, {320, 300});
+    document.ClickAt(100, 100);
+    const std::string ini = folder.Read("Mercator.ini");
+    EXPECT_NE(ini.find("BitmapWidth=320\r\nBitmapHeight=300\r\n"), std::string::npos) << ini;
+}
+
+TEST_F(StoredSize, NoStoresNothingUntilTheUserCalibrates) {
+    marks.answer = false;
+    Open(kSized, {320, 300});
+    EXPECT_NE(document.ScaleCheckCaption.find("replace the calibration stored under USA.bmp"),
+              std::string::npos);
+    document.ScaleChange();  // leaving a scale-point box saves a calibrated map
+    EXPECT_EQ(folder.Read("Mercator.ini"), kSized);
+    EXPECT_FALSE(document.Reload());
+    // The user enters the scale points (Change Name or Lat/Long) and clicks the first one.
+    document.ScaleLoc1Text = "Cape Alava, WA; 48 10 N; 124 44 W";
+    document.ScaleLoc2Text = "Ballast Key, FL; 24 31 15 N; 81 57 49 W";
+    document.ParseAllLocations();
+    document.ClickAt(50, 60);
+    const std::string ini = folder.Read("Mercator.ini");
+    EXPECT_NE(ini, kSized);
+    EXPECT_NE(ini.find("X1=50\r\n"), std::string::npos);
+}
+
+TEST_F(StoredSize, ACompletedCalibrationRecordsTheSizeAfterTheScalePoints) {
+    Open("", {638, 649});
+    document.ScaleLoc1Text = "Cape Alava, WA; 48 10 N; 124 44 W";
+    document.ScaleLoc2Text = "Ballast Key, FL; 24 31 15 N; 81 57 49 W";
+    document.ParseAllLocations();
+    document.ClickAt(40, 60);
+    EXPECT_EQ(folder.Read("Mercator.ini").find("BitmapWidth"), std::string::npos);
+    document.ClickAt(600, 580);
+    const std::string ini = folder.Read("Mercator.ini");
+    EXPECT_NE(ini.find("Longitude2=-81.9636111111111\r\nBitmapWidth=638\r\nBitmapHeight=649\r\n"),
+              std::string::npos)
+        << ini;
+    // A change of the list of a section saved before sizes were recorded adds no size.
+    Open(kSection, {638, 649});
+    document.ClickAt(300, 300);
+    EXPECT_EQ(folder.Read("Mercator.ini").find("BitmapWidth"), std::string::npos);
+}

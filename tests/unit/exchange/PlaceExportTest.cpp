@@ -107,3 +107,14 @@ TEST(PlaceExport, SummaryCountsThePlacesAndTheLinesLeftOut) {
     EXPECT_EQ(ExportSummary({"", 0, 1}, "c.csv"),
               "0 places written to c.csv; 1 line without a place was left out.");
 }
+
+// GeoJSON holds longitudes within [-180, 180] (RFC 7946): the same meridian, whatever was typed.
+TEST(PlaceExport, GeoJsonLongitudesLieWithin180Degrees) {
+    const struct {
+        long double typed, written;
+    } rows[] = {{0, 0},   {180, 180},  {-180, -180},   {190, -170}, {-190, 170},
+                {360, 0}, {540, -180}, {725.5L, 5.5L}, {-1000, 80}, {179.999L, 179.999L}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(GeoJsonLongitude(row.typed), row.written) << static_cast<double>(row.typed);
+    }
+}

@@ -334,3 +334,101 @@ TEST(PlaceImport, GeoJsonOfEveryForm) {
         EXPECT_TRUE(result.Places.empty()) << c.label;
     }
 }
+
+// Only latitudes that exist, strictly between -90 and 90 degrees, in CSV and GeoJSON alike: the
+// message names the row and the value, and nothing is added.
+TEST(PlaceImport, LatitudesAtOrBeyondAPoleAreRefused) {
+    const struct {
+        const char* latitude;
+        const char* shown;  // empty: the place reads
+    } rows[] = {{"90", "90"},
+                {"-90", "-90"},
+                {"89.9999999", ""},
+                {"-89.9999999", ""},
+                {"90.0000001", "90.0000001"},
+                {"1000", "1000"},
+                {"1e308", "1E308"},
+                {"100 S", "-100"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.latitude);
+        const std::string tail = std::string(
+            " is not strictly between -90 and 90 degrees: no place on the map lies "
+            "there");
+        const ImportedPlaces csv = ReadPlacesCsv(
+            std::string("name,latitude,longitude\nA,10,20\nB,") + row.latitude + ",20\n");
+        if (row.shown[0] == '\0') {
+            EXPECT_EQ(csv.Error, "");
+            EXPECT_EQ(csv.Places.size(), 2u);
+        } else {
+            EXPECT_EQ(csv.Error, std::string("row 3: the latitude ") + row.shown + tail);
+            EXPECT_TRUE(csv.Places.empty());
+        }
+        if (std::string(row.latitude).find(' ') != std::string::npos) {
+            continue;  // GeoJSON holds numbers only
+        }
+        const ImportedPlaces json = ReadPlacesGeoJson(
+            std::string(R"({"type":"Feature","geometry":{"type":"Point","coordinates":[20,)") +
+            row.latitude + "]}}");
+        if (row.shown[0] == '\0') {
+            EXPECT_EQ(json.Error, "");
+        } else {
+            EXPECT_EQ(json.Error, std::string("feature 1: the latitude ") + row.shown + tail);
+            EXPECT_TRUE(json.Places.empty());
+        }
+    }
+}
+
+// The findings as files (they seed the import fuzz harness too): a CSV with a pole, a ";" in a
+// name, a name too long for its line, and GeoJSON as ogr2ogr -t_srs EPSG:3857 writes it, whose
+// metres would read as a latitude of millions of degrees.
+TEST(PlaceImport, FindingsAreRefusedNamingWhy) {
+    const std::string data = std::string(QUILLMAP_TEST_DATA) + "/import/";
+    const struct {
+        const char* file;
+        std::string error;
+    } rows[] = {
+        {"latitude-beyond-pole.csv",
+         "row 2: the latitude 90 is not strictly between -90 and 90 degrees: no place on the map "
+         "lies there"},
+        {"semicolon-in-name.csv",
+         "row 2: the name holds a \";\", which would end the name in its location line"},
+        {"name-too-long.csv",
+         "row 2: the name is too long: its location line would take 4126 bytes, and a line holds "
+         "at most 4096"},
+        {"epsg3857-seattle.geojson",
+         "the file's coordinates are in urn:ogc:def:crs:EPSG::3857, not in WGS84 longitude and "
+         "latitude (CRS84 or EPSG:4326)"},
+    };
+    for (const auto& row : rows) {
+        const ImportedPlaces result = ReadPlacesFile(data + row.file);
+        EXPECT_EQ(result.Error, row.error) << row.file;
+        EXPECT_TRUE(result.Places.empty()) << row.file;
+    }
+}
+
+TEST(PlaceImport, GeoJsonInWgs84LongitudeLatitudeReads) {
+    for (const char* crs :
+         {"urn:ogc:def:crs:OGC:1.3:CRS84", "EPSG:4326", "urn:ogc:def:crs:EPSG::4326"}) {
+        const std::string text =
+            std::string(
+                R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":")") +
+            crs +
+            R"("}},"features":[{"type":"Feature","geometry":{"type":"Point","coordinates":[2,1]}}]})";
+        ExpectPlaces(ReadPlacesGeoJson(text), {{"", 1, 2}}, crs);
+    }
+    const ImportedPlaces odd = ReadPlacesGeoJson(
+        R"({"type":"Feature","crs":{"type":"link"},"geometry":{"type":"Point","coordinates":[2,1]}})");
+    EXPECT_EQ(odd.Error.rfind("the file's coordinates are in {\"type\":\"link\"}", 0), 0u)
+        << odd.Error;
+}
+
+TEST(PlaceImport, SummaryCountsPlacesOutsideTheBitmap) {
+    ImportedPlaces three;
+    three.Places.resize(3);
+    EXPECT_EQ(ImportSummary(three, "p.csv", 1),
+              "3 places imported from p.csv. 1 of them lies outside the map's bitmap.");
+    EXPECT_EQ(ImportSummary(three, "p.csv", 2),
+              "3 places imported from p.csv. 2 of them lie outside the map's bitmap.");
+    const std::vector<PixelPosition> pixels = {{0, 0}, {9, 4}, {10, 4}, {9, 5}, {-1, 0}, {0, -1}};
+    EXPECT_EQ(CountOutsideBitmap(pixels, 10, 5), 4u);
+}

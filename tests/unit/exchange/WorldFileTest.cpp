@@ -49,9 +49,9 @@ std::vector<long double> ReadNumbers(const std::string& text) {
 }
 }  // namespace
 
-// The world file maps raster pixel/line (x, y) to exactly what a click on pixel (x, y) gives:
-// for every calibration, at corners and far off the map.
-TEST(WorldFile, MapsPixelLineAsTheClickMappingDoes) {
+// The world file maps raster pixel/line (x + 0.5, y + 0.5), the centre of pixel (x, y), to exactly
+// what a click on pixel (x, y) gives: for every calibration, at corners and far off the map.
+TEST(WorldFile, MapsPixelCentresAsTheClickMappingDoes) {
     for (const ScaleReference& ref : References()) {
         const WorldFileParameters p = WorldFileFor(ref);
         EXPECT_EQ(p.B, 0);
@@ -61,9 +61,12 @@ TEST(WorldFile, MapsPixelLineAsTheClickMappingDoes) {
                 long double projX = 0;
                 long double projY = 0;
                 PixelToProjected(x, y, ref, projX, projY);
-                // The world file names the centre of the first pixel, pixel/line (0.5, 0.5).
-                const long double metresX = p.C + p.A * (x - 0.5L);
-                const long double metresY = p.F + p.E * (y - 0.5L);
+                // The world file names the centre of the first pixel, pixel/line (0.5, 0.5): a
+                // GIS maps pixel/line (u, v) to (C + A (u - 0.5), F + E (v - 0.5)).
+                const long double u = x + 0.5L;
+                const long double v = y + 0.5L;
+                const long double metresX = p.C + p.A * (u - 0.5L);
+                const long double metresY = p.F + p.E * (v - 0.5L);
                 const long double scale = std::fabs(projX) + std::fabs(projY) + 1;
                 EXPECT_NEAR(metresX / MetresPerProjectedDegree, projX, scale * 1e-15L)
                     << "pixel " << x << "," << y;

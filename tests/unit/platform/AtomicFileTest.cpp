@@ -5,14 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -82,152 +78,80 @@ TEST_F(AtomicFileTest, CreationNeverTouchesAFileThatIsThere) {
                  std::runtime_error);
 }
 
-// Folder flushes as the flushing thread makes them, for the tests below; `holdFirst` holds the
-// first one back until `release` is set, and records what the file held when it ended.
-struct FlushRecord {
-    std::mutex mutex;
-    std::vector<std::string> folders;
-    std::atomic<bool> holdFirst{false};
-    std::atomic<bool> firstStarted{false};
-    std::atomic<bool> release{false};
-    std::string watched;
-    std::string seenAtFirstEnd;
-};
-FlushRecord g_record;
-
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Each folder flush, with what the watched file held at that moment.
+struct Flush {
+    std::string folder;
+    std::string content;
+    bool operator==(const Flush&) const = default;
+};
+std::vector<Flush> g_flushes;
+std::string g_watched;
+
 void RecordFlush(const std::string& folder) {
-    std::size_t count = 0;
-    {
-        const std::lock_guard lock(g_record.mutex);
-        g_record.folders.push_back(folder);
-        count = g_record.folders.size();
-    }
-    if (count == 1 && g_record.holdFirst) {
-        g_record.firstStarted = true;
-        while (!g_record.release) {
-            std::this_thread::yield();
-        }
-        g_record.seenAtFirstEnd = FileText(g_record.watched);
-    }
+    g_flushes.push_back({folder, FileText(g_watched)});
 }
 
 class FolderFlushTest : public AtomicFileTest {
   protected:
-    FolderFlushTest() { previous_ = SetFolderFlush(RecordFlush); }
-    ~FolderFlushTest() override {
-        g_record.release = true;
-        SetFolderFlush(previous_);
-        g_record.folders.clear();
-        g_record.holdFirst = g_record.firstStarted = g_record.release = false;
+    FolderFlushTest() {
+        g_watched = path_;
+        g_flushes.clear();
+        previous_ = SetFolderFlush(RecordFlush);
     }
+    ~FolderFlushTest() override { SetFolderFlush(previous_); }
     FolderFlush previous_ = nullptr;
 };
 
-TEST_F(FolderFlushTest, EveryReplacementIsFlushedWithItsFolder) {
-    WriteFileAtomically(path_, "first");
-    WriteFileAtomically(path_, "second");
-    EXPECT_TRUE(CreateFileAtomically(temp_.File("new.ini"), "seed"));
-    EXPECT_FALSE(CreateFileAtomically(path_, "seed"));  // made nothing: nothing to flush
-    WaitForFolderFlushes();
-    // Each replacement waits for the flush before it, so none is merged with another.
+// A save is durable when it returns: its folder has been flushed, after the rename put the new
+// file in place. Each check follows its call at once, with nothing waited for.
+TEST_F(FolderFlushTest, EveryReplacementIsFlushedWithItsFolderBeforeItReturns) {
     const std::string folder = temp_.Path().string();
-    EXPECT_EQ(g_record.folders, std::vector<std::string>({folder, folder, folder}));
-    EXPECT_EQ(temp_.Read("out.geojson"), "second");
-}
-
-// The next replacement in a folder renames only once the earlier rename is flushed, so a power
-// cut can lose only the last change. The second write is given ample time to run ahead: if it
-// did not wait, the held flush would see its content.
-TEST_F(FolderFlushTest, NextReplacementWaitsForTheEarlierFlush) {
-    g_record.watched = path_;
-    g_record.holdFirst = true;
     WriteFileAtomically(path_, "first");
-    while (!g_record.firstStarted) {
-        std::this_thread::yield();
-    }
-    std::thread second([&] { WriteFileAtomically(path_, "second"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    g_record.release = true;
-    second.join();
-    WaitForFolderFlushes();
-    EXPECT_EQ(g_record.seenAtFirstEnd, "first");
-    EXPECT_EQ(temp_.Read("out.geojson"), "second");
-    EXPECT_EQ(g_record.folders.size(), 2u);
+    EXPECT_EQ(g_flushes, std::vector<Flush>({{folder, "first"}}));
+    WriteFileAtomically(path_, "second");
+    EXPECT_EQ(g_flushes, std::vector<Flush>({{folder, "first"}, {folder, "second"}}));
+    EXPECT_TRUE(CreateFileAtomically(temp_.File("new.ini"), "seed"));
+    EXPECT_EQ(g_flushes.size(), 3u);
+    EXPECT_FALSE(CreateFileAtomically(path_, "seed"));  // made nothing: nothing to flush
+    EXPECT_EQ(g_flushes.size(), 3u);
 }
 
-// Descriptors this process has open, and of them those still holding a file that a rename
-// replaced at `path`.
-std::size_t OpenDescriptors() {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
-}
-
-std::size_t ReplacedStillOpen(const std::string& path) {
-    std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        count += fs::read_symlink(entry.path(), error).string() == path + " (deleted)";
-    }
-    return count;
-}
-
-// The file a rename replaces is let go of after the folder flush, off the caller's path, and
-// none is kept for longer: many replacements later, the process holds what it held before.
-TEST_F(FolderFlushTest, AReplacedFileIsLetGoOfAfterTheFlush) {
-    std::ofstream(path_) << "old";
-    const std::size_t before = OpenDescriptors();
-    g_record.watched = path_;
-    g_record.holdFirst = true;
-    WriteFileAtomically(path_, "new");
-    while (!g_record.firstStarted) {
-        std::this_thread::yield();
-    }
-    EXPECT_EQ(temp_.Read("out.geojson"), "new");
-    EXPECT_EQ(ReplacedStillOpen(path_), 1u);  // the caller did not wait for its release
-    g_record.release = true;
-    WaitForFolderFlushes();
-    EXPECT_EQ(ReplacedStillOpen(path_), 0u);
-    for (int i = 0; i < 20; ++i) {
-        WriteFileAtomically(path_, "again " + std::to_string(i));
-    }
-    WaitForFolderFlushes();
-    EXPECT_EQ(ReplacedStillOpen(path_), 0u);
-    EXPECT_EQ(OpenDescriptors(), before);
-    EXPECT_EQ(temp_.Read("out.geojson"), "again 19");
-}
-
-// A flush that takes a while, then leaves a mark beside the file it flushed.
-void SlowFlushThatMarks(const std::string& folder) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    std::ofstream(folder + "/flushed") << "yes";
-}
-
-// A normal exit waits for the flush still running; so does a child made by fork(), which has
-// a flushing thread of its own.
-TEST_F(AtomicFileTest, ExitWaitsForTheFolderFlush) {
-    WriteFileAtomically(path_, "parent");  // the parent's flushing thread runs
-    // Forked only once that thread is idle: a child may inherit locks that other threads held at
-    // the fork (the sanitizers' allocator, for one), and would wait on them for ever.
-    WaitForFolderFlushes();
+// A process killed between making its temporary file and renaming it leaves a full-size
+// "<name>.tmp<pid>-<n>"; the next save removes those of processes that are gone, and nothing
+// else: not a running process's, not another file's, not a name of another form.
+TEST_F(AtomicFileTest, ASaveRemovesTheTemporaryFilesOfProcessesThatAreGone) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        SetFolderFlush(SlowFlushThatMarks);
-        WriteFileAtomically(path_, "child");
-        std::exit(0);
+        _exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(temp_.Read("out.geojson"), "child");
-    EXPECT_EQ(temp_.Read("flushed"), "yes");
-    WriteFileAtomically(path_, "parent again");  // the parent's thread still serves it
-    WaitForFolderFlushes();
-    EXPECT_EQ(temp_.Read("out.geojson"), "parent again");
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);  // `child` names no process now
+    const std::string gone = std::to_string(child);
+    const std::string running = std::to_string(getppid());
+    const std::vector<std::string> stale = {"out.geojson.tmp" + gone + "-0",
+                                            "out.geojson.tmp" + gone + "-17"};
+    const std::vector<std::string> kept = {
+        "out.geojson.tmp" + running + "-0", "other.ini.tmp" + gone + "-0",
+        "out.geojson.tmp" + gone + "-", "out.geojson.tmp" + gone + "-0x", "out.geojson.tmp-0"};
+    for (const auto& names : {stale, kept}) {
+        for (const std::string& name : names) {
+            temp_.Write(name, "a save that never finished");
+        }
+    }
+    WriteFileAtomically(path_, "new");
+    for (const std::string& name : stale) {
+        EXPECT_FALSE(fs::exists(temp_.File(name))) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_TRUE(fs::exists(temp_.File(name))) << name;
+    }
+    EXPECT_EQ(temp_.Read("out.geojson"), "new");
+    EXPECT_EQ(Entries(), kept.size() + 1);
 }
 
 TEST_F(AtomicFileTest, FolderOfAPath) {

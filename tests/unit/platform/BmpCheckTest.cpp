@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(FuzzFindings, DamagedBmp,
                                            "rle4-promises-too-much.bmp", "top-down-truncated.bmp",
                                            "rows-overflow-64-bits.bmp", "short-header.bmp",
                                            "core-header-truncated.bmp", "truncated-rows.bmp",
-                                           "header-9-bytes-43-bytes.bmp"));
+                                           "header-9-bytes-43-bytes.bmp",
+                                           "header-52-bytes-64-bytes.bmp"));
 
 // Every file in the folder is one of the cases above: a new finding cannot be left untested.
 TEST(DamagedBmp, EveryFindingIsACase) {
@@ -38,7 +39,7 @@ TEST(DamagedBmp, EveryFindingIsACase) {
         ++files;
         EXPECT_TRUE(BmpFilePromisesMoreThanItHolds(entry.path().string())) << entry.path();
     }
-    EXPECT_EQ(files, 9u);
+    EXPECT_EQ(files, 10u);
 }
 
 struct GoodRow {
@@ -93,6 +94,49 @@ TEST(RealBmp, HundredMegapixelMapsPass) {
         bmp::Write(path, bmp::MapPicture(10000, 10000, depth.bits, depth.compression));
         EXPECT_FALSE(BmpFilePromisesMoreThanItHolds(path)) << depth.bits;
     }
+}
+
+// A 24-bit picture whose info header is `size` bytes long: the 40-byte header of bmp::Bytes,
+// followed by zeros, with the pixel offset moved on accordingly.
+std::string WithInfoHeaderSize(std::uint32_t size) {
+    std::string bytes = bmp::Bytes(bmp::MapPicture(40, 30, 24));
+    const std::uint32_t extra = size - 40;
+    bytes.insert(54, extra, '\0');
+    const auto patch = [&bytes](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xFF);
+        }
+    };
+    patch(2, static_cast<std::uint32_t>(bytes.size()));
+    patch(10, 54 + extra);
+    patch(14, size);
+    return bytes;
+}
+
+// The decoder reads 40, 64, 108 and 124 bytes by the Windows layout and every other size by the
+// 12-byte one: a size of neither kind is refused, the others are checked by their own layout.
+TEST(RealBmp, InfoHeaderSizesByTheDecodersLayout) {
+    for (const std::uint32_t size : {40u, 64u, 108u, 124u}) {
+        const std::string bytes = WithInfoHeaderSize(size);
+        EXPECT_FALSE(BmpPromisesMoreThanItHolds(bytes, bytes.size())) << size;
+        EXPECT_TRUE(BmpPromisesMoreThanItHolds(bytes, bytes.size() - 200)) << size;
+    }
+    for (const std::uint32_t size : {41u, 52u, 56u, 60u, 100u, 200u}) {
+        const std::string bytes = WithInfoHeaderSize(size);
+        EXPECT_TRUE(BmpPromisesMoreThanItHolds(bytes, bytes.size())) << size;
+    }
+}
+
+TEST(RealBmp, SizeIsWhatTheDecoderReads) {
+    TempFolder folder;
+    const std::string path = folder.File("map.bmp");
+    bmp::Write(path, bmp::MapPicture(37, 21, 8));
+    const std::optional<BmpSize> size = BmpFileSize(path);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_EQ(size->Width, 37);
+    EXPECT_EQ(size->Height, 21);
+    EXPECT_FALSE(BmpFileSize(DataFolder + "header-52-bytes-64-bytes.bmp").has_value());
+    EXPECT_FALSE(BmpFileSize("/nonexistent/map.bmp").has_value());
 }
 
 TEST(RealBmp, WhatIsNoBmpIsLeftToTheDecoder) {

@@ -1,7 +1,9 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "support/TempFolder.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -84,9 +87,19 @@ TEST_F(IniFileTest, ReadsTextsAsStoredWithNamesInAnyCase) {
     EXPECT_TRUE(doc.ValueExists("USA.bmp", "empty"));
 }
 
-TEST_F(IniFileTest, LongValuesAreCutAt2047Characters) {
-    Put("[S]\r\nk=" + std::string(3000, 'a') + "\r\n");
-    EXPECT_EQ(IniFile(path_).Read().ReadString("S", "k", ""), std::string(2047, 'a'));
+// A place with a long pasted name: its line of more than 2,047 bytes used to read back cut, so
+// that the place lost its position and the next save wrote the cut line over the whole one.
+TEST_F(IniFileTest, LongValuesReadBackWhole) {
+    const std::string bytes = TestData("settings/long-place-line.ini");
+    Put(bytes);
+    const IniFile ini(path_);
+    const std::string line = ini.Read().ReadString("USA.bmp", "ListItem01", "");
+    ASSERT_GT(line.size(), 4000u);
+    EXPECT_TRUE(line.ends_with("; 36 59 56 ; -109 2 42")) << line.substr(line.size() - 40);
+    EXPECT_NE(bytes.find("ListItem01=" + line + "\r\n"), std::string::npos);
+    // A save that writes the same line back keeps the file as it is.
+    ini.Update([&](IniDocument& d) { d.WriteString("USA.bmp", "ListItem01", line); });
+    EXPECT_EQ(Get(), bytes);
 }
 
 TEST_F(IniFileTest, MissingFileReadsEmptyAndIsNotCreatedByReads) {
@@ -132,6 +145,89 @@ TEST_F(IniFileTest, WriteKeepsPermissionsAndFollowsSymbolicLink) {
     EXPECT_EQ(Get(), "[A]\r\nx=1\r\ny=2\r\n");
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A FIFO named Mercator.ini once froze every program that opened it. Nothing but a regular file
+// (or a link to one) is read or replaced: each read returns at once with nothing, and Check and
+// Update say what the path names.
+TEST_F(IniFileTest, OnlyARegularFileIsASettingsFile) {
+    const fs::path other = folder_ / "other";
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        const char* what;
+    };
+    const Row rows[] = {
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }, "a FIFO"},
+        {"link to a FIFO",
+         [&] {
+             ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+             fs::create_symlink(other, path_);
+         },
+         "a FIFO"},
+        {"folder", [&] { fs::create_directory(path_); }, "a folder"},
+        {"link to a character device", [&] { fs::create_symlink("/dev/null", path_); },
+         "a character device"},
+        {"socket",
+         [&] {
+             const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(path_.size(), sizeof address.sun_path);
+             path_.copy(address.sun_path, path_.size());
+             ASSERT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+             close(s);
+         },
+         "a socket"},
+    };
+    for (const Row& row : rows) {
+        fs::remove_all(path_);
+        fs::remove_all(other);
+        row.make();
+        const IniFile ini(path_);
+        const std::string message = path_ + " is " + row.what + ", not a settings file";
+        EXPECT_FALSE(ini.Read().SectionExists("USA.bmp")) << row.name;
+        try {
+            ini.Check();
+            ADD_FAILURE() << row.name << ": Check passed";
+        } catch (const NotASettingsFile& e) {
+            EXPECT_EQ(e.what(), message) << row.name;
+        }
+        try {
+            ini.Update([](IniDocument& d) { d.WriteString("USA.bmp", "Sname1", "x"); });
+            ADD_FAILURE() << row.name << ": Update passed";
+        } catch (const NotASettingsFile& e) {
+            EXPECT_EQ(e.what(), message) << row.name;
+        }
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(path_))) << row.name;
+    }
+    fs::remove_all(path_);
+    EXPECT_NO_THROW(IniFile(path_).Check());  // no file is no fault
+}
+
+// A dangling link reads as no file, and the first save makes the file it points to, by an
+// absolute or a relative path; the link stays.
+TEST_F(IniFileTest, DanglingLinkGetsItsFileAtTheFirstSave) {
+    fs::create_directory(folder_ / "real");
+    for (const fs::path& target : {folder_ / "real" / "abs.ini", fs::path("real/rel.ini")}) {
+        fs::remove(path_);
+        fs::create_symlink(target, path_);
+        const IniFile ini(path_);
+        EXPECT_EQ(ini.Read().ReadString("A", "x", "none"), "none") << target;
+        EXPECT_NO_THROW(ini.Check()) << target;
+        ini.Update([](IniDocument& d) { d.WriteString("A", "x", "1"); });
+        EXPECT_TRUE(fs::is_symlink(path_)) << target;
+        EXPECT_EQ(fs::read_symlink(path_), target);
+        const fs::path made = target.is_absolute() ? target : folder_ / target;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(made))) << target;
+        EXPECT_EQ(Get(), "[A]\r\nx=1\r\n") << target;
+    }
+    // A link into a folder that does not exist cannot get its file.
+    fs::remove(path_);
+    fs::create_symlink(folder_ / "none" / "x.ini", path_);
+    EXPECT_THROW(IniFile(path_).Update([](IniDocument& d) { d.WriteString("A", "x", "1"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(fs::is_symlink(path_));
 }
 
 TEST_F(IniFileTest, RefusedWritesThrowAndLeaveTheFileAlone) {

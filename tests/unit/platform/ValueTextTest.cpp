@@ -41,7 +41,10 @@ const FloatTextRow kFloatTexts[] = {
     {123.0, '.', "123"},
     {-7.0, '.', "-7"},
     {1.2345678901234567e20, '.', "1.23456789012346E20"},
-    {std::numeric_limits<double>::max(), '.', "1.79769313486232E308"},
+    {std::numeric_limits<double>::max(), '.', "1.79769313486231E308"},  // cut: a 2 reads as 0
+    {1.797693134862315e308, '.', "1.79769313486231E308"},
+    {1.797693134862314e308, '.', "1.79769313486231E308"},
+    {-std::numeric_limits<double>::max(), '.', "-1.79769313486231E308"},
     {std::numeric_limits<double>::denorm_min(), '.', "4.94065645841247E-324"},
     {0.0, '.', "0"},
     {-0.0, '.', "0"},
@@ -109,10 +112,29 @@ TEST(ValueText, FloatFromTextGrammar) {
     }
 }
 
-// The text keeps 15 digits, so a value read back lies within half a unit of the 15th digit.
+// The text keeps 15 digits, so a value read back lies within half a unit of the 15th digit, up
+// to the edges of the double range: the largest magnitudes (whose text once rounded beyond the
+// range and read back as 0), the smallest normal ones and the subnormal ones.
 TEST(ValueText, FloatTextReadsBackWithinFifteenDigits) {
-    const double values[] = {48.0 + 10.0 / 60.0, -81.9636111111111, 2.5e-5, 1e-300, 6.02214076e23,
-                             -0.09 / 3600,       179.99999999999997};
+    using Limits = std::numeric_limits<double>;
+    const double values[] = {48.0 + 10.0 / 60.0,
+                             -81.9636111111111,
+                             2.5e-5,
+                             1e-300,
+                             6.02214076e23,
+                             -0.09 / 3600,
+                             179.99999999999997,
+                             Limits::max(),
+                             -Limits::max(),
+                             1.797693134862315e308,
+                             1e308,
+                             -1e308,
+                             Limits::min(),
+                             -Limits::min(),
+                             Limits::denorm_min(),
+                             -Limits::denorm_min(),
+                             1e-310,
+                             -3.3e-320};
     for (const char separator : {'.', ','}) {
         for (const double v : values) {
             const long double back = FloatFromText(FloatToText(v, separator), separator);

@@ -1,0 +1,68 @@
+#include "gis/Georeference.h"
+
+#include <cmath>
+
+#include "angles/UAngles.h"
+#include "document/MapDocument.h"
+#include "exchange/WorldFile.h"
+
+bool PixelToCrs::Invert(long double mapX, long double mapY, long double& x, long double& y) const {
+    const long double determinant = XPerColumn * YPerRow - XPerRow * YPerColumn;
+    if (determinant == 0 || !std::isfinite(determinant)) {
+        return false;
+    }
+    const long double dx = mapX - X0;
+    const long double dy = mapY - Y0;
+    x = (YPerRow * dx - XPerRow * dy) / determinant;
+    y = (XPerColumn * dy - YPerColumn * dx) / determinant;
+    return true;
+}
+
+GeoTransform GeoTransformOf(const PixelToCrs& t) {
+    // Program x = P - 0.5, y = L - 0.5: the offsets move by half a pixel along both axes.
+    const long double x0 = ProgramOfRaster(0);
+    const long double y0 = ProgramOfRaster(0);
+    GeoTransform g;
+    g.G[0] = t.X0 + t.XPerColumn * x0 + t.XPerRow * y0;
+    g.G[1] = t.XPerColumn;
+    g.G[2] = t.XPerRow;
+    g.G[3] = t.Y0 + t.YPerColumn * x0 + t.YPerRow * y0;
+    g.G[4] = t.YPerColumn;
+    g.G[5] = t.YPerRow;
+    return g;
+}
+
+PixelToCrs TransformOf(const ScaleReference& ref) {
+    // PixelToProjected: proj = RefProj - (RefPixel - x) / Scale, times metres per degree.
+    PixelToCrs t;
+    t.XPerColumn = MetresPerProjectedDegree / ref.XScale;
+    t.YPerRow = MetresPerProjectedDegree / ref.YScale;
+    t.X0 = (ref.RefProjX - static_cast<long double>(ref.RefPixelX) / ref.XScale) *
+           MetresPerProjectedDegree;
+    t.Y0 = (ref.RefProjY - static_cast<long double>(ref.RefPixelY) / ref.YScale) *
+           MetresPerProjectedDegree;
+    return t;
+}
+
+void MapCrs::FromAngles(long double latitude, long double longitude, long double& mapX,
+                        long double& mapY) const {
+    mapX = MercatorX(longitude) * MetresPerProjectedDegree;
+    mapY = MercatorY(latitude) * MetresPerProjectedDegree;
+}
+
+void MapCrs::ToAngles(long double mapX, long double mapY, long double& latitude,
+                      long double& longitude) const {
+    longitude = InvMercatorX(mapX / MetresPerProjectedDegree);
+    latitude = InvMercatorY(mapY / MetresPerProjectedDegree);
+}
+
+MapGeoreference GeoreferenceOf(const MapDocument& core) {
+    MapGeoreference georeference;
+    georeference.Transform = TransformOf(core.Reference());
+    for (const TDefinedloc& point : core.ScaleLocs) {
+        georeference.Points.push_back(MapPoint{point.LocName, point.Latitude, point.Longitude,
+                                               static_cast<long double>(point.PixelX),
+                                               static_cast<long double>(point.PixelY)});
+    }
+    return georeference;
+}
