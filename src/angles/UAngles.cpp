@@ -11,6 +11,7 @@
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
+#include "platform/ValueText.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool MakesNegative(char marker) {
     return upper == '-' || upper == 'S' || upper == 'W';
 }
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view TrimBlanksAndControls(std::string_view text) {
     while (!text.empty() && IsBlankOrControl(text.front())) {
         text.remove_prefix(1);
     }
@@ -57,16 +58,6 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::size_t SkipDigits(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && IsDigit(text[pos])) {
-        ++pos;
-    }
-    return pos;
-}
 
 // One field split by the grammar  [+-] digits* [ "." digits* ] [ (E|e) [+-] digit+ ].
 struct NumberParts {
@@ -256,7 +247,7 @@ AngleFields SplitFields(std::string_view working) {
 }  // namespace
 
 bool StrToAngle(const std::string& text, long double& target) {
-    std::string_view trimmed = TrimBlanks(text);
+    std::string_view trimmed = TrimBlanksAndControls(text);
     if (trimmed.empty()) {
         return false;
     }

@@ -282,10 +282,10 @@ int RunConvert(const std::vector<std::string>& arguments) {
     const auto map = ToolMap::Open(settings, args.Positionals[0]);
     const Converter converter(map->Document(), args.Has("--inverse"), form, args.Has("--dms"));
     if (fromInput) {
-        return ConvertLines([&converter](std::string_view line, std::string& out,
-                                         std::string& why) {
-            return converter.Convert(line, out, why);
-        });
+        return ConvertLines(
+            [&converter](std::string_view line, std::string& out, std::string& why) {
+                return converter.Convert(line, out, why);
+            });
     }
     std::string out;
     std::string why;

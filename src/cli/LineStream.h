@@ -7,7 +7,8 @@
 #include <string_view>
 
 // Appends the result of `line` (and its line end) to `out`, or says why the line does not read.
-using LineConverter = std::function<bool(std::string_view line, std::string& out, std::string& why)>;
+using LineConverter =
+    std::function<bool(std::string_view line, std::string& out, std::string& why)>;
 
 // Reads standard input line by line (LF or CRLF) to its end. Lines that are empty, hold only
 // blanks, or start with "#" after blanks are written through unchanged, so that a commented

@@ -83,8 +83,8 @@ bool CsvReader::Next(CsvRecord& record, std::string& error) {
                         break;
                     }
                     // A quoted line break counts as a line: CRLF once, a lone CR or LF once.
-                    if (c == '\n' || (c == '\r' && (pos_ + 1 >= text_.size() ||
-                                                    text_[pos_ + 1] != '\n'))) {
+                    if (c == '\n' ||
+                        (c == '\r' && (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '\n'))) {
                         ++line_;
                     }
                     field += c;

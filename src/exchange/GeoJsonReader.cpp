@@ -5,7 +5,6 @@
 #include <iterator>
 #include <optional>
 
-
 namespace {
 constexpr char kRecordSeparator = '\x1E';
 constexpr const char* kNotGeoJson = "the file is not a GeoJSON FeatureCollection, Feature or Point";
@@ -64,8 +63,7 @@ std::optional<std::vector<std::string_view>> SequenceTexts(std::string_view byte
     if (firstEnd == std::string_view::npos || TrimSpace(start.substr(firstEnd)).empty()) {
         return std::nullopt;
     }
-    const nlohmann::json first =
-        nlohmann::json::parse(start.substr(0, firstEnd), nullptr, false);
+    const nlohmann::json first = nlohmann::json::parse(start.substr(0, firstEnd), nullptr, false);
     if (first.is_discarded() || !first.is_object()) {
         return std::nullopt;
     }
@@ -122,37 +120,37 @@ std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader
     bool inFeatures = false;  // within the "features" array of the top object
     std::size_t streamed = 0;
     std::string why;
-    const nlohmann::json::parser_callback_t callback =
-        [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-            using Event = nlohmann::json::parse_event_t;
-            if (depth == 1 && topKey == "crs" &&
-                (event == Event::value || event == Event::object_end ||
-                 event == Event::array_end)) {
-                // The system the coordinates are in is known before the features after it.
-                if (const std::string wrong = check({{"crs", parsed}}); !wrong.empty()) {
-                    throw Stop{wrong};
-                }
-                topKey.clear();
+    const nlohmann::json::parser_callback_t callback = [&](int depth,
+                                                           nlohmann::json::parse_event_t event,
+                                                           nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (depth == 1 && topKey == "crs" &&
+            (event == Event::value || event == Event::object_end || event == Event::array_end)) {
+            // The system the coordinates are in is known before the features after it.
+            if (const std::string wrong = check({{"crs", parsed}}); !wrong.empty()) {
+                throw Stop{wrong};
             }
-            if (depth == 1 && event == Event::key) {
-                topKey = parsed.is_string() ? parsed.get<std::string>() : "";
-                inFeatures = false;
-            } else if (depth == 1 && event == Event::array_start) {
-                inFeatures = topKey == "features";
-            } else if (depth == 1 && event == Event::array_end) {
-                inFeatures = false;
-            } else if (depth == 2 && inFeatures && event == Event::value) {
-                ++streamed;  // a feature that is not even an object
-                throw Stop{FeatureError(streamed, "it is not a Feature")};
-            } else if (depth == 2 && inFeatures && event == Event::object_end) {
-                ++streamed;
-                if (!read(parsed, streamed, why)) {
-                    throw Stop{FeatureError(streamed, why)};
-                }
-                return false;
+            topKey.clear();
+        }
+        if (depth == 1 && event == Event::key) {
+            topKey = parsed.is_string() ? parsed.get<std::string>() : "";
+            inFeatures = false;
+        } else if (depth == 1 && event == Event::array_start) {
+            inFeatures = topKey == "features";
+        } else if (depth == 1 && event == Event::array_end) {
+            inFeatures = false;
+        } else if (depth == 2 && inFeatures && event == Event::value) {
+            ++streamed;  // a feature that is not even an object
+            throw Stop{FeatureError(streamed, "it is not a Feature")};
+        } else if (depth == 2 && inFeatures && event == Event::object_end) {
+            ++streamed;
+            if (!read(parsed, streamed, why)) {
+                throw Stop{FeatureError(streamed, why)};
             }
-            return true;
-        };
+            return false;
+        }
+        return true;
+    };
     nlohmann::json document;
     try {
         document = nlohmann::json::parse(bytes, callback);
@@ -172,9 +170,9 @@ std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader
         }
         return streamed == 0 ? "the file holds no place" : "";
     }
-    static const char* const kObjects[] = {"Feature",         "Point",        "MultiPoint",
-                                            "LineString",      "Polygon",      "MultiLineString",
-                                            "MultiPolygon",    "GeometryCollection"};
+    static const char* const kObjects[] = {
+        "Feature", "Point",           "MultiPoint",   "LineString",
+        "Polygon", "MultiLineString", "MultiPolygon", "GeometryCollection"};
     if (std::find(std::begin(kObjects), std::end(kObjects), type) == std::end(kObjects)) {
         return kNotGeoJson;
     }

@@ -9,8 +9,8 @@
 #include "exchange/CsvReader.h"
 #include "exchange/GeoJsonReader.h"
 #include "exchange/PlaceValues.h"
-#include "platform/InputFile.h"
 #include "model/PlaceCheck.h"
+#include "platform/InputFile.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
 #include "platform/ValueText.h"
@@ -79,11 +79,13 @@ std::size_t ColumnOf(const std::vector<std::string>& header, const ColumnNames& 
 // "row 1: the header has no latitude column ("latitude", "lat" or "y")" and `otherwise`.
 std::string MissingColumn(const CsvRecord& header, const ColumnNames& names,
                           const std::string& otherwise = {}) {
-    std::string text = "row " + std::to_string(header.Row) + ": the header has no " +
-                       names.Field + " column (";
+    std::string text =
+        "row " + std::to_string(header.Row) + ": the header has no " + names.Field + " column (";
     for (std::size_t k = 0; k < names.Names.size(); ++k) {
-        text += std::string(k == 0 ? "" : k + 1 == names.Names.size() ? " or " : ", ") + "\"" +
-                names.Names[k] + "\"";
+        text += std::string(k == 0                        ? ""
+                            : k + 1 == names.Names.size() ? " or "
+                                                          : ", ") +
+                "\"" + names.Names[k] + "\"";
     }
     return text + ")" + otherwise;
 }
@@ -115,10 +117,9 @@ bool FindColumns(const CsvRecord& header, CsvColumns& columns, std::string& erro
         columns.Wkt = pair ? std::string::npos : columns.Wkt;  // the angle columns win
         return true;
     }
-    error = MissingColumn(header,
-                          columns.Latitude == std::string::npos ? kLatitudeColumn
-                                                                : kLongitudeColumn,
-                          " and no WKT column (\"WKT\" or \"geometry\")");
+    error = MissingColumn(
+        header, columns.Latitude == std::string::npos ? kLatitudeColumn : kLongitudeColumn,
+        " and no WKT column (\"WKT\" or \"geometry\")");
     return false;
 }
 
@@ -222,8 +223,7 @@ bool ReadPosition(const nlohmann::json& position, TDefinedloc& place, std::strin
 
 // The places of one Feature or bare geometry: one for a Point, one per point of a MultiPoint
 // ("NAME 1", "NAME 2"); appended to `places`, or why not.
-bool ReadFeature(const nlohmann::json& object, std::vector<TDefinedloc>& places,
-                 std::string& why) {
+bool ReadFeature(const nlohmann::json& object, std::vector<TDefinedloc>& places, std::string& why) {
     const std::string type = TextMember(object, "type");
     const nlohmann::json* geometry = &object;
     std::string name;
@@ -358,7 +358,8 @@ ImportedPlaces ReadPlacesCsv(std::string_view bytes) {
 ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
     ImportedPlaces result;
     std::string error = ReadGeoJsonObjects(
-        bytes, [&result](const nlohmann::json& object, std::size_t, std::string& why) {
+        bytes,
+        [&result](const nlohmann::json& object, std::size_t, std::string& why) {
             return ReadFeature(object, result.Places, why);
         },
         [](const nlohmann::json& members) {
@@ -384,8 +385,8 @@ ImportedPlaces ReadPlacesFile(const std::string& path) {
     if (!ReadInput(path, bytes)) {
         return Failure("cannot read " + path);
     }
-    for (const char* extension : {".json", ".geojson", ".geojsonl", ".geojsons", ".jsonl",
-                                  ".ndjson"}) {
+    for (const char* extension :
+         {".json", ".geojson", ".geojsonl", ".geojsons", ".jsonl", ".ndjson"}) {
         if (EndsWith(path, extension)) {
             return ReadPlacesGeoJson(bytes);
         }

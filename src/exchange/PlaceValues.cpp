@@ -10,16 +10,6 @@
 #include "platform/ValueText.h"
 
 namespace {
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::size_t SkipDigits(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && IsDigit(text[pos])) {
-        ++pos;
-    }
-    return pos;
-}
 
 // `text` as a decimal number for from_chars (its mark made "."), or nothing when it is not one.
 std::optional<std::string> DecimalNumber(std::string_view text, bool commaIsDecimal) {
@@ -110,7 +100,8 @@ bool ReadWktPoint(std::string_view wkt, long double& longitude, long double& lat
     rest = TrimBlanks(rest);
     for (const std::string_view dimension : {"ZM", "Z", "M"}) {
         if (rest.substr(0, dimension.size()) == dimension &&
-            (rest.size() == dimension.size() || !(rest[dimension.size()] >= 'A' && rest[dimension.size()] <= 'Z'))) {
+            (rest.size() == dimension.size() ||
+             !(rest[dimension.size()] >= 'A' && rest[dimension.size()] <= 'Z'))) {
             rest = TrimBlanks(rest.substr(dimension.size()));
             break;
         }

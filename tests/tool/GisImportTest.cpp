@@ -160,8 +160,9 @@ TEST_F(GisImport, FilesWeWroteComeBackIdenticalThroughPipes) {
         EXPECT_EQ(again.Out, exported.Out);
     }
     const ProgramResult csv = Tool({"export", "--csv", "Source.bmp"});
-    EXPECT_NE(csv.Out.find("\"Empire, NY\",40.748433,-73.985656,  40 44 54.3588 , -73 59  8.3616 ,"),
-              std::string::npos)
+    EXPECT_NE(
+        csv.Out.find("\"Empire, NY\",40.748433,-73.985656,  40 44 54.3588 , -73 59  8.3616 ,"),
+        std::string::npos)
         << csv.Out;
 }
 

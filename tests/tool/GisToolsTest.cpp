@@ -336,8 +336,8 @@ TEST_F(ShippedMaps, CsvExportThenImportOntoAFreshMap) {
             EXPECT_EQ(after, before);
         } else {
             // An imported place keeps the precision its angles came with.
-            EXPECT_EQ(after, LocationLineText(PlaceName(before), record.Latitude,
-                                              record.Longitude, AngleForm::Precise));
+            EXPECT_EQ(after, LocationLineText(PlaceName(before), record.Latitude, record.Longitude,
+                                              AngleForm::Precise));
             EXPECT_EQ(PlaceName(after), PlaceName(before));
         }
         const TDefinedloc& back = *fresh.core.List.Record(k);

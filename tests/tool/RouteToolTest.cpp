@@ -102,8 +102,9 @@ TEST(RouteTool, ReadsPairsFromStandardInput) {
         input += std::string(p.from) + ";" + p.to + "\n";
         expected += RunTool({"route", p.from, p.to}).Out;
     }
-    input += "\n  \t\n47 36 36 N;122 19 48 W;25 45 N;80 12 W\r\n47,61;-122,33;25,75;-80,2\n"
-             "1;2;3\n95;0;1;1\n10;10;10;10";
+    input +=
+        "\n  \t\n47 36 36 N;122 19 48 W;25 45 N;80 12 W\r\n47,61;-122,33;25,75;-80,2\n"
+        "1;2;3\n95;0;1;1\n10;10;10;10";
     const std::string dms = RunTool({"route", "47.61;-122.33", "25.75;-80.2"}).Out;
     expected += "\n  \t\n" + dms + dms + "*\n*\n" + RunTool({"route", "10;10", "10;10"}).Out;
     for (const std::vector<std::string>& args :
@@ -114,8 +115,10 @@ TEST(RouteTool, ReadsPairsFromStandardInput) {
         EXPECT_NE(result.Err.find("line 15: the second place \"3\" is not \"LAT;LON\""),
                   std::string::npos)
             << result.Err;
-        EXPECT_NE(result.Err.find("line 16: the first place: the latitude 95 is not strictly between -90 and 90"),
-                  std::string::npos)
+        EXPECT_NE(
+            result.Err.find(
+                "line 16: the first place: the latitude 95 is not strictly between -90 and 90"),
+            std::string::npos)
             << result.Err;
     }
 }

@@ -205,26 +205,31 @@ const std::vector<Expected> kTwoPlaces = {{"Empire, NY", 40.748433L, -73.985656L
 // The same two places in every CSV form that spreadsheets and GIS tools write.
 TEST(PlaceImport, CsvOfEveryDelimiterColumnNamingAndLineEnd) {
     const GoodCase cases[] = {
-        {"ogr2ogr AS_XY", "X,Y,name,\n-73.985656,40.748433,\"Empire, NY\"\n151.2093,-33.8688,Sydney\n",
-         kTwoPlaces},
-        {"ogr2ogr AS_YX", "Y,X,name,\n40.748433,-73.985656,\"Empire, NY\"\n-33.8688,151.2093,Sydney\n",
-         kTwoPlaces},
+        {"ogr2ogr AS_XY",
+         "X,Y,name,\n-73.985656,40.748433,\"Empire, NY\"\n151.2093,-33.8688,Sydney\n", kTwoPlaces},
+        {"ogr2ogr AS_YX",
+         "Y,X,name,\n40.748433,-73.985656,\"Empire, NY\"\n-33.8688,151.2093,Sydney\n", kTwoPlaces},
         {"ogr2ogr AS_WKT",
          "WKT,name\n\"POINT (-73.985656 40.748433)\",\"Empire, NY\"\n\"POINT (151.2093 -33.8688)\","
          "Sydney\n",
          kTwoPlaces},
-        {"semicolons, CRLF", "X;Y;name;\r\n-73.985656;40.748433;\"Empire, NY\"\r\n151.2093;-33.8688;Sydney\r\n",
+        {"semicolons, CRLF",
+         "X;Y;name;\r\n-73.985656;40.748433;\"Empire, NY\"\r\n151.2093;-33.8688;Sydney\r\n",
          kTwoPlaces},
-        {"tabs", "X\tY\tname\t\n-73.985656\t40.748433\t\"Empire, NY\"\n151.2093\t-33.8688\tSydney\n",
+        {"tabs",
+         "X\tY\tname\t\n-73.985656\t40.748433\t\"Empire, NY\"\n151.2093\t-33.8688\tSydney\n",
          kTwoPlaces},
         {"old Mac CR line ends, lines of blanks",
-         "Title,Lat,Lng\r   \r\"Empire, NY\",40.748433,-73.985656\r\t\r\rSydney,-33.8688,151.2093\r",
+         "Title,Lat,Lng\r   \r\"Empire, "
+         "NY\",40.748433,-73.985656\r\t\r\rSydney,-33.8688,151.2093\r",
          kTwoPlaces},
         {"label, lon; a quoted CR inside a field counts one line",
-         "label,note,lat,lon\n\"Empire, NY\",\"a\rb\",40.748433,-73.985656\nSydney,,-33.8688,151.2093",
+         "label,note,lat,lon\n\"Empire, "
+         "NY\",\"a\rb\",40.748433,-73.985656\nSydney,,-33.8688,151.2093",
          kTwoPlaces},
         {"geometry column in lower case, POINT Z, the dimension written close",
-         "name;geometry\n\"Empire, NY\";point z(-73.985656 40.748433 10)\nSydney;POINT(151.2093 -33.8688)\n",
+         "name;geometry\n\"Empire, NY\";point z(-73.985656 40.748433 10)\nSydney;POINT(151.2093 "
+         "-33.8688)\n",
          kTwoPlaces},
         {"both the angle columns and WKT: the angle columns win, latitude before y",
          "name,y,latitude,longitude,WKT\n\"Empire, NY\",1,40.748433,-73.985656,POINT (0 0)\n"
@@ -240,12 +245,15 @@ TEST(PlaceImport, CsvOfEveryDelimiterColumnNamingAndLineEnd) {
 // decimal-comma locale), and 40 degrees 5 minutes, an angle text, where it can only be quoted.
 TEST(PlaceImport, DecimalCommaWhereCommasDoNotSeparate) {
     const GoodCase cases[] = {
-        {"semicolons", "name;latitude;longitude\nA;40,5;-3,25\nB;\"40 30 N\";3,0E1\n",
+        {"semicolons",
+         "name;latitude;longitude\nA;40,5;-3,25\nB;\"40 30 N\";3,0E1\n",
          {{"A", 40.5L, -3.25L}, {"B", 40.5L, 30}}},
         {"tabs", "name\tlatitude\tlongitude\nA\t-,5\t+1,\n", {{"A", -0.5L, 1}}},
-        {"commas: quoted, an angle text as today", "name,latitude,longitude\nA,\"40,5\",\"3,30\"\n",
+        {"commas: quoted, an angle text as today",
+         "name,latitude,longitude\nA,\"40,5\",\"3,30\"\n",
          {{"A", 40 + 5 / 60.0L, 3.5L}}},
-        {"semicolons, two commas: an angle text", "name;latitude;longitude\nA;40,30,36;1\n",
+        {"semicolons, two commas: an angle text",
+         "name;latitude;longitude\nA;40,30,36;1\n",
          {{"A", 40.51L, 1}}},
     };
     for (const GoodCase& c : cases) {
@@ -268,7 +276,8 @@ TEST(PlaceImport, MislabelledAndMixedFilesNameWhatIsWrong) {
         {"a line in a WKT column", "WKT,name\n\"POINT (1 2)\",A\n\"LINESTRING (1 2, 3 4)\",B\n",
          "row 3: the WKT is a LINESTRING, not a POINT"},
         {"an empty point", "WKT,name\nPOINT EMPTY,A\n", "row 2: the WKT is an empty POINT"},
-        {"a number where WKT belongs", "WKT,name\n12,A\n", "row 2: the WKT \"12\" is not a WKT geometry"},
+        {"a number where WKT belongs", "WKT,name\n12,A\n",
+         "row 2: the WKT \"12\" is not a WKT geometry"},
         {"a point with one number", "WKT,name\n\"POINT (12)\",A\n",
          "row 2: the WKT \"POINT (12)\" is not \"POINT (lon lat)\""},
     };
@@ -293,17 +302,20 @@ TEST(PlaceImport, GeoJsonOfEveryForm) {
         {"collection, members in any order",
          R"({"features":[)" + empire + "," + sydney + R"(],"type":"FeatureCollection"})",
          kTwoPlaces},
-        {"bare Point", R"({"type":"Point","coordinates":[151.2093,-33.8688]})",
+        {"bare Point",
+         R"({"type":"Point","coordinates":[151.2093,-33.8688]})",
          {{"", -33.8688L, 151.2093L}}},
-        {"bare MultiPoint", R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})",
+        {"bare MultiPoint",
+         R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})",
          {{"1", 2, 1}, {"2", 4, 3}}},
         {"MultiPoint feature",
          R"({"type":"Feature","properties":{"name":"Stop"},"geometry":{"type":"MultiPoint","coordinates":[[1,2],[3,4,5]]}})",
          {{"Stop 1", 2, 1}, {"Stop 2", 4, 3}}},
         {"sequence by lines", empire + "\n" + sydney + "\n", kTwoPlaces},
-        {"sequence by record separators (RFC 8142)",
-         "\x1E" + empire + "\n\x1E" + sydney + "\n", kTwoPlaces},
-        {"coordinates as texts", R"({"type":"Point","coordinates":["151,2093","33 52 7.68 S"]})",
+        {"sequence by record separators (RFC 8142)", "\x1E" + empire + "\n\x1E" + sydney + "\n",
+         kTwoPlaces},
+        {"coordinates as texts",
+         R"({"type":"Point","coordinates":["151,2093","33 52 7.68 S"]})",
          {{"", -33.8688L, 151.2093L}}},
     };
     for (const GoodCase& c : cases) {
@@ -312,7 +324,8 @@ TEST(PlaceImport, GeoJsonOfEveryForm) {
     const BadCase bad[] = {
         {"a polygon named", R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[0,1],[0,0]]]})",
          "feature 1: its geometry is a Polygon, not a Point or a MultiPoint"},
-        {"a line in a sequence", empire + "\n" +
+        {"a line in a sequence",
+         empire + "\n" +
              R"({"type":"Feature","geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}})",
          "feature 2: its geometry is a LineString, not a Point or a MultiPoint"},
         {"a broken text in a sequence", empire + "\n" + sydney + "\n{\"type\":\n",
@@ -324,13 +337,14 @@ TEST(PlaceImport, GeoJsonOfEveryForm) {
         {"a number among the features",
          R"({"type":"FeatureCollection","features":[)" + empire + R"(,7]})",
          "feature 2: it is not a Feature"},
-        {"a text that is no coordinate",
-         R"({"type":"Point","coordinates":["east",1]})",
-         "feature 1: the longitude does not read: Invalid character in degrees field in string east"},
+        {"a text that is no coordinate", R"({"type":"Point","coordinates":["east",1]})",
+         "feature 1: the longitude does not read: Invalid character in degrees field in string "
+         "east"},
     };
     for (const BadCase& c : bad) {
         const ImportedPlaces result = ReadPlacesGeoJson(c.text);
-        EXPECT_EQ(result.Error.substr(0, c.error.size()), c.error) << c.label << ": " << result.Error;
+        EXPECT_EQ(result.Error.substr(0, c.error.size()), c.error)
+            << c.label << ": " << result.Error;
         EXPECT_TRUE(result.Places.empty()) << c.label;
     }
 }
