@@ -58,7 +58,6 @@ std::string_view TrimBlanksAndControls(std::string_view text) {
     return text;
 }
 
-
 // One field split by the grammar  [+-] digits* [ "." digits* ] [ (E|e) [+-] digit+ ].
 struct NumberParts {
     bool negative = false;

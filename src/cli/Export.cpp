@@ -24,10 +24,11 @@ constexpr std::string_view kHelp =
 
 Exports what the calibration of MAP (a map's file name, or a path to its bitmap) says. Program
 pixel (x, y) is the centre of raster pixel (x, y), GDAL's pixel/line (x + 0.5, y + 0.5).
-  --world-file  NAME.bpw (world file), NAME.prj (ESRI WKT) and NAME.bmp.aux.xml (for GDAL), in
-                EPSG:3857 metres, into the folder OUT, by default the bitmap's own folder (not
-                for a bundled map of an installed program: its folder is the package's); the
-                bitmap is copied when OUT is another folder. Prints the files written.
+  --world-file  NAME.bpw (world file; NAME.pgw for a PNG, NAME.jgw for a JPEG, NAME.tfw for a
+                TIFF), NAME.prj (ESRI WKT) and NAME.EXT.aux.xml (for GDAL), in EPSG:3857
+                metres, into the folder OUT, by default the bitmap's own folder (not for a
+                bundled map of an installed program: its folder is the package's); the bitmap
+                is copied when OUT is another folder. Prints the files written.
   --geotiff     the map as a GeoTIFF (its pixels, an indexed map's palette kept, Deflate) in
                 EPSG:3857, into the file OUT, by default NAME.tif beside the bitmap (not for a
                 bundled map of an installed program). Prints the file written. BMP maps only.

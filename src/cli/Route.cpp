@@ -8,7 +8,6 @@
 
 #include "cli/LineStream.h"
 #include "cli/Tool.h"
-#include "exchange/PlaceValues.h"
 #include "geodesy/RouteFigures.h"
 #include "model/PlaceCheck.h"
 #include "platform/Format.h"
@@ -37,29 +36,6 @@ Exit status: 0 done, 1 a place did not read, 2 usage error.
 
 constexpr int DistanceDecimals = 3;
 constexpr int BearingDecimals = 9;
-
-// Reads "LAT;LON" into `place`; `why` says why it does not read.
-bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std::string& why) {
-    const std::size_t semicolon = text.find(';');
-    if (semicolon == std::string::npos) {
-        why = std::string("the ") + which + " place \"" + text +
-              "\" is not \"LAT;LON\": the \";\" is missing";
-        return false;
-    }
-    // A further ";" stays in the longitude text, which then does not read. The texts are parted
-    // by ";", so a "," in a plain number is its decimal mark, as in a ";"-separated file.
-    if (!ReadCoordinate(text.substr(0, semicolon), "latitude", true, place.Latitude, why) ||
-        !ReadCoordinate(text.substr(semicolon + 1), "longitude", true, place.Longitude, why)) {
-        why = std::string("the ") + which + " place: " + why;
-        return false;
-    }
-    const std::string problem = LatitudeProblem(place.Latitude);
-    if (!problem.empty()) {
-        why = std::string("the ") + which + " place: " + problem;
-        return false;
-    }
-    return true;
-}
 
 // A bearing with BearingDecimals decimals in (-180, 180]: rounding may carry -179.9999999996
 // to -180, which is written as 180.

@@ -3,15 +3,18 @@
 
 #include "cli/Tool.h"
 
+extern const Subcommand AreaCommand;
 extern const Subcommand ConvertCommand;
 extern const Subcommand ExportCommand;
 extern const Subcommand ImportCommand;
 extern const Subcommand ListCommand;
+extern const Subcommand RhumbCommand;
 extern const Subcommand RouteCommand;
 
 const std::vector<const Subcommand*>& Subcommands() {
     static const std::vector<const Subcommand*> table = {
-        &ConvertCommand, &ExportCommand, &ImportCommand, &ListCommand, &RouteCommand,
+        &AreaCommand, &ConvertCommand, &ExportCommand, &ImportCommand,
+        &ListCommand, &RhumbCommand,   &RouteCommand,
     };
     return table;
 }

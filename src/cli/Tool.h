@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/MapDocument.h"
+#include "geodesy/RouteFigures.h"
 
 enum ExitStatus : int { ExitDone = 0, ExitBadInput = 1, ExitUnusable = 2 };
 
@@ -95,3 +96,9 @@ class ToolMap {
 
 // The names of the sections of `settingsFile`, in file order.
 std::vector<std::string> MapSections(const std::string& settingsFile);
+
+// Reads a place "LAT;LON" (two angle texts in any form the program reads, or decimal degrees
+// with "." or "," as the mark; the latitude within -90..90) into `place`. When it does not read,
+// `why` says why, naming it as the `which`
+// ("first") place.
+bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std::string& why);

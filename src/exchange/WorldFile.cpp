@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -119,12 +120,25 @@ std::string GdalAuxXml() {
     return XmlDocumentText(document);
 }
 
+std::string WorldFileExtension(const std::string& extension) {
+    if (extension.empty()) {
+        return "wld";
+    }
+    const bool capitals = std::all_of(extension.begin(), extension.end(),
+                                      [](char c) { return !(c >= 'a' && c <= 'z'); }) &&
+                          std::any_of(extension.begin(), extension.end(),
+                                      [](char c) { return c >= 'A' && c <= 'Z'; });
+    return std::string{extension.front(), extension.back(), capitals ? 'W' : 'w'};
+}
+
 WorldFileSet WorldFilePaths(const std::string& bitmapPath, const std::string& targetFolder) {
     const fs::path bitmap(bitmapPath);
     const fs::path folder(targetFolder);
     const std::string stem = bitmap.stem().string();
     WorldFileSet set;
-    set.WorldFile = (folder / (stem + ".bpw")).string();
+    std::string extension = bitmap.extension().string();
+    extension = extension.empty() ? extension : extension.substr(1);
+    set.WorldFile = (folder / (stem + "." + WorldFileExtension(extension))).string();
     set.Projection = (folder / (stem + ".prj")).string();
     set.AuxXml = (folder / (bitmap.filename().string() + ".aux.xml")).string();
     if (!SameFolder(FolderOfBitmap(bitmapPath), folder)) {

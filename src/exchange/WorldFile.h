@@ -60,8 +60,15 @@ std::string XmlDocumentText(const pugi::xml_document& document);
 // the transform).
 std::string GdalAuxXml();
 
-// The files that an export for `bitmapPath` writes into `targetFolder`: NAME.bpw, NAME.prj,
-// NAME.bmp.aux.xml (the bitmap's own file name + ".aux.xml"), and the bitmap's copy when
+// The world file's extension for a raster whose name ends in `extension` (without the dot),
+// as GIS tools look for it: the extension's first and last letters and "w" ("bmp" -> "bpw",
+// "png" -> "pgw", "jpeg" -> "jgw", "tiff" -> "tfw"), in capitals for a name in capitals, or
+// "wld" for a name without extension.
+std::string WorldFileExtension(const std::string& extension);
+
+// The files that an export for `bitmapPath` writes into `targetFolder`: the world file
+// (NAME.bpw for NAME.bmp, NAME.pgw for NAME.png, and so on: WorldFileExtension), NAME.prj,
+// NAME.EXT.aux.xml (the bitmap's own file name + ".aux.xml"), and the bitmap's copy when
 // `targetFolder` is not the bitmap's own folder.
 struct WorldFileSet {
     std::string WorldFile;

@@ -3,9 +3,9 @@
 // does the work. Each command runs through the window's RunHandler; it is enabled while the map
 // is calibrated.
 //
-// - Export World File: NAME.bpw, NAME.prj and NAME.bmp.aux.xml beside the bitmap when its folder
-//   is writable (asking before existing ones are replaced), otherwise into a folder the user
-//   chooses, with a copy of the bitmap.
+// - Export World File: NAME.bpw (NAME.pgw for a PNG, and so on), NAME.prj and NAME.EXT.aux.xml
+//   beside the bitmap when its folder is writable (asking before existing ones are replaced),
+//   otherwise into a folder the user chooses, with a copy of the bitmap.
 // - Export GeoTIFF, Export Control Points for QGIS (.points) and for GDAL (.vrt): a save dialog,
 //   which asks before it replaces a file; the GeoTIFF holds the map file's own pixels (a BMP's
 //   palette kept), the VRT names the bitmap.

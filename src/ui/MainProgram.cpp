@@ -6,15 +6,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #ifdef QUILLMAP_HAVE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 #endif
 
 #include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
 #include "settings/SettingsLocation.h"
+#include "ui/CommandLine.h"
 #include "ui/DesignFont.h"
+#include "ui/MapOpener.h"
 #include "ui/MessageBoxes.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
@@ -38,11 +44,39 @@ std::jthread StartLoadingImagePlugins() {
     return std::jthread([] { QImageReader::supportedImageFormats(); });
 }
 
+// Answers --help and --version, which need no display, or a usage error; nothing for a run.
+std::optional<int> AnswerWithoutWindow(const CommandLine& line) {
+    switch (line.What) {
+        case CommandLine::Action::Help:
+            std::fputs(CommandLineHelp().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::fputs(VersionLine().c_str(), stdout);
+            return 0;
+        case CommandLine::Action::UsageError:
+            std::fprintf(stderr, "quillmap: %s\n%s", line.Error.c_str(), CommandLineHelp().c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& started) {
+    // Before Qt, which would need a display: Qt's own options are no help or version.
+    if (const CommandLine line = ReadCommandLine(argc, argv);
+        line.What == CommandLine::Action::Help || line.What == CommandLine::Action::Version) {
+        return *AnswerWithoutWindow(line);
+    }
     std::jthread fonts = StartReadingFontConfiguration();
     QApplication app(argc, argv);
+    // Qt has taken its own options out of argv: the rest is the program's.
+    const CommandLine line = ReadCommandLine(argc, argv);
+    if (const std::optional<int> answer = AnswerWithoutWindow(line)) {
+        return *answer;
+    }
     std::jthread imagePlugins = StartLoadingImagePlugins();
     if (fonts.joinable()) {
         fonts.join();
@@ -62,12 +96,27 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
         // The program still runs; its first save reports the same file again.
         seedError = error.what();
     }
+    if (seedError.empty()) {
+        try {
+            // A FIFO, a folder or a device in its place is said at once, not at the first save.
+            IniFile(places.SettingsFile).Check();
+        } catch (const NotASettingsFile& error) {
+            seedError = error.what();
+        }
+    }
     TForm1 Form1(places);
     // The entry dialog is the window's own from its first showing on; nothing on the first
     // screen needs it, and building it is a noticeable part of the start-up.
     Form1.CreateAddLocDlgWhenNeeded();
     if (started) {
         QObject::connect(&Form1, &TForm1::started, &Form1, [&Form1, started] { started(Form1); });
+    }
+    if (!line.MapFile.empty()) {
+        // After the default map, as Load Map would, from the folder the program started in.
+        std::error_code error;
+        const std::filesystem::path map = std::filesystem::absolute(line.MapFile, error);
+        QObject::connect(&Form1, &TForm1::started, &Form1,
+                         [&Form1, map] { Form1.Opener->Open(map.native()); });
     }
     Form1.show();
     // Without a window manager nothing activates a new window; asking for it here lets the

@@ -15,15 +15,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 #include <utility>
 
-#include "platform/BmpCheck.h"
+#include "platform/ImageCheck.h"
 #include "ui/CoreText.h"
 
 namespace {
 
 constexpr int MaxMapMegabytes = 2048;
+
+// The first bytes of the file at `path`, as many as the format check reads.
+std::string ReadHead(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string head(ImageHeadBytes, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    return head;
+}
 
 // The pixels of a dot in its 6 x 6 box, as a one-pixel pen and a fill of the same colour cover
 // them for an ellipse inscribed in that box: a disc with the four corner pixels left out.
@@ -91,28 +101,31 @@ MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
     // Taken before reading, so that a change made while the file is read also counts as one.
     map.stamp = StampOf(path);
     const QString file = FromPath(path);
-    QImageReader reader(file);
-    // The extension alone picks the decoder: a file whose content does not match it, or an
-    // extension no decoder knows, is an error rather than a guess.
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoDetectImageFormat(false);
-    const QByteArray suffix = QFileInfo(file).suffix().toLower().toLatin1();
-    // BMP is built into Qt; asking for the list of formats would load every image plugin,
-    // a noticeable part of the start-up, for the one format the program is made for.
-    const bool known = suffix == "bmp" || QImageReader::supportedImageFormats().contains(suffix);
     QImage image;
     QString reason;
     if (!QFileInfo(file).isFile()) {
         reason = QStringLiteral("the file does not exist");
-    } else if (suffix.isEmpty() || !known) {
-        reason = QStringLiteral("its extension names no known picture format");
-    } else if (suffix == "bmp" && BmpFilePromisesMoreThanItHolds(path)) {
-        // Refused from its headers, before the decoder allocates what they promise.
-        reason = QStringLiteral("the file is damaged or truncated");
     } else {
-        reader.setFormat(suffix);
-        image = reader.read();
-        reason = reader.errorString();
+        // The content, not the name, tells which decoder reads the file; the check refuses a
+        // file that is no map picture, or whose headers promise more than it holds, before a
+        // decoder allocates what they promise.
+        const FileKind kind = SniffFileKind(ReadHead(path));
+        // BMP is built into Qt; asking for the list of formats would load every image plugin,
+        // a noticeable part of the start-up, for the format of the bundled maps.
+        const bool installed =
+            kind.Format == MapFormat::Bmp ||
+            QImageReader::supportedImageFormats().contains(QByteArray::fromStdString(kind.Reader));
+        const std::string why =
+            WhyMapFileCannotLoad(path, ToCore(QFileInfo(file).suffix()), kind, installed);
+        if (!why.empty()) {
+            reason = FromCore(why);
+        } else {
+            QImageReader reader(file, QByteArray::fromStdString(kind.Reader));
+            reader.setDecideFormatFromContent(false);
+            reader.setAutoDetectImageFormat(false);
+            image = reader.read();
+            reason = reader.errorString();
+        }
     }
     if (image.isNull()) {
         map.error = ToCore(QStringLiteral("Cannot load the picture \"%1\": %2.")

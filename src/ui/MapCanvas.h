@@ -48,9 +48,9 @@ class MapCanvas : public QWidget {
     explicit MapCanvas(QWidget* parent = nullptr);
 
     // Loads the picture file at `path` (the file system's bytes), the decoder chosen by the
-    // file's extension. Throws std::runtime_error naming the file when it cannot be read; the
-    // old picture stays. A new file starts at 100 % at the top-left corner; reloading the same
-    // file (Rescale) keeps the zoom and scroll position.
+    // file's content (platform/ImageCheck.h). Throws std::runtime_error naming the file and
+    // what it is when it cannot be read; the old picture stays. A new file starts at 100 % at the
+    // top-left corner; reloading the same file (Rescale) keeps the zoom and scroll position.
     void LoadBitmap(const std::string& path);
 
     // A file's device, inode, size and modification and change times (seconds, nanoseconds);

@@ -6,6 +6,17 @@
 
 #include "ui/CoreText.h"
 
+QStringList MapFileDialog::MapNameFilters() {
+    return {QStringLiteral("Maps (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.gif *.webp)"),
+            QStringLiteral("BMP Image (*.bmp)"),
+            QStringLiteral("PNG Image (*.png)"),
+            QStringLiteral("JPEG Image (*.jpg *.jpeg)"),
+            QStringLiteral("TIFF Image (*.tif *.tiff)"),
+            QStringLiteral("GIF Image (*.gif)"),
+            QStringLiteral("WebP Image (*.webp)"),
+            QStringLiteral("All files (*)")};
+}
+
 void MapFileDialog::accept() {
     const QStringList files = selectedFiles();
     if (files.size() == 1 && files.first().contains(QChar::ReplacementCharacter) &&

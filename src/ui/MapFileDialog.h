@@ -11,5 +11,8 @@ class MapFileDialog : public QFileDialog {
   public:
     explicit MapFileDialog(QWidget* parent = nullptr) : QFileDialog(parent) {}
 
+    // The dialog's filters: every map format at once, then each format, then all files.
+    static QStringList MapNameFilters();
+
     void accept() override;
 };

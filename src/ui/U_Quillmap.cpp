@@ -44,6 +44,7 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapFileDialog.h"
+#include "ui/MapOpener.h"
 #include "ui/MapTools.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SettingsWatcher.h"
@@ -169,6 +170,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     CreateMenus();
     CreateStatusBar();
     Exchange = new ExchangeCommands(*this);
+    Opener = new MapOpener(*this);
     Tools = new MapTools(*this);
     SetTabOrder();
     ConnectHandlers();
@@ -329,7 +331,7 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setOption(QFileDialog::DontUseNativeDialog);
     loadMapDlg_->setAcceptMode(QFileDialog::AcceptOpen);
     loadMapDlg_->setFileMode(QFileDialog::ExistingFile);
-    loadMapDlg_->setNameFilter(QStringLiteral("BMP Image (*.bmp)"));
+    loadMapDlg_->setNameFilters(MapFileDialog::MapNameFilters());
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
     loadMapDlg_->setDirectory(FromPath(Core.Places.MapsFolder));
@@ -770,13 +772,9 @@ void TForm1::LoadmapBtnClick() {
             return;
         }
         lastMapFile_ = dialog->selectedFiles().first();
-        // The dialog leaves the process in the folder of the file it returned, named by its own
-        // bytes, which Qt's decoded name may have lost.
-        const std::filesystem::path chosen =
-            ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath());
-        std::error_code error;
-        std::filesystem::current_path(chosen.parent_path(), error);
-        Core.LoadMap(chosen.native());
+        // The file by its own bytes, which Qt's decoded name may have lost; the opener leaves
+        // the process in its folder, as the dialog does.
+        Opener->Open(ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath()));
     });
 }
 

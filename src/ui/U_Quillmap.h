@@ -36,6 +36,7 @@ class QStatusBar;
 class QTabWidget;
 class LocationListModel;
 class LocationListView;
+class MapOpener;
 class MapTools;
 class MapCanvas;
 class TAddLocDlg;
@@ -101,6 +102,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* AboutAction;
     // File > Export (world file, GeoJSON, CSV) and Import Places.
     ExchangeCommands* Exchange = nullptr;
+    // The command line's map, dropped files and File > Recent Maps.
+    MapOpener* Opener = nullptr;
     // Tools > Measure and View > Show distortion, drawn over the map, and the status bar's
     // x/y scale check.
     MapTools* Tools = nullptr;

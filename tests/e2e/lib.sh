@@ -92,10 +92,10 @@ visible_window() {  # prints the id of the visible window whose whole title is $
 have_window() { [[ -n "$(visible_window "$1")" ]]; }
 no_window() { [[ -z "$(visible_window "$1")" ]]; }
 
-# Starts the program with the program folder as the current folder and waits for its window;
-# sets WINDOW to the window id.
+# Starts the program (with the arguments given, if any) with the program folder as the current
+# folder and waits for its window; sets WINDOW to the window id.
 start_program() {
-    (cd "$PROGRAM_DIR" && exec ./quillmap >"$PROGRAM_DIR/quillmap.log" 2>&1) &
+    (cd "$PROGRAM_DIR" && exec ./quillmap "$@" >"$PROGRAM_DIR/quillmap.log" 2>&1) &
     APP_PID=$!
     wait_until "the window titled Quillmap" have_window "Quillmap"
     WINDOW=$(visible_window "Quillmap")

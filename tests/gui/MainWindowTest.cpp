@@ -251,7 +251,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(dialog->parentWidget(), &form);
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-        QCOMPARE(dialog->nameFilters(), QStringList{"BMP Image (*.bmp)"});
+        const QStringList filters = dialog->nameFilters();
+        QCOMPARE(filters.first(),
+                 QStringLiteral("Maps (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.gif *.webp)"));
+        QVERIFY(filters.contains(QStringLiteral("BMP Image (*.bmp)")));
+        QVERIFY(filters.contains(QStringLiteral("TIFF Image (*.tif *.tiff)")));
+        QCOMPARE(filters.last(), QStringLiteral("All files (*)"));
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("bmp"));
         QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
         QVERIFY(dialog->isSizeGripEnabled());

@@ -81,8 +81,6 @@ class MapCanvasTest : public QObject {
         QTest::newRow("missing file") << "absent.bmp" << QByteArray("none");
         QTest::newRow("text named .bmp") << "notes.bmp" << QByteArray();
         QTest::newRow("PNG content named .bmp") << "wrong.bmp" << QByteArray("PNG");
-        QTest::newRow("BMP named with an unknown extension") << "map.xyz" << QByteArray("BMP");
-        QTest::newRow("BMP without extension") << "map" << QByteArray("BMP");
     }
 
     void refusesWhatItCannotLoadAndKeepsTheOldPicture() {
@@ -111,10 +109,24 @@ class MapCanvasTest : public QObject {
         QCOMPARE(canvas.Bitmap().pixel(0, 0), QColor(Qt::blue).rgb());
     }
 
-    void picksTheDecoderByExtension() {
+    // The content picks the decoder: a name that names no picture format, or none at all,
+    // does not keep a picture from opening.
+    void picksTheDecoderByContent_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("PNG named .png") << "map.png" << QByteArray("PNG");
+        QTest::newRow("BMP named with an unknown extension") << "map.xyz" << QByteArray("BMP");
+        QTest::newRow("BMP without extension") << "map" << QByteArray("BMP");
+        QTest::newRow("PNG without extension") << "scan" << QByteArray("PNG");
+        QTest::newRow("JPEG named in capitals") << "SCAN.JPG" << QByteArray("JPEG");
+    }
+
+    void picksTheDecoderByContent() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
         QTemporaryDir dir;
-        const QString path = dir.filePath("map.png");
-        QVERIFY(Filled(QSize(3, 3), Qt::green).save(path, "PNG"));
+        const QString path = dir.filePath(name);
+        QVERIFY(Filled(QSize(3, 3), Qt::green).save(path, format.constData()));
         MapCanvas canvas;
         canvas.LoadBitmap(path.toStdString());
         QCOMPARE(canvas.Bitmap().size(), QSize(3, 3));

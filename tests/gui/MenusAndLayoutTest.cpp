@@ -134,8 +134,8 @@ class MenusAndLayoutTest : public WindowTest {
         };
         QCOMPARE(
             texts(form_->FileMenu),
-            (QStringList{"&Load Map...", "Export &World File", "Export Geo&TIFF...",
-                         "Export Control Points for &QGIS...",
+            (QStringList{"&Load Map...", "Recent &Maps", "Export &World File",
+                         "Export Geo&TIFF...", "Export Control Points for &QGIS...",
                          "Export Control Points as GDAL &VRT...", "Export Places as &GeoJSON...",
                          "Export Places as &CSV...", "&Import Places...", "&Quit"}));
         QCOMPARE(texts(form_->EditMenu),

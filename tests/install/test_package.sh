@@ -50,6 +50,8 @@ wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 depends=$(dpkg-deb --field "$deb" Depends)
 [[ "$depends" == *libqt6widgets6* && "$depends" == *libc6* ]] ||
     fail "dependencies not computed from the binaries: '$depends'"
+[[ "$depends" == *qt6-image-formats-plugins* ]] ||
+    fail "the TIFF and WebP readers are not among the dependencies: '$depends'"
 
 dpkg-deb --extract "$deb" "$OUT/root"
 for program in "${programs[@]}"; do

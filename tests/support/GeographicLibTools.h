@@ -13,18 +13,16 @@
 
 #include "support/RunProgram.h"
 
-// Runs `solver` ("GeodSolve" or "RhumbSolve") in inverse mode at 9 digits of precision relative
-// to a metre over `lines` ("LAT1 LON1 LAT2 LON2" each) and returns the numbers of each output
-// line, read without regard to the locale. GeodSolve prints the initial azimuth, the final
-// azimuth and the distance; RhumbSolve the bearing, the distance and the area.
-inline std::vector<std::vector<long double>> SolveInverse(const std::string& solver,
-                                                          const std::vector<std::string>& lines) {
+// Runs one of GeographicLib's solvers with `argv` over `lines` and returns the numbers of each
+// output line, read without regard to the locale.
+inline std::vector<std::vector<long double>> SolverRows(const std::vector<std::string>& argv,
+                                                        const std::vector<std::string>& lines) {
     std::string input;
     for (const std::string& line : lines) {
         input += line + "\n";
     }
-    const ProgramResult result = RunProgram({solver, "-i", "-p", "9"}, input);
-    EXPECT_EQ(result.Status, 0) << solver << " failed (geographiclib-tools is installed by "
+    const ProgramResult result = RunProgram(argv, input);
+    EXPECT_EQ(result.Status, 0) << argv[0] << " failed (geographiclib-tools is installed by "
                                 << "tools/setup.sh): " << result.Err;
     std::istringstream text(result.Out);
     std::vector<std::vector<long double>> rows;
@@ -39,6 +37,14 @@ inline std::vector<std::vector<long double>> SolveInverse(const std::string& sol
     }
     EXPECT_EQ(rows.size(), lines.size()) << result.Out;
     return rows;
+}
+
+// Runs `solver` ("GeodSolve" or "RhumbSolve") in inverse mode at 9 digits of precision relative
+// to a metre over `lines` ("LAT1 LON1 LAT2 LON2" each). GeodSolve prints the initial azimuth,
+// the final azimuth and the distance; RhumbSolve the bearing, the distance and the area.
+inline std::vector<std::vector<long double>> SolveInverse(const std::string& solver,
+                                                          const std::vector<std::string>& lines) {
+    return SolverRows({solver, "-i", "-p", "9"}, lines);
 }
 
 // How far apart two bearings (degrees) are on the circle: 180 and -180 are one direction.

@@ -126,6 +126,30 @@ TEST(WorldFile, PathsBesideTheBitmapOrWithACopy) {
     EXPECT_EQ(elsewhere.BitmapCopy, other.File("Map.v2.bmp"));
 }
 
+TEST(WorldFile, EachFormatHasItsWorldFileName) {
+    const struct {
+        const char* bitmap;
+        const char* worldFile;
+        const char* auxXml;
+    } rows[] = {
+        {"Map.bmp", "Map.bpw", "Map.bmp.aux.xml"},    {"Map.png", "Map.pgw", "Map.png.aux.xml"},
+        {"Map.jpg", "Map.jgw", "Map.jpg.aux.xml"},    {"Map.jpeg", "Map.jgw", "Map.jpeg.aux.xml"},
+        {"Map.tif", "Map.tfw", "Map.tif.aux.xml"},    {"Map.tiff", "Map.tfw", "Map.tiff.aux.xml"},
+        {"Map.gif", "Map.gfw", "Map.gif.aux.xml"},    {"Map.webp", "Map.wpw", "Map.webp.aux.xml"},
+        {"SCAN.PNG", "SCAN.PGW", "SCAN.PNG.aux.xml"}, {"Scan.Tif", "Scan.Tfw", "Scan.Tif.aux.xml"},
+        {"Scan", "Scan.wld", "Scan.aux.xml"},
+    };
+    TempFolder maps;
+    for (const auto& row : rows) {
+        const WorldFileSet set = WorldFilePaths(maps.File(row.bitmap), maps.Path().string());
+        EXPECT_EQ(set.WorldFile, maps.File(row.worldFile)) << row.bitmap;
+        EXPECT_EQ(set.Projection,
+                  maps.File(std::filesystem::path(row.bitmap).stem().string() + ".prj"))
+            << row.bitmap;
+        EXPECT_EQ(set.AuxXml, maps.File(row.auxXml)) << row.bitmap;
+    }
+}
+
 TEST(WorldFile, ExportWritesTheSetAndCopiesTheBitmapElsewhere) {
     TempFolder maps;
     TempFolder other;

@@ -1,0 +1,55 @@
+#pragma once
+// The desktop's ways of opening a map, beside Load Map: a file named on the command line, a file
+// dropped on the window, and File > Recent Maps. Each opens the map as Load Map does (the
+// current folder moves to the map's folder, then the window's LoadMap), through the window's
+// RunHandler.
+//
+// Recent Maps lists the last ten maps opened that way or with Load Map, the latest first, from
+// the program's own configuration file ($XDG_CONFIG_HOME/quillmap/quillmap.conf, never the
+// settings file of the maps). A map whose file is gone is shown disabled; "Remove Missing Maps"
+// takes such entries off the list, "Clear Recent Maps" all of them. The default map that
+// start-up opens is not added: it would always head the list.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class QAction;
+class QMenu;
+class TForm1;
+
+class MapOpener : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int MaxRecentMaps = 10;
+
+    // Adds File > Recent Maps after Load Map and accepts files dropped on the window.
+    // `configFile` is the configuration file that holds the list; by default RecentMapsFile().
+    explicit MapOpener(TForm1& form, QString configFile = RecentMapsFile());
+
+    // $XDG_CONFIG_HOME/quillmap/quillmap.conf ($HOME/.config/... when it is unset).
+    static QString RecentMapsFile();
+
+    // Opens the map file at `path` (the file system's bytes; relative to the current folder) as
+    // Load Map does; a map that loaded heads the recent maps.
+    void Open(const std::string& path);
+
+    // The recent maps' paths, the latest first.
+    QStringList RecentMaps() const;
+
+    QMenu* RecentMapsMenu;
+    QAction* RemoveMissingAction = nullptr;
+    QAction* ClearRecentAction = nullptr;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void SetRecentMaps(const QStringList& maps);
+    void FillRecentMapsMenu();
+
+    TForm1& form_;
+    QString configFile_;
+};
