@@ -845,6 +845,7 @@ void TForm1::SetDialogFields(const LocationEntry& fields) {
         AddLocDlg->Latitude = fields.Latitude;
         AddLocDlg->Longitude = fields.Longitude;
         AddLocDlg->ShowBlank = fields.Blank;
+        AddLocDlg->ShowPrecise = fields.Precise;
     }
 }
 
