@@ -93,6 +93,7 @@ class TForm1 : public QMainWindow, public ScreenPort {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // The Load Map dialog, created when it is first needed: nobody may ask for it in a run,
@@ -158,6 +159,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     bool AskYesNo(const std::string& question) override;
 
     void FormCreate();
+    // Starts the program proper (FormActivate) the first time the window is active or shown.
+    void StartOnce();
     void CreatePages();
     void CreateIntroductionPage();
     void CreateMapPanel();
