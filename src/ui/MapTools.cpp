@@ -63,15 +63,6 @@ QString LegendText(const RouteFigures& figures) {
 }
 }  // namespace
 
-bool MapTools::Basis::operator==(const Basis& other) const {
-    const ScaleReference& a = Reference;
-    const ScaleReference& b = other.Reference;
-    return Calibrated == other.Calibrated && a.XScale == b.XScale && a.YScale == b.YScale &&
-           a.RefProjX == b.RefProjX && a.RefProjY == b.RefProjY && a.RefPixelX == b.RefPixelX &&
-           a.RefPixelY == b.RefPixelY && MapPath == other.MapPath && Width == other.Width &&
-           Height == other.Height;
-}
-
 MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(OverlayTolerance) {
     ToolsMenu = new QMenu(QStringLiteral("&Tools"), &form);
     ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
@@ -93,6 +84,8 @@ MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(Overlay
     clearShortcut_->setObjectName(QStringLiteral("ClearMeasureShortcut"));
     clearShortcut_->setEnabled(false);
     connect(clearShortcut_, &QShortcut::activated, this, &MapTools::ClearMeasure);
+    // Other tools take Esc too; a press they share clears the routes as well.
+    connect(clearShortcut_, &QShortcut::activatedAmbiguously, this, &MapTools::ClearMeasure);
 
     ScaleCheckLabel = new QLabel(&form);
     ScaleCheckLabel->setObjectName(QStringLiteral("ScaleCheckLabel"));
@@ -100,14 +93,8 @@ MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(Overlay
     ToolStatusLabel->setObjectName(QStringLiteral("ToolStatusLabel"));
     form.StatusToolRow->addWidget(ToolStatusLabel, 1);
     form.StatusToolRow->addWidget(ScaleCheckLabel);
-    basis_ = CurrentBasis();
+    basis_ = CurrentMapBasis(form_);
     Refresh();
-}
-
-MapTools::Basis MapTools::CurrentBasis() const {
-    const MainWindowCore& core = form_.Core;
-    const QSize size = form_.Image1->Bitmap().size();
-    return Basis{!core.Scaling, core.Reference(), core.MapPath, size.width(), size.height()};
 }
 
 const TDefinedloc* MapTools::SelectedPlace() const {
@@ -160,14 +147,14 @@ void MapTools::ShowDistortionToggled(bool) {
 }
 
 void MapTools::PlanIndicatrices() {
-    const Basis& b = basis_;
+    const MapBasis& b = basis_;
     indicatrices_ = ShowDistortionAction->isChecked() && b.Calibrated
                         ? ::PlanIndicatrices(b.Reference, b.Width, b.Height, OverlayTolerance)
                         : IndicatrixSet{};
 }
 
 void MapTools::Refresh() {
-    const Basis now = CurrentBasis();
+    const MapBasis now = CurrentMapBasis(form_);
     if (!(now == basis_)) {
         // Another map or another calibration: routes and circles of the old one would lie.
         basis_ = now;

@@ -46,6 +46,9 @@
 #include "ui/MapFileDialog.h"
 #include "ui/MapOpener.h"
 #include "ui/MapTools.h"
+#include "ui/RhumbLineTool.h"
+#include "ui/ScaleBarOverlay.h"
+#include "ui/TrueSizeTool.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SettingsWatcher.h"
 #include "ui/SystemColours.h"
@@ -172,6 +175,9 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     Exchange = new ExchangeCommands(*this);
     Opener = new MapOpener(*this);
     Tools = new MapTools(*this);
+    RhumbLine = new RhumbLineTool(*this);
+    TrueSize = new TrueSizeTool(*this, *RhumbLine);
+    ScaleBar = new ScaleBarOverlay(*this);
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -870,5 +876,10 @@ void TForm1::TextsChanged() {
     }
     if (Tools != nullptr) {
         Tools->Refresh();
+    }
+    if (TrueSize != nullptr) {
+        RhumbLine->Refresh();
+        TrueSize->Refresh();
+        ScaleBar->Refresh();
     }
 }

@@ -38,6 +38,9 @@ class LocationListModel;
 class LocationListView;
 class MapOpener;
 class MapTools;
+class RhumbLineTool;
+class ScaleBarOverlay;
+class TrueSizeTool;
 class MapCanvas;
 class TAddLocDlg;
 class ExchangeCommands;
@@ -107,6 +110,10 @@ class TForm1 : public QMainWindow, public ScreenPort {
     // Tools > Measure and View > Show distortion, drawn over the map, and the status bar's
     // x/y scale check.
     MapTools* Tools = nullptr;
+    // Tools > True size, Tools > Rhumb line from here and View > Scale bar.
+    TrueSizeTool* TrueSize = nullptr;
+    RhumbLineTool* RhumbLine = nullptr;
+    ScaleBarOverlay* ScaleBar = nullptr;
 
     // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
     // and, once the map is calibrated, what a click there adds (the angle texts of its line,
