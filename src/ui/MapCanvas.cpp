@@ -179,6 +179,10 @@ QRect MapCanvas::MapArea() const {
                  height() - (horizontal_->isHidden() ? 0 : horizontal_->height()));
 }
 
+QRect MapCanvas::VisibleBitmapArea() const {
+    return ViewRect(0, 0, bitmap_.width(), bitmap_.height()).intersected(MapArea());
+}
+
 PixelPosition MapCanvas::PixelAt(QPoint point) const {
     return view_.PixelAt(point.x(), point.y());
 }

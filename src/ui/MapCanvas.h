@@ -79,6 +79,9 @@ class MapCanvas : public QWidget {
     const ViewTransform& Transform() const { return view_; }
     // The part of the widget that shows the map: all of it but the scroll bars shown.
     QRect MapArea() const;
+    // The part of the map area that the bitmap covers (all of it once the map is larger), where
+    // boxes over the map go.
+    QRect VisibleBitmapArea() const;
     // The bitmap pixel that a click at `point` (widget coordinates) records.
     PixelPosition PixelAt(QPoint point) const;
     // True when `point` lies in the map area over a pixel of the bitmap.

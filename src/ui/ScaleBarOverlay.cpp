@@ -54,7 +54,7 @@ void ScaleBarOverlay::Follow(std::optional<QPoint> cursor) {
     kilometres_.reset();
     miles_.reset();
     if (ScaleBarAction->isChecked() && basis.Calibrated && !map.Bitmap().isNull()) {
-        const QRect area = map.MapArea();
+        const QRect area = map.VisibleBitmapArea();
         const QPoint at = cursor && map.OverBitmap(*cursor) ? *cursor : area.center();
         const ViewTransform& view = map.Transform();
         // The middle of the visible map; the bitmap's middle row when the map is smaller.
@@ -76,7 +76,7 @@ void ScaleBarOverlay::Follow(std::optional<QPoint> cursor) {
     const int bars = miles_ ? 2 : 1;
     const int width = LongestBar + 2 * Margin;
     const int height = 2 * Margin + bars * (BarHeight + Gap) + lines * metrics.height();
-    const QRect area = map.MapArea();
+    const QRect area = map.VisibleBitmapArea();
     setGeometry(area.left() + Margin, area.bottom() + 1 - Margin - height, width, height);
     show();
     raise();

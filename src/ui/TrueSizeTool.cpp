@@ -392,7 +392,7 @@ void TrueSizeTool::ShowPanel() {
     }
     Panel->setText(lines.join(QLatin1Char('\n')));
     Panel->adjustSize();
-    const QRect area = form_.Image1->MapArea();
+    const QRect area = form_.Image1->VisibleBitmapArea();
     Panel->move(area.left() + PanelMargin, area.bottom() + 1 - PanelMargin - Panel->height());
     Panel->show();
     Panel->raise();
