@@ -1,7 +1,7 @@
 #include "ui/MapBasis.h"
 
 #include "ui/MapCanvas.h"
-#include "ui/U_Quillmap.h"
+#include "window/MainWindowCore.h"
 
 bool MapBasis::operator==(const MapBasis& other) const {
     const ScaleReference& a = Reference;
@@ -12,8 +12,7 @@ bool MapBasis::operator==(const MapBasis& other) const {
            Height == other.Height;
 }
 
-MapBasis CurrentMapBasis(const TForm1& form) {
-    const MainWindowCore& core = form.Core;
-    const QSize size = form.Image1->Bitmap().size();
+MapBasis CurrentMapBasis(const MainWindowCore& core, const MapCanvas& map) {
+    const QSize size = map.Bitmap().size();
     return MapBasis{!core.Scaling, core.Reference(), core.MapPath, size.width(), size.height()};
 }

@@ -7,7 +7,8 @@
 
 #include "model/Calibration.h"
 
-class TForm1;
+class MainWindowCore;
+class MapCanvas;
 
 struct MapBasis {
     bool Calibrated = false;
@@ -18,5 +19,5 @@ struct MapBasis {
     bool operator==(const MapBasis& other) const;
 };
 
-// The window's map as it is now.
-MapBasis CurrentMapBasis(const TForm1& form);
+// The map `map` shows, as `core` has it now.
+MapBasis CurrentMapBasis(const MainWindowCore& core, const MapCanvas& map);

@@ -319,9 +319,9 @@ QRegion MapCanvas::LayerBounds(const OverlayLayer& layer) const {
     QRegion bounds = OverlayBounds(layer.Lines);
     for (const ImageOverlay& image : layer.Images) {
         const QPoint at = image.TopLeft;
-        bounds += ViewRect(at.x(), at.y(), at.x() + image.Image.width(),
-                           at.y() + image.Image.height())
-                      .adjusted(-1, -1, 1, 1);
+        bounds +=
+            ViewRect(at.x(), at.y(), at.x() + image.Image.width(), at.y() + image.Image.height())
+                .adjusted(-1, -1, 1, 1);
     }
     return bounds;
 }
@@ -429,8 +429,8 @@ void MapCanvas::PaintLayers(QPainter& painter, QRect exposed, bool images) const
         }
         for (const ImageOverlay& image : layer.Images) {
             const QPoint at = image.TopLeft;
-            const QRect target =
-                ViewRect(at.x(), at.y(), at.x() + image.Image.width(), at.y() + image.Image.height());
+            const QRect target = ViewRect(at.x(), at.y(), at.x() + image.Image.width(),
+                                          at.y() + image.Image.height());
             if (target.intersects(exposed)) {
                 // Smoothed only when reduced, as the map itself is.
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, view_.Zoom() < 1);

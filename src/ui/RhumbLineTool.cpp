@@ -1,19 +1,17 @@
 #include "ui/RhumbLineTool.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QStatusBar>
-#include <QBoxLayout>
 
 #include "angles/UAngles.h"
 #include "model/LocationLine.h"
 #include "model/MapOverlay.h"
 #include "ui/CoreText.h"
 #include "ui/MapCanvas.h"
-#include "ui/MapTools.h"
 #include "ui/U_Quillmap.h"
 #include "window/ViewTransform.h"
 
@@ -27,25 +25,29 @@ constexpr long double LineTolerance = TraceTolerancePixels / ViewTransform::MaxZ
 const char* const Title = "Rhumb line from here";
 }  // namespace
 
-RhumbLineTool::RhumbLineTool(TForm1& form) : QObject(&form), form_(form) {
-    RhumbLineAction = form.Tools->ToolsMenu->addAction(QStringLiteral("&Rhumb line from here"));
+RhumbLineTool::RhumbLineTool(const WindowParts& parts)
+    : QObject(&parts.Window), window_(parts.Window), core_(parts.Core), map_(parts.Map) {
+    setObjectName(QStringLiteral("RhumbLineTool"));
+    RhumbLineAction = parts.Menus.Tools->addAction(QStringLiteral("&Rhumb line from here"));
     RhumbLineAction->setObjectName(QStringLiteral("RhumbLineAction"));
-    connect(RhumbLineAction, &QAction::triggered, this, [this] { form_.RunHandler([this] { Start(); }); });
-    StatusLabel = new QLabel(&form);
+    connect(RhumbLineAction, &QAction::triggered, this,
+            [this] { window_.RunHandler([this] { Start(); }); });
+    StatusLabel = new QLabel(&parts.Window);
     StatusLabel->setObjectName(QStringLiteral("RhumbLineStatusLabel"));
     StatusLabel->hide();
-    form.StatusToolRow->insertWidget(1, StatusLabel, 1);
+    parts.Menus.ToolRow->insertWidget(0, StatusLabel, 1);
     AskBearing = [this]() -> std::optional<QString> {
         bool ok = false;
         const QString text = QInputDialog::getText(
-            &form_, QString::fromLatin1(Title),
+            &window_, QString::fromLatin1(Title),
             QStringLiteral("Bearing, degrees clockwise from north (as the entry dialog reads "
                            "angles, such as 45, 45.5 or 45 30 0):"),
             QLineEdit::Normal, QString(), &ok);
         return ok ? std::optional<QString>(text) : std::nullopt;
     };
-    form.Image1->installEventFilter(this);
-    basis_ = CurrentMapBasis(form);
+    window_.ClaimMapClicks([this](std::int32_t x, std::int32_t y) { return MapClicked(x, y); });
+    connect(&window_, &TForm1::coreChanged, this, &RhumbLineTool::Refresh);
+    basis_ = CurrentMapBasis(core_, map_);
     Refresh();
 }
 
@@ -53,13 +55,13 @@ void RhumbLineTool::Start() {
     if (!basis_.Calibrated) {
         return;
     }
-    const int selected = form_.Core.List.Selected();
+    const int selected = core_.List.Selected();
     const TDefinedloc* place =
-        selected < 0 ? nullptr : form_.Core.List.Record(static_cast<std::size_t>(selected));
+        selected < 0 ? nullptr : core_.List.Record(static_cast<std::size_t>(selected));
     if (place != nullptr) {
         awaitingPlace_ = false;
         DrawFrom(GeoPoint{place->Latitude, place->Longitude},
-                 LocationLineName(form_.Core.List.Text(static_cast<std::size_t>(selected))));
+                 LocationLineName(core_.List.Text(static_cast<std::size_t>(selected))));
         return;
     }
     awaitingPlace_ = true;
@@ -91,7 +93,7 @@ void RhumbLineTool::Clear() {
 }
 
 void RhumbLineTool::Refresh() {
-    const MapBasis now = CurrentMapBasis(form_);
+    const MapBasis now = CurrentMapBasis(core_, map_);
     if (!(now == basis_)) {
         basis_ = now;
         Clear();
@@ -99,34 +101,17 @@ void RhumbLineTool::Refresh() {
     RhumbLineAction->setEnabled(basis_.Calibrated);
 }
 
-bool RhumbLineTool::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != form_.Image1 || !awaitingPlace_) {
+bool RhumbLineTool::MapClicked(std::int32_t x, std::int32_t y) {
+    if (!awaitingPlace_) {
         return false;
     }
-    const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
-        return false;
-    }
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) {
-        return false;
-    }
-    const QPoint at = mouse->position().toPoint();
-    if (type == QEvent::MouseButtonPress) {
-        pressed_ = form_.Image1->OverBitmap(at);
-        return true;
-    }
-    if (pressed_ && form_.Image1->OverBitmap(at)) {
-        pressed_ = false;
-        awaitingPlace_ = false;
-        // The place a click on that pixel records.
-        const PixelPosition pixel = form_.Image1->PixelAt(at);
-        GeoPoint from;
-        PixelToAngles(pixel.X, pixel.Y, basis_.Reference, from.Latitude, from.Longitude);
-        text_.clear();
-        form_.RunHandler([&] { DrawFrom(from, "the clicked place"); });
-        Redraw();
-    }
+    awaitingPlace_ = false;
+    // The place a click on that pixel records.
+    GeoPoint from;
+    PixelToAngles(x, y, basis_.Reference, from.Latitude, from.Longitude);
+    text_.clear();
+    DrawFrom(from, "the clicked place");
+    Redraw();
     return true;
 }
 
@@ -135,7 +120,7 @@ void RhumbLineTool::Redraw() {
     if (reach_) {
         layer.Lines.push_back(MapOverlay{reach_->Line, false, LineColour, LinePenWidth});
     }
-    form_.Image1->SetLayer(LayerName, std::move(layer));
+    map_.SetLayer(LayerName, std::move(layer));
     StatusLabel->setText(text_);
     StatusLabel->setToolTip(text_);
     StatusLabel->setVisible(!text_.isEmpty());

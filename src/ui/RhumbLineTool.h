@@ -12,16 +12,19 @@
 
 #include "geodesy/RhumbReach.h"
 #include "ui/MapBasis.h"
+#include "ui/WindowParts.h"
 
 class QAction;
 class QLabel;
+class MainWindowCore;
+class MapCanvas;
 class TForm1;
 
 class RhumbLineTool : public QObject {
     Q_OBJECT
 
   public:
-    explicit RhumbLineTool(TForm1& form);
+    explicit RhumbLineTool(const WindowParts& parts);
 
     QAction* RhumbLineAction;  // Tools > Rhumb line from here
     QLabel* StatusLabel;       // what it asks for and what it found
@@ -41,18 +44,18 @@ class RhumbLineTool : public QObject {
   signals:
     void changed();
 
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
+    // A click on bitmap pixel (x, y): spent when it gives the line's start.
+    bool MapClicked(std::int32_t x, std::int32_t y);
     // Asks for the bearing and draws the line from `from`, called `name`.
     void DrawFrom(GeoPoint from, const std::string& name);
     void Redraw();
 
-    TForm1& form_;
+    TForm1& window_;
+    const MainWindowCore& core_;
+    MapCanvas& map_;
     MapBasis basis_;
     bool awaitingPlace_ = false;
-    bool pressed_ = false;
     std::optional<RhumbReach> reach_;
     QString text_;
 };

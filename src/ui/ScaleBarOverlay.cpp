@@ -21,18 +21,20 @@ constexpr int BarHeight = 5;  // the bar's thickness
 constexpr int Gap = 3;        // between a bar and its text
 }  // namespace
 
-ScaleBarOverlay::ScaleBarOverlay(TForm1& form)
-    : QWidget(form.Image1),
-      form_(form),
+ScaleBarOverlay::ScaleBarOverlay(const WindowParts& parts)
+    : QWidget(&parts.Map),
+      core_(parts.Core),
+      map_(parts.Map),
       showMiles_(QLocale().measurementSystem() != QLocale::MetricSystem) {
     setObjectName(QStringLiteral("ScaleBarOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
-    ScaleBarAction = form.ViewMenu->addAction(QStringLiteral("Scale &bar"));
+    ScaleBarAction = parts.Menus.View->addAction(QStringLiteral("Scale &bar"));
     ScaleBarAction->setObjectName(QStringLiteral("ScaleBarAction"));
     ScaleBarAction->setCheckable(true);
     connect(ScaleBarAction, &QAction::toggled, this, [this] { Follow(cursor_); });
-    MapCanvas* map = form.Image1;
+    MapCanvas* map = &map_;
+    connect(&parts.Window, &TForm1::coreChanged, this, &ScaleBarOverlay::Refresh);
     connect(map, &MapCanvas::cursorMoved, this, [this](QPoint at) { Follow(at); });
     connect(map, &MapCanvas::cursorLeft, this, [this] { Follow(std::nullopt); });
     connect(map, &MapCanvas::viewChanged, this, [this] { Follow(cursor_); });
@@ -49,8 +51,8 @@ void ScaleBarOverlay::Refresh() {
 
 void ScaleBarOverlay::Follow(std::optional<QPoint> cursor) {
     cursor_ = cursor;
-    const MapCanvas& map = *form_.Image1;
-    const MapBasis basis = CurrentMapBasis(form_);
+    const MapCanvas& map = map_;
+    const MapBasis basis = CurrentMapBasis(core_, map_);
     kilometres_.reset();
     miles_.reset();
     if (ScaleBarAction->isChecked() && basis.Calibrated && !map.Bitmap().isNull()) {
@@ -92,7 +94,7 @@ void ScaleBarOverlay::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(90, 90, 90));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
     const QFontMetrics metrics(font());
-    const qreal zoom = static_cast<qreal>(form_.Image1->Transform().Zoom());
+    const qreal zoom = static_cast<qreal>(map_.Transform().Zoom());
     int y = Margin;
     const auto bar = [&](const ScaleBarPlan& plan) {
         const qreal length = static_cast<qreal>(plan.BitmapLength) * zoom;

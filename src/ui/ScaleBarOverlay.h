@@ -10,15 +10,17 @@
 
 #include "geodesy/ScaleBar.h"
 #include "ui/MapBasis.h"
+#include "ui/WindowParts.h"
 
 class QAction;
-class TForm1;
+class MainWindowCore;
+class MapCanvas;
 
 class ScaleBarOverlay : public QWidget {
     Q_OBJECT
 
   public:
-    explicit ScaleBarOverlay(TForm1& form);
+    explicit ScaleBarOverlay(const WindowParts& parts);
 
     QAction* ScaleBarAction;  // View > Scale bar, checkable
 
@@ -38,7 +40,8 @@ class ScaleBarOverlay : public QWidget {
     // Plans the bars for the latitude under `cursor` (map coordinates), or the view's middle.
     void Follow(std::optional<QPoint> cursor);
 
-    TForm1& form_;
+    const MainWindowCore& core_;
+    MapCanvas& map_;
     bool showMiles_;
     std::optional<QPoint> cursor_;
     std::optional<ScaleBarPlan> kilometres_;

@@ -1,6 +1,7 @@
 #include "ui/TrueSizeTool.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include "platform/Messages.h"
 #include "ui/CoreText.h"
 #include "ui/MapCanvas.h"
-#include "ui/MapTools.h"
 #include "ui/RhumbLineTool.h"
 #include "ui/U_Quillmap.h"
 
@@ -49,9 +49,15 @@ struct TrueSizeTool::Placed {
     ImageOverlay Picture;
 };
 
-TrueSizeTool::TrueSizeTool(TForm1& form, RhumbLineTool& rhumbLine)
-    : QObject(&form), form_(form), rhumbLine_(rhumbLine) {
-    QMenu* menu = form.Tools->ToolsMenu;
+TrueSizeTool::TrueSizeTool(const WindowParts& parts, RhumbLineTool& rhumbLine)
+    : QObject(&parts.Window),
+      window_(parts.Window),
+      core_(parts.Core),
+      map_(parts.Map),
+      rhumbLine_(rhumbLine) {
+    setObjectName(QStringLiteral("TrueSizeTool"));
+    TForm1& form = parts.Window;
+    QMenu* menu = parts.Menus.Tools;
     menu->addSeparator();
     TrueSizeAction = menu->addAction(QStringLiteral("True &size"));
     TrueSizeAction->setObjectName(QStringLiteral("TrueSizeAction"));
@@ -73,17 +79,22 @@ TrueSizeTool::TrueSizeTool(TForm1& form, RhumbLineTool& rhumbLine)
     enter_ = shortcut(Qt::Key_Enter, "TrueSizeEnterShortcut", &TrueSizeTool::CloseOutline);
     returnKey_ = shortcut(Qt::Key_Return, "TrueSizeReturnShortcut", &TrueSizeTool::CloseOutline);
 
-    Panel = new QLabel(form.Image1);
+    StatusLabel = new QLabel(&form);
+    StatusLabel->setObjectName(QStringLiteral("TrueSizeStatusLabel"));
+    StatusLabel->hide();
+    parts.Menus.ToolRow->insertWidget(0, StatusLabel, 1);
+    Panel = new QLabel(&map_);
     Panel->setObjectName(QStringLiteral("TrueSizePanel"));
     Panel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Panel->setStyleSheet(QStringLiteral(
-        "QLabel { background: rgba(255, 255, 255, 225); color: black;"
-        " border: 1px solid #5a5a5a; padding: 3px; }"));
+    Panel->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(255, 255, 255, 225); color: black;"
+                       " border: 1px solid #5a5a5a; padding: 3px; }"));
     Panel->hide();
-    connect(form.Image1, &MapCanvas::viewChanged, this, [this] { ShowPanel(); });
+    connect(&map_, &MapCanvas::viewChanged, this, [this] { ShowPanel(); });
     connect(&rhumbLine, &RhumbLineTool::changed, this, [this] { UpdateEnabled(); });
-    form.Image1->installEventFilter(this);
-    basis_ = CurrentMapBasis(form);
+    connect(&form, &TForm1::coreChanged, this, &TrueSizeTool::Refresh);
+    map_.installEventFilter(this);
+    basis_ = CurrentMapBasis(core_, map_);
     UpdateEnabled();
 }
 
@@ -100,10 +111,7 @@ void TrueSizeTool::Start() {
     outlining_ = true;
     freehand_ = false;
     corners_.clear();
-    form_.Tools->ToolStatusLabel->setText(QStringLiteral(
-        "True size: click the corners of a region, double-click or press Enter to close it; "
-        "Shift-drag outlines it freehand; Esc cancels."));
-    form_.Tools->ToolStatusLabel->show();
+    ShowPrompt(true);
     Redraw();
 }
 
@@ -118,8 +126,7 @@ void TrueSizeTool::CloseOutline() {
     outlining_ = false;
     freehand_ = false;
     corners_.clear();
-    form_.Tools->ToolStatusLabel->clear();
-    form_.Tools->ToolStatusLabel->hide();
+    ShowPrompt(false);
     if (OutlineCrossesItself(corners)) {
         Redraw();
         ShowMessage(CrossingMessage);
@@ -136,9 +143,12 @@ void TrueSizeTool::CloseOutline() {
         return;
     }
     region->MeasureGround();
-    auto placed = std::make_unique<Placed>(Placed{
-        *region, RegionResampler(region->Original(), region->OriginalCentre(), basis_.Reference),
-        OutlineOnBitmap(region->Original(), basis_.Reference), {}, {}});
+    auto placed = std::make_unique<Placed>(
+        Placed{*region,
+               RegionResampler(region->Original(), region->OriginalCentre(), basis_.Reference),
+               OutlineOnBitmap(region->Original(), basis_.Reference),
+               {},
+               {}});
     placed->MovedOutline = placed->OriginalOutline;
     regions_.push_back(std::move(placed));
     shown_ = regions_.size() - 1;
@@ -150,31 +160,40 @@ void TrueSizeTool::Escape() {
         outlining_ = false;
         freehand_ = false;
         corners_.clear();
-        form_.Tools->ToolStatusLabel->clear();
-        form_.Tools->ToolStatusLabel->hide();
+        ShowPrompt(false);
         Redraw();
         return;
     }
     ClearOverlays();
 }
 
+void TrueSizeTool::ShowPrompt(bool on) {
+    StatusLabel->setText(on ? QStringLiteral(
+                                  "True size: click the corners of a region, double-click or "
+                                  "press Enter to close it; Shift-drag outlines it freehand; Esc "
+                                  "cancels.")
+                            : QString());
+    StatusLabel->setVisible(on);
+}
+
 void TrueSizeTool::ClearOverlays() {
+    ShowPrompt(false);
     outlining_ = false;
     freehand_ = false;
     corners_.clear();
     regions_.clear();
     dragged_.reset();
     shown_.reset();
-    form_.Tools->ClearMeasure();
     rhumbLine_.Clear();
     Redraw();
 }
 
 void TrueSizeTool::Refresh() {
-    const MapBasis now = CurrentMapBasis(form_);
+    const MapBasis now = CurrentMapBasis(core_, map_);
     if (!(now == basis_)) {
         // Another map or calibration: the regions' places and pixels belong to the old one.
         basis_ = now;
+        ShowPrompt(false);
         outlining_ = false;
         corners_.clear();
         regions_.clear();
@@ -187,10 +206,9 @@ void TrueSizeTool::Refresh() {
 
 void TrueSizeTool::UpdateEnabled() {
     TrueSizeAction->setEnabled(basis_.Calibrated);
-    const bool anything = outlining_ || !regions_.empty() || rhumbLine_.Shown() ||
-                          form_.Tools->Measure().CurrentStage() != RouteMeasure::Stage::Idle;
+    const bool anything = outlining_ || !regions_.empty() || rhumbLine_.Shown();
     ClearOverlaysAction->setEnabled(anything);
-    escape_->setEnabled(outlining_ || !regions_.empty() || rhumbLine_.Shown());
+    escape_->setEnabled(anything);
     enter_->setEnabled(outlining_);
     returnKey_->setEnabled(outlining_);
 }
@@ -199,19 +217,19 @@ void TrueSizeTool::UpdateEnabled() {
 
 BitmapPoint TrueSizeTool::BitmapAt(QPoint point) const {
     // The centre of the screen pixel, in continuous bitmap coordinates.
-    const ViewTransform& view = form_.Image1->Transform();
+    const ViewTransform& view = map_.Transform();
     return BitmapPoint{view.BitmapX(point.x() + 0.5L), view.BitmapY(point.y() + 0.5L)};
 }
 
 bool TrueSizeTool::OverBitmap(QPoint point) const {
-    return form_.Image1->OverBitmap(point);
+    return map_.OverBitmap(point);
 }
 
 bool TrueSizeTool::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     const bool button = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                         type == QEvent::MouseButtonDblClick;
-    if (watched != form_.Image1 || !(button || type == QEvent::MouseMove)) {
+    if (watched != &map_ || !(button || type == QEvent::MouseMove)) {
         return false;
     }
     const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -223,7 +241,7 @@ bool TrueSizeTool::eventFilter(QObject* watched, QEvent* event) {
     }
     const QPoint at = mouse->position().toPoint();
     bool spent = false;
-    form_.RunHandler([&] {
+    window_.RunHandler([&] {
         if (type == QEvent::MouseButtonPress) {
             spent = MousePressed(at, mouse->modifiers());
         } else if (type == QEvent::MouseButtonDblClick) {
@@ -272,7 +290,7 @@ void TrueSizeTool::MouseMoved(QPoint point) {
     if (outlining_) {
         const BitmapPoint at = BitmapAt(point);
         if (freehand_) {
-            const long double spacing = FreehandSpacing / form_.Image1->Transform().Zoom();
+            const long double spacing = FreehandSpacing / map_.Transform().Zoom();
             if (std::hypot(at.X - corners_.back().X, at.Y - corners_.back().Y) >= spacing) {
                 corners_.push_back(at);
             }
@@ -326,8 +344,8 @@ std::optional<std::size_t> TrueSizeTool::RegionAt(BitmapPoint point) const {
 bool TrueSizeTool::MoveRegion(std::size_t index, BitmapPoint centre) {
     Placed& placed = *regions_[index];
     const GeoPoint to = BitmapToGround(centre, basis_.Reference);
-    const GroundOutline moved = MoveOutline(placed.Region.Original(),
-                                            placed.Region.OriginalCentre(), to);
+    const GroundOutline moved =
+        MoveOutline(placed.Region.Original(), placed.Region.OriginalCentre(), to);
     const bool nearPole = std::any_of(moved.begin(), moved.end(), [](const GeoPoint& p) {
         return std::abs(p.Latitude) > PoleMargin;
     });
@@ -343,7 +361,7 @@ bool TrueSizeTool::MoveRegion(std::size_t index, BitmapPoint centre) {
 // ---------------------------------------------------------------- drawing
 
 void TrueSizeTool::Render(Placed& region) const {
-    const QImage& bitmap = form_.Image1->Bitmap();
+    const QImage& bitmap = map_.Bitmap();
     const PixelView source{reinterpret_cast<const std::uint32_t*>(bitmap.constBits()),
                            bitmap.width(), bitmap.height(),
                            static_cast<std::int32_t>(bitmap.bytesPerLine() / 4)};
@@ -376,7 +394,7 @@ void TrueSizeTool::Redraw() {
         }
         layer.Lines.push_back(MapOverlay{drawn, false, MovedColour, MovedPenWidth});
     }
-    form_.Image1->SetLayer(LayerName, std::move(layer));
+    map_.SetLayer(LayerName, std::move(layer));
     ShowPanel();
     UpdateEnabled();
 }
@@ -392,7 +410,7 @@ void TrueSizeTool::ShowPanel() {
     }
     Panel->setText(lines.join(QLatin1Char('\n')));
     Panel->adjustSize();
-    const QRect area = form_.Image1->VisibleBitmapArea();
+    const QRect area = map_.VisibleBitmapArea();
     Panel->move(area.left() + PanelMargin, area.bottom() + 1 - PanelMargin - Panel->height());
     Panel->show();
     Panel->raise();

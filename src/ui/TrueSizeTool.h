@@ -2,7 +2,7 @@
 // Tools > True size: the user outlines a region on the map and drags it to another latitude,
 // where it is drawn as the map shows it there, its pixels taken from where it was outlined
 // (RegionResampler), with a panel of what the map does to its size. Tools > Clear overlays
-// (and Esc while nothing else is going on) removes the regions, the routes and the rhumb line.
+// (and Esc while no outline is being drawn) removes the regions and the rhumb line.
 //
 // Outlining (after Ctrl+U): each click on the map adds a corner; a double-click or Enter closes
 // the outline, a Shift-drag draws a freehand one that closes where the button is let go, and Esc
@@ -21,10 +21,13 @@
 #include "geodesy/RegionMove.h"
 #include "geodesy/RegionRaster.h"
 #include "ui/MapBasis.h"
+#include "ui/WindowParts.h"
 
 class QAction;
 class QLabel;
 class QShortcut;
+class MapCanvas;
+class MainWindowCore;
 class RhumbLineTool;
 class TForm1;
 
@@ -32,12 +35,13 @@ class TrueSizeTool : public QObject {
     Q_OBJECT
 
   public:
-    TrueSizeTool(TForm1& form, RhumbLineTool& rhumbLine);
+    TrueSizeTool(const WindowParts& parts, RhumbLineTool& rhumbLine);
     ~TrueSizeTool() override;
 
     QAction* TrueSizeAction;       // Tools > True size, Ctrl+U
     QAction* ClearOverlaysAction;  // Tools > Clear overlays
     QLabel* Panel;                 // over the map's bottom-left corner, the figures
+    QLabel* StatusLabel;           // in the status bar's tool row, what outlining asks for
 
     void Start();
     // Closes the outline drawn so far into a region (nothing with fewer than three corners).
@@ -74,7 +78,11 @@ class TrueSizeTool : public QObject {
     void ShowPanel();
     void UpdateEnabled();
 
-    TForm1& form_;
+    void ShowPrompt(bool on);
+
+    TForm1& window_;
+    const MainWindowCore& core_;
+    MapCanvas& map_;
     RhumbLineTool& rhumbLine_;
     QShortcut* escape_;
     QShortcut* enter_;

@@ -46,8 +46,10 @@ class TrueSizeTest : public WindowTest {
     Q_OBJECT
 
   private:
-    TrueSizeTool& Tool() const { return *form_->TrueSize; }
-    MapCanvas& Map() const { return *form_->Image1; }
+    TrueSizeTool& Tool() const { return *Named<TrueSizeTool>(*form_, "TrueSizeTool"); }
+    RhumbLineTool& Rhumb() const { return *Named<RhumbLineTool>(*form_, "RhumbLineTool"); }
+    ScaleBarOverlay& Bar() const { return *Named<ScaleBarOverlay>(*form_, "ScaleBarOverlay"); }
+    MapCanvas& Map() const { return *Named<MapCanvas>(*form_, "Image1"); }
 
     void StartCalibrated() {
         WriteGradient(folder_->Path("USA.bmp"));
@@ -86,7 +88,7 @@ class TrueSizeTest : public WindowTest {
 
     // The place whose pixel centre a click at widget point `at` (100 %, no scroll) lies on.
     GeoPoint PlaceAt(QPoint at) const {
-        return BitmapToGround(BitmapPoint{at.x() + 0.5L, at.y() + 0.5L}, form_->Core.Reference());
+        return BitmapToGround(BitmapPoint{at.x() + 0.5L, at.y() + 0.5L}, form_->Core().Reference());
     }
 
   private slots:
@@ -98,7 +100,7 @@ class TrueSizeTest : public WindowTest {
         const QImage before = Map().Bitmap().copy();
         OutlineSquare(100, 100, 100);
         QCOMPARE(Tool().RegionCount(), std::size_t{1});
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});  // the clicks added no line
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});  // the clicks added no line
 
         // The core's own region of the same corners.
         std::optional<MovableRegion> expected = MovableRegion::FromCorners(
@@ -113,12 +115,12 @@ class TrueSizeTest : public WindowTest {
 
         // Grabbed off its centre and dragged 250 pixels south: the grabbed point stays under the
         // cursor, so the centre moves 250 pixels too.
-        const BitmapPoint centreBefore = GroundToBitmap(region.Centre(), form_->Core.Reference());
+        const BitmapPoint centreBefore = GroundToBitmap(region.Centre(), form_->Core().Reference());
         Drag({120, 160}, {120, 410});
-        const BitmapPoint centreAfter = GroundToBitmap(region.Centre(), form_->Core.Reference());
+        const BitmapPoint centreAfter = GroundToBitmap(region.Centre(), form_->Core().Reference());
         QVERIFY(std::abs(centreAfter.Y - centreBefore.Y - 250) < 1.5L);
         QVERIFY(std::abs(centreAfter.X - centreBefore.X) < 1.5L);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         QCOMPARE(Map().Bitmap(), before);
 
         // The panel shows the core's figures for the region moved there.
@@ -187,7 +189,7 @@ class TrueSizeTest : public WindowTest {
         QTest::mouseRelease(&Map(), Qt::LeftButton, Qt::ShiftModifier, QPoint(450, 100));
         QCOMPARE(Tool().RegionCount(), std::size_t{2});
         QVERIFY(Tool().Region(1).Original().size() > 24);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
 
         // Esc removes them all; so does Clear overlays.
         PressKeys(QKeySequence(Qt::Key_Escape));
@@ -218,16 +220,14 @@ class TrueSizeTest : public WindowTest {
 
     void theScaleBarFollowsTheCursorsLatitude() {
         StartCalibrated();
-        ScaleBarOverlay& bar = *form_->ScaleBar;
+        ScaleBarOverlay& bar = Bar();
         bar.SetMiles(false);
         QVERIFY(!bar.isVisible());
-        form_->ScaleBar->ScaleBarAction->trigger();
+        bar.ScaleBarAction->trigger();
         // Away from the map: the latitude of the view's middle.
         QVERIFY(bar.isVisible());
         QVERIFY(bar.Kilometres());
-        const struct {
-            int row;
-        } rows[] = {{80}, {540}};
+        const struct { int row; } rows[] = {{80}, {540}};
         std::vector<ScaleBarPlan> plans;
         for (const auto& [row] : rows) {
             QTest::mouseMove(&Map(), QPoint(300, row));
@@ -237,7 +237,7 @@ class TrueSizeTest : public WindowTest {
             QVERIFY(std::abs(plan.Latitude - latitude) < 1e-9L);
             QCOMPARE(FromCore(plan.LatitudeLabel), "at " + FromCore(LatitudeText(latitude)));
             const long double length =
-                EastWestBitmapLength(latitude, plan.Distance, form_->Core.Reference());
+                EastWestBitmapLength(latitude, plan.Distance, form_->Core().Reference());
             QVERIFY(std::abs(plan.BitmapLength - length) < 1e-9L);
             QVERIFY(!bar.Miles());
             plans.push_back(plan);
@@ -248,13 +248,13 @@ class TrueSizeTest : public WindowTest {
         bar.SetMiles(true);
         QVERIFY(bar.Miles());
         QVERIFY(FromCore(bar.Miles()->Label).endsWith(" mi"));
-        form_->ScaleBar->ScaleBarAction->trigger();
+        bar.ScaleBarAction->trigger();
         QVERIFY(!bar.isVisible());
     }
 
     void theRhumbLineRunsToTheEdgeWithItsLengths() {
         StartCalibrated();
-        RhumbLineTool& tool = *form_->RhumbLine;
+        RhumbLineTool& tool = Rhumb();
         QString typed;
         tool.AskBearing = [&typed]() -> std::optional<QString> { return typed; };
         const struct {
@@ -263,10 +263,10 @@ class TrueSizeTest : public WindowTest {
             bool reachesPole;
         } cases[] = {{"45", 45, true}, {"90 0 0", 90, false}, {"-112 30", -112.5L, true}};
         // From the selected list line (Four Corners).
-        QTest::mouseClick(form_->LocationList->viewport(), Qt::LeftButton, {},
-                          form_->LocationList->visualRect(form_->LocationList->model()->index(0, 0))
-                              .center());
-        const TDefinedloc& place = *form_->Core.List.Record(0);
+        LocationListView* list = Named<LocationListView>(*form_, "LocationList");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        const TDefinedloc& place = *form_->Core().List.Record(0);
         for (const auto& c : cases) {
             typed = c.bearing;
             tool.RhumbLineAction->trigger();
@@ -275,26 +275,25 @@ class TrueSizeTest : public WindowTest {
             QVERIFY(std::abs(reach.Bearing - c.degrees) < 1e-12L);
             QCOMPARE(reach.DistanceToPole.has_value(), c.reachesPole);
             const std::optional<RhumbReach> expected = TraceRhumbToEdge(
-                {place.Latitude, place.Longitude}, c.degrees, form_->Core.Reference(), 640, 600,
+                {place.Latitude, place.Longitude}, c.degrees, form_->Core().Reference(), 640, 600,
                 TraceTolerancePixels / ViewTransform::MaxZoom);
             QVERIFY(expected);
-            QCOMPARE(tool.StatusLabel->text(),
-                     FromCore(RhumbReachText(*expected, "Four Corners")));
+            QCOMPARE(tool.StatusLabel->text(), FromCore(RhumbReachText(*expected, "Four Corners")));
             QCOMPARE(tool.StatusLabel->text().contains("never"), !c.reachesPole);
             QVERIFY(!Map().Layer("rhumb line").Lines.empty());
         }
         // From a click on the map, which then adds no line.
-        form_->Core.List.Select(-1);
+        CoreOf(*form_).List.Select(-1);
         typed = "180";
         tool.RhumbLineAction->trigger();
         QVERIFY(tool.AwaitingPlace());
         Click({320, 100});
         QVERIFY(!tool.AwaitingPlace());
         QVERIFY(tool.Reach());
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         QVERIFY(std::abs(tool.Reach()->Edge.Latitude - PlaceAt({320, 599}).Latitude) < 0.05L);
         // Clear overlays removes it.
-        form_->TrueSize->ClearOverlaysAction->trigger();
+        Tool().ClearOverlaysAction->trigger();
         QVERIFY(!tool.Reach());
         QVERIFY(Map().Layer("rhumb line").Lines.empty());
         QVERIFY(!tool.StatusLabel->isVisible());
