@@ -168,11 +168,11 @@ void TrueSizeTool::Escape() {
 }
 
 void TrueSizeTool::ShowPrompt(bool on) {
-    StatusLabel->setText(on ? QStringLiteral(
-                                  "True size: click the corners of a region, double-click or "
-                                  "press Enter to close it; Shift-drag outlines it freehand; Esc "
-                                  "cancels.")
-                            : QString());
+    StatusLabel->setText(
+        on ? QStringLiteral("True size: click the corners of a region, double-click or "
+                            "press Enter to close it; Shift-drag outlines it freehand; Esc "
+                            "cancels.")
+           : QString());
     StatusLabel->setVisible(on);
 }
 
