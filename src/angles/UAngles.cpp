@@ -338,6 +338,33 @@ std::string AngleToStr(long double value) {
            FormatNoDecimals(seconds, SecondsWidth) + ' ';
 }
 
+std::string AngleToPreciseStr(long double value) {
+    constexpr long double steps = 10000.0L;  // ten-thousandths of a second
+    const long double magnitude = std::fabs(value) * MinutesPerDegree * SecondsPerMinute * steps;
+    if (!std::isfinite(value) || std::fabs(value) >= 2147483647.0L) {
+        return AngleToStr(value);
+    }
+    const auto total = static_cast<long long>(std::llround(magnitude));
+    const long long perSecond = static_cast<long long>(steps);
+    if (total % perSecond == 0) {
+        return AngleToStr(value);
+    }
+    const long long perMinute = perSecond * 60;
+    const long long perDegree = perMinute * 60;
+    const long long degrees = total / perDegree;
+    const long long minutes = total % perDegree / perMinute;
+    const long long seconds = total % perMinute / perSecond;
+    std::string decimals = FormatInteger(total % perSecond + perSecond, 0).substr(1);
+    while (decimals.back() == '0') {
+        decimals.pop_back();
+    }
+    const bool negative = value < 0.0L;
+    const char lead = (negative && degrees == 0) ? '-' : ' ';
+    return lead + FormatInteger(negative && degrees != 0 ? -degrees : degrees, DegreesWidth) + ' ' +
+           FormatInteger(minutes, MinutesWidth) + ' ' + FormatInteger(seconds, SecondsWidth) + '.' +
+           decimals + ' ';
+}
+
 long double DegToRad(long double degrees) {
     return (degrees * Pi) / HalfTurnDegrees;
 }

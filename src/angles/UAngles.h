@@ -50,6 +50,13 @@ bool StrToAngle(const std::string& text, long double& target);
 // writes "   0  0  0 ".
 std::string AngleToStr(long double value);
 
+// `value` (degrees) as AngleToStr writes it when it is a whole number of seconds to within
+// 0.00005", so whole seconds are written exactly as AngleToStr writes them; otherwise the same
+// layout with the seconds carrying as many decimals as they have, up to 4 (3 mm on the ground),
+// trailing zeros dropped: "   24 31 15.6 ". StrToAngle reads such a text back to within
+// 0.00005". Values beyond the 32-bit range of degrees, infinities and NaN: AngleToStr's text.
+std::string AngleToPreciseStr(long double value);
+
 // Degrees to radians, (d * pi) / 180, and radians to degrees, (r / pi) * 180; pi is the long
 // double nearest to it. Any argument; exact inverses only to within rounding.
 long double DegToRad(long double degrees);

@@ -21,6 +21,11 @@ std::string LocationLineText(const std::string& name, long double latitude, long
     return name + "; " + LocationAnglesText(latitude, longitude);
 }
 
+std::string PreciseLocationLineText(const std::string& name, long double latitude,
+                                    long double longitude) {
+    return name + "; " + AngleToPreciseStr(latitude) + "; " + AngleToPreciseStr(longitude);
+}
+
 std::string LocationAnglesText(long double latitude, long double longitude) {
     return AngleToStr(latitude) + "; " + AngleToStr(longitude);
 }

@@ -9,6 +9,10 @@
 // Latitude comes first in the line although the record keeps longitude first.
 std::string LocationLineText(const std::string& name, long double latitude, long double longitude);
 
+// The same with AngleToPreciseStr: a scale point's box, whose angles keep fractions of a second.
+std::string PreciseLocationLineText(const std::string& name, long double latitude,
+                                    long double longitude);
+
 // The part of that line after the name and "; ": AngleToStr(latitude) "; " AngleToStr(longitude).
 std::string LocationAnglesText(long double latitude, long double longitude);
 

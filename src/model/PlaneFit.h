@@ -58,6 +58,7 @@ struct FitPoint {
     long double Longitude = 0;
     long double X = 0;
     long double Y = 0;
+    bool operator==(const FitPoint&) const = default;
 };
 
 // The fit of `transform` in `projection` through `points`, or the reason there is none (too few
