@@ -369,7 +369,7 @@ void MapDocument::ReplayStoredClicks() {
         if (!ScaleTextEdited[i]) {
             // Fractions of a second stay in the box, so the next save writes them back.
             *boxes[i] = LocationLineText(point.LocName, point.Latitude, point.Longitude,
-                                        AngleForm::Precise);
+                                         AngleForm::Precise);
         }
         // The label always shows this map's stored position, never the previous map's, so the
         // next save writes back what the section held.

@@ -29,6 +29,7 @@ std::size_t PointsNeeded(FitTransform transform);
 struct PlanePoint {
     long double X = 0;
     long double Y = 0;
+    bool operator==(const PlanePoint&) const = default;
 };
 
 // pixel = PixelCentre + M (plane - PlaneCentre); plane coordinates in the projection's degrees.
