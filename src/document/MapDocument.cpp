@@ -928,6 +928,19 @@ void MapDocument::RemoveControlPoint(std::size_t index) {
     });
 }
 
+void MapDocument::ReplaceControls(const std::vector<FitPoint>& points, FitTransform transform,
+                                  MapProjection projection) {
+    ChangeControls([&] {
+        const ListHistory::ControlState now{points, transform, projection};
+        const bool changed = !(now == Controls()) || !unreadControls_.empty();
+        ControlPoints = points;
+        unreadControls_.clear();
+        Transform = transform;
+        Projection = projection;
+        return changed;
+    });
+}
+
 void MapDocument::SetTransform(FitTransform transform) {
     ChangeControls([&] {
         const bool changed = transform != Transform;

@@ -183,6 +183,9 @@ class MapDocument {
     void AddControlPoint(const FitPoint& point);
     void MoveControlPoint(std::size_t index, long double x, long double y);
     void RemoveControlPoint(std::size_t index);
+    // Replaces every control point and the fit's choices at once (quillmap-tool calibrate).
+    void ReplaceControls(const std::vector<FitPoint>& points, FitTransform transform,
+                         MapProjection projection);
     // Fits the same points with another transform or in another projection.
     void SetTransform(FitTransform transform);
     void SetProjection(MapProjection projection);
