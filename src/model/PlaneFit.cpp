@@ -15,16 +15,9 @@ constexpr long double kClearlyBetter = 2.0L;
 // Above this corrected RMS (pixels) no projection is said to fit.
 constexpr long double kFitsWell = 3.0L;
 
+// The transform's name in messages: its key, but "axis-aligned" for the axis.
 std::string TransformName(FitTransform transform) {
-    switch (transform) {
-        case FitTransform::Conformal:
-            return "conformal";
-        case FitTransform::Affine:
-            return "affine";
-        case FitTransform::Axis:
-            break;
-    }
-    return "axis-aligned";
+    return transform == FitTransform::Axis ? "axis-aligned" : TransformKey(transform);
 }
 
 // Sums over the centred coordinates: x, y plane; u, v pixels.
