@@ -391,3 +391,29 @@ TEST_F(CalibrationFlow, ClickReadoutIsWhatAClickAdds) {
 }
 
 }  // namespace
+
+namespace {
+// After a Rescale the first scale point's save writes point 2's cleared label as 0, 0; a second
+// click on point 2's old pixel must store it again, or the map comes back uncalibrated.
+TEST_F(CalibrationFlow, RecalibratingWithPointTwoOnItsOldPixelKeepsItStored) {
+    screen.loadable.insert(folder.Folder() + "USA.bmp");
+    core.LoadMap(folder.Folder() + "USA.bmp");
+    core.ScaleLoc1Text = "Cape Alava, WA; 48 10 N; 124 44 W";
+    core.ScaleLoc2Text = "Ballast Key, FL; 24 31 15 N; 81 57 49 W";
+    core.ParseAllLocations();
+    core.Image1Click(40, 60);
+    core.Image1Click(600, 580);
+    core.RescaleBtnClick();
+    core.Image1Click(45, 65);    // point 1 moves
+    core.Image1Click(600, 580);  // point 2 where it was
+    ASSERT_TRUE(core.Calibrated());
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("Y2=580\r\nX2=600\r\n"), std::string::npos) << ini;
+    FakeScreen again;
+    again.loadable.insert(folder.Folder() + "USA.bmp");
+    MainWindowCore restarted(again, folder.Folder());
+    restarted.DecimalSeparator = [] { return '.'; };
+    restarted.LoadMap(folder.Folder() + "USA.bmp");
+    EXPECT_TRUE(restarted.Calibrated());
+}
+}  // namespace
