@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "exchange/Georeference.h"
+#include "gis/GeoTiffTags.h"
 #include "platform/Messages.h"
 #include "ui/CoreText.h"
 #include "ui/MapCanvas.h"
@@ -28,10 +29,17 @@ std::string CornerLine(const GeoreferencedCorner& corner) {
     return text;
 }
 
-// Asks which system a world file without one is in; true for EPSG:3857.
-bool UserConfirmsWebMercator(TForm1& form, const std::string& worldFile) {
+// Where a georeference was found, for its messages: "The world file Scan.pgw" or "The GeoTIFF
+// tags of Scan.tif", and the file it names for the status bar.
+struct GeoreferenceSource {
+    std::string Phrase;
+    std::string File;
+};
+
+// Asks which system a georeference without one is in; true for EPSG:3857.
+bool UserConfirmsWebMercator(TForm1& form, const GeoreferenceSource& source) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Quillmap"),
-                    FromCore("The world file " + FileName(worldFile) +
+                    FromCore(source.Phrase +
                              " does not say which coordinate system its numbers are in. Which "
                              "one is it?"),
                     QMessageBox::NoButton, &form);
@@ -41,7 +49,7 @@ bool UserConfirmsWebMercator(TForm1& form, const std::string& worldFile) {
     box.exec();
     if (box.clickedButton() == degrees) {
         ShowMessage(
-            "Maps in EPSG:4326 cannot be calibrated from their world file yet; the map "
+            "Maps in EPSG:4326 cannot be calibrated from their georeference yet; the map "
             "opens uncalibrated.");
     }
     return box.clickedButton() == mercator;
@@ -61,9 +69,45 @@ void RecordCorners(TForm1& form, const std::array<GeoreferencedCorner, 2>& corne
     core.RecordScalePoint(corners[1].PixelX, corners[1].PixelY);
 }
 
+// Calibrates from one georeference: its mapping of program pixels and its coordinate system.
+void CalibrateFrom(TForm1& form, const std::string& path, const GeoreferenceSource& source,
+                   const WorldFileParameters& parameters, const GeoreferenceCrs& crs) {
+    if (crs.What == GeoreferenceCrs::Kind::Other) {
+        ShowMessage("The georeference of " + FileName(path) + " is in " + crs.Name +
+                    ", from which a map cannot be calibrated; the map opens uncalibrated.");
+        return;
+    }
+    if (crs.What == GeoreferenceCrs::Kind::None && !UserConfirmsWebMercator(form, source)) {
+        return;
+    }
+    const QImage& bitmap = form.Image1->Bitmap();
+    const auto corners = WebMercatorCorners(parameters, bitmap.width(), bitmap.height());
+    if (!corners) {
+        ShowMessage(source.Phrase +
+                    " turns or shears the map, which cannot be calibrated from yet; the map opens "
+                    "uncalibrated.");
+        return;
+    }
+    RecordCorners(form, *corners);
+    form.StatusBar->showMessage(FromCore("Calibrated from " + source.File + " (EPSG:3857)"));
+}
+
 }  // namespace
 
 void CalibrateFromGeoreference(TForm1& form, const std::string& path) {
+    // A GeoTIFF's own tags come first, as GIS tools take them before a world file beside it.
+    if (const std::optional<GeoTiffGeoreference> tags = ReadGeoTiffGeoreference(path)) {
+        const GeoreferenceSource source{"The GeoTIFF tags of " + FileName(path),
+                                        "the GeoTIFF tags of " + FileName(path)};
+        if (!tags->Transform) {
+            ShowMessage(source.Phrase + " hold " + tags->Problem +
+                        ", from which a map cannot be calibrated yet; the map opens "
+                        "uncalibrated.");
+            return;
+        }
+        CalibrateFrom(form, path, source, *tags->Transform, tags->Crs);
+        return;
+    }
     const std::optional<std::string> worldFile = FindWorldFile(path);
     if (!worldFile) {
         return;
@@ -76,24 +120,6 @@ void CalibrateFromGeoreference(TForm1& form, const std::string& path) {
                     " does not hold six numbers; the map opens uncalibrated.");
         return;
     }
-    const GeoreferenceCrs crs = ReadGeoreferenceCrs(path);
-    if (crs.What == GeoreferenceCrs::Kind::Other) {
-        ShowMessage("The georeference of " + FileName(path) + " is in " + crs.Name +
-                    ", from which a map cannot be calibrated; the map opens uncalibrated.");
-        return;
-    }
-    if (crs.What == GeoreferenceCrs::Kind::None && !UserConfirmsWebMercator(form, *worldFile)) {
-        return;
-    }
-    const QImage& bitmap = form.Image1->Bitmap();
-    const auto corners = WebMercatorCorners(*parameters, bitmap.width(), bitmap.height());
-    if (!corners) {
-        ShowMessage("The world file " + FileName(*worldFile) +
-                    " turns or shears the map, which cannot be calibrated from yet; the map opens "
-                    "uncalibrated.");
-        return;
-    }
-    RecordCorners(form, *corners);
-    form.StatusBar->showMessage(
-        FromCore("Calibrated from " + FileName(*worldFile) + " (EPSG:3857)"));
+    CalibrateFrom(form, path, {"The world file " + FileName(*worldFile), FileName(*worldFile)},
+                  *parameters, ReadGeoreferenceCrs(path));
 }

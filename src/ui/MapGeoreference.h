@@ -1,10 +1,11 @@
 #pragma once
 // A map opened without a section of its own takes its calibration from the georeference that
-// comes with it (exchange/Georeference.h): a world file in EPSG:3857 without rotation becomes the
-// two scale points "North-west corner" and "South-east corner", recorded and saved like any
-// others, and the status bar says where they came from. A world file without a coordinate
-// system is used only after the user confirms EPSG:3857; any other system is named in a message
-// and the map stays uncalibrated.
+// comes with it: a GeoTIFF's own tags (gis/GeoTiffTags.h), else a world file beside it
+// (exchange/Georeference.h). One in EPSG:3857 without rotation becomes the two scale points
+// "North-west corner" and "South-east corner", recorded and saved like any others, and the
+// status bar says where they came from. A georeference without a coordinate system is used only
+// after the user confirms EPSG:3857; any other system is named in a message and the map stays
+// uncalibrated.
 
 #include <string>
 
