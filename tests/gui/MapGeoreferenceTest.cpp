@@ -6,6 +6,8 @@
 
 #include "angles/UAngles.h"
 #include "exchange/WorldFile.h"
+#include "gis/BmpRaster.h"
+#include "gis/GeoTiff.h"
 #include "gui/WindowTestSupport.h"
 #include "ui/CoreText.h"
 #include "ui/MapOpener.h"
@@ -49,6 +51,35 @@ class MapGeoreferenceTest : public WindowTest {
                  qPrintable(QString::number(static_cast<double>(readout->Longitude), 'g', 17)));
         QVERIFY2(std::fabs(static_cast<double>(readout->Latitude - latitude)) < 1e-9,
                  qPrintable(QString::number(static_cast<double>(readout->Latitude), 'g', 17)));
+    }
+
+    // The calibration of the window now against `before`: every place of a grid over the map
+    // and beyond it lies at the same program coordinates in both, to 1e-6 pixel.
+    void SameCalibrationAs(const ScaleReference& before) {
+        QVERIFY(!form_->Core.Scaling);
+        const ScaleReference after = form_->Core.Reference();
+        for (long double latitude = 10; latitude <= 70; latitude += 7.5L) {
+            for (long double longitude = -140; longitude <= -50; longitude += 9) {
+                const BitmapPoint a = AnglesToPoint(latitude, longitude, before);
+                const BitmapPoint b = AnglesToPoint(latitude, longitude, after);
+                QVERIFY2(std::fabs(static_cast<double>(a.X - b.X)) < 1e-6 &&
+                             std::fabs(static_cast<double>(a.Y - b.Y)) < 1e-6,
+                         qPrintable(QStringLiteral("at %1, %2: %3 %4 against %5 %6")
+                                        .arg(double(latitude))
+                                        .arg(double(longitude))
+                                        .arg(double(b.X), 0, 'g', 17)
+                                        .arg(double(b.Y), 0, 'g', 17)
+                                        .arg(double(a.X), 0, 'g', 17)
+                                        .arg(double(a.Y), 0, 'g', 17)));
+            }
+        }
+    }
+
+    // The calibrated window's map as a GeoTIFF in `crs`, written by the program's own export.
+    void WriteOwnGeoTiff(const QString& name, const MapCrs& crs) {
+        const RasterImage raster = ReadBmpFile(ToPath(folder_->Path("USA.bmp")));
+        WriteGeoTiff(ToPath(folder_->Path(name)), raster, crs,
+                     TransformOf(form_->Core.Reference()));
     }
 
   private slots:
@@ -124,6 +155,49 @@ class MapGeoreferenceTest : public WindowTest {
         Open();
         QVERIFY2(question.contains("Scan.pgw"), qPrintable(question));
         QCOMPARE(!form_->Core.Scaling, calibrated);
+    }
+
+    // The program's own exports, opened as a copy without a section, give back the calibration
+    // they were written from.
+    void ownWorldFileExportReadsBackToTheSameCalibration() {
+        const ScaleReference before = form_->Core.Reference();
+        QVERIFY(QFile::copy(folder_->Path("USA.bmp"), folder_->Path("Scan.bmp")));
+        ExportWorldFile(before, ToPath(folder_->Path("Scan.bmp")), ToPath(folder_->Path("")));
+        form_->Opener->Open(ToPath(folder_->Path("Scan.bmp")));
+        QVERIFY(messages_->messages.empty());
+        QCOMPARE(form_->Core.MapName, std::string("Scan.bmp"));
+        SameCalibrationAs(before);
+    }
+
+    void ownGeoTiffExportReadsBackToTheSameCalibration() {
+        const ScaleReference before = form_->Core.Reference();
+        WriteOwnGeoTiff("Scan.tif", MapCrs{});
+        form_->Opener->Open(ToPath(folder_->Path("Scan.tif")));
+        QVERIFY(messages_->messages.empty());
+        QCOMPARE(form_->Core.MapName, std::string("Scan.tif"));
+        QVERIFY(form_->StatusBar->currentMessage().contains("GeoTIFF tags of Scan.tif"));
+        SameCalibrationAs(before);
+    }
+
+    // A GeoTIFF's own tags come before a world file beside it.
+    void geoTiffTagsComeBeforeAWorldFile() {
+        const ScaleReference before = form_->Core.Reference();
+        WriteOwnGeoTiff("Scan.tif", MapCrs{});
+        WriteFile(folder_->Path("Scan.tfw"), QByteArray::fromStdString(WorldFileText(Scan)));
+        form_->Opener->Open(ToPath(folder_->Path("Scan.tif")));
+        SameCalibrationAs(before);
+    }
+
+    void aGeoTiffInAnotherSystemIsNamedAndStaysUncalibrated() {
+        WriteOwnGeoTiff("Utm.tif", MapCrs{32633, "WGS 84 / UTM zone 33N"});
+        form_->Opener->Open(ToPath(folder_->Path("Utm.tif")));
+        QCOMPARE(messages_->messages.size(), std::size_t(1));
+        QVERIFY2(messages_->messages.front().find("WGS 84 / UTM zone 33N (EPSG:32633)") !=
+                     std::string::npos,
+                 messages_->messages.front().c_str());
+        QCOMPARE(form_->Core.MapName, std::string("Utm.tif"));
+        QVERIFY(form_->Core.Scaling);
+        QVERIFY(!folder_->Settings().contains("[Utm.tif]"));
     }
 
     void aMapWithASectionKeepsItsOwnCalibration() {
