@@ -133,6 +133,11 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
     const std::string& settingsFile = settings.File;
     const std::string path = IsBitmapPath(map) ? map : BitmapOfSection(settings, map);
     const std::string section = FileNameOf(path);
+    try {
+        IniFile(settingsFile).Check();  // a missing file passes: import creates it
+    } catch (const NotASettingsFile& error) {
+        throw UnusableMap(error.what());
+    }
     if (!IniFile(settingsFile).Read().SectionExists(section)) {
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {

@@ -9,6 +9,7 @@
 #include "angles/UAngles.h"
 #include "model/Calibration.h"
 #include "model/LocationLine.h"
+#include "model/PlaceCheck.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
@@ -647,6 +648,22 @@ void MapDocument::ScaleChange() {
     // The box's text is saved as it stands: the user's last action wins over a reload.
     const std::array<std::string, 2> typed{ScaleLoc1Text, ScaleLoc2Text};
     const std::array<bool, 2> edited = ScaleTextEdited;
+    for (std::size_t i = 0; i < 2; ++i) {
+        // A latitude the user typed must exist; one read from the file is saved back as it is.
+        TDefinedloc typedPoint;
+        // A text that does not read gets its messages from the save, once.
+        MessageHandler quiet = SetMessageHandler([](const std::string&) {});
+        const bool read = edited[i] && ::ParseLocation(typed[i], typedPoint, true);
+        SetMessageHandler(std::move(quiet));
+        if (read) {
+            if (const std::string problem = LatitudeProblem(typedPoint.Latitude);
+                !problem.empty()) {
+                ShowMessage("Scale point " + std::to_string(i + 1) + ": " + AsSentence(problem) +
+                            " Nothing was saved.");
+                return;
+            }
+        }
+    }
     Transact([&] {
         if (edited[0]) {
             ScaleLoc1Text = typed[0];

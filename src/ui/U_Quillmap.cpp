@@ -151,9 +151,6 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
 
 TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     : QMainWindow(parent), Core(*this, places) {
-    // The map that activation loads is read and decoded meanwhile, while the window is built
-    // and first painted.
-    MapCanvas::ReadAhead map = MapCanvas::StartReadAhead(DefaultMapPath(Core.Places, Core.MapName));
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -165,7 +162,6 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     setCentralWidget(ClientArea);
     listModel_ = std::make_unique<LocationListModel>(Core.List);
     CreatePages();
-    Image1->UseReadAhead(std::move(map));
     CreateCreditLine();
     CreateMenus();
     CreateStatusBar();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,7 @@ class ToolContract : public ::testing::Test {
         folder.Write("bad.csv", "name,latitude,longitude\nA,40,-100\nB,forty,-90\n");
         std::filesystem::create_directory(folder.Path() / "sub");
         std::filesystem::create_symlink(folder.Path() / "loop", folder.Path() / "loop");
+        mkfifo(folder.File("fifo.ini").c_str(), 0600);
     }
 
     // The forward result of the window's click mapping, as convert writes it.
@@ -420,13 +422,25 @@ TEST_F(ToolContract, Table) {
          "",
          2,
          "",
-         {"the settings file {dir}sub is a folder, not a file"}},
+         {"{dir}sub is a folder, not a settings file"}},
         {"convert, settings file is a folder",
          {"convert", s, "{dir}sub", "Worked.bmp"},
          "",
          2,
          "",
-         {"the settings file {dir}sub is a folder, not a file"}},
+         {"{dir}sub is a folder, not a settings file"}},
+        {"list, settings file is a FIFO: said at once, never waited on",
+         {"list", s, "{dir}fifo.ini"},
+         "",
+         2,
+         "",
+         {"{dir}fifo.ini is a FIFO, not a settings file"}},
+        {"import, settings file is a FIFO",
+         {"import", s, "{dir}fifo.ini", "Worked.bmp", "{dir}good.csv"},
+         "",
+         2,
+         "",
+         {"fifo.ini is a FIFO"}},
         {"list, settings file in a loop of links",
          {"list", s, "{dir}loop"},
          "",
