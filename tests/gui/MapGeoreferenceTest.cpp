@@ -39,7 +39,7 @@ class MapGeoreferenceTest : public WindowTest {
         }
     }
 
-    void Open() { form_->Opener->Open(ToPath(folder_->Path("Scan.png"))); }
+    void Open() { OpenMap(*form_, folder_->Path("Scan.png")); }
 
     // What a click on program pixel (x, y) gives agrees with the world file there.
     void ClicksAgreeWithTheWorldFile(int x, int y) {
@@ -163,7 +163,7 @@ class MapGeoreferenceTest : public WindowTest {
         const ScaleReference before = form_->Core.Reference();
         QVERIFY(QFile::copy(folder_->Path("USA.bmp"), folder_->Path("Scan.bmp")));
         ExportWorldFile(before, ToPath(folder_->Path("Scan.bmp")), ToPath(folder_->Path("")));
-        form_->Opener->Open(ToPath(folder_->Path("Scan.bmp")));
+        OpenMap(*form_, folder_->Path("Scan.bmp"));
         QVERIFY(messages_->messages.empty());
         QCOMPARE(form_->Core.MapName, std::string("Scan.bmp"));
         SameCalibrationAs(before);
@@ -172,7 +172,7 @@ class MapGeoreferenceTest : public WindowTest {
     void ownGeoTiffExportReadsBackToTheSameCalibration() {
         const ScaleReference before = form_->Core.Reference();
         WriteOwnGeoTiff("Scan.tif", MapCrs{});
-        form_->Opener->Open(ToPath(folder_->Path("Scan.tif")));
+        OpenMap(*form_, folder_->Path("Scan.tif"));
         QVERIFY(messages_->messages.empty());
         QCOMPARE(form_->Core.MapName, std::string("Scan.tif"));
         QVERIFY(form_->StatusBar->currentMessage().contains("GeoTIFF tags of Scan.tif"));
@@ -184,13 +184,13 @@ class MapGeoreferenceTest : public WindowTest {
         const ScaleReference before = form_->Core.Reference();
         WriteOwnGeoTiff("Scan.tif", MapCrs{});
         WriteFile(folder_->Path("Scan.tfw"), QByteArray::fromStdString(WorldFileText(Scan)));
-        form_->Opener->Open(ToPath(folder_->Path("Scan.tif")));
+        OpenMap(*form_, folder_->Path("Scan.tif"));
         SameCalibrationAs(before);
     }
 
     void aGeoTiffInAnotherSystemIsNamedAndStaysUncalibrated() {
         WriteOwnGeoTiff("Utm.tif", MapCrs{32633, "WGS 84 / UTM zone 33N"});
-        form_->Opener->Open(ToPath(folder_->Path("Utm.tif")));
+        OpenMap(*form_, folder_->Path("Utm.tif"));
         QCOMPARE(messages_->messages.size(), std::size_t(1));
         QVERIFY2(messages_->messages.front().find("WGS 84 / UTM zone 33N (EPSG:32633)") !=
                      std::string::npos,

@@ -23,6 +23,8 @@
 
 #include "gui/Focus.h"
 #include "support/MessageRecorder.h"
+#include "ui/CoreText.h"
+#include "ui/MapOpener.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
 
@@ -170,6 +172,19 @@ inline void StartWindow(TForm1& form) {
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE(form.Core.MarkX, -1);
+}
+
+// Waits until no map of the window is being decoded: the pending load has ended, with the map
+// open or its error shown, and whatever box that showed has been answered.
+inline void WaitForMapLoad(const TForm1& form) {
+    QTRY_VERIFY_WITH_TIMEOUT(!form.Opener->Pending(), 20000);
+}
+
+// Opens `path` as the desktop does (File > Recent Maps, a drop, a file argument) and waits
+// until the load has ended.
+inline void OpenMap(TForm1& form, const QString& path) {
+    form.Opener->Open(ToPath(path));
+    WaitForMapLoad(form);
 }
 
 // A started window with its entry dialog on USA.bmp (written if missing), which
