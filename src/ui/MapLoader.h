@@ -37,6 +37,8 @@ class MapLoader : public QObject {
     void Cancel();
 
     bool Pending() const { return current_ != nullptr; }
+    // Workers still running, the pending one and cancelled ones not yet ended.
+    std::size_t Running() const { return jobs_.size(); }
     const std::string& PendingPath() const;
     // The share of the pending file read so far, 0 to 1 (0 when nothing is pending).
     double Progress() const;
