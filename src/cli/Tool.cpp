@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "exchange/PlaceImport.h"
+#include "exchange/PlaceValues.h"
 #include "model/PlaceCheck.h"
 #include "platform/Format.h"
 #include "platform/ImageSize.h"
@@ -183,9 +184,10 @@ bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std:
               "\" is not \"LAT;LON\": the \";\" is missing";
         return false;
     }
-    // A further ";" stays in the longitude text, which then does not read.
-    if (!ReadAngle(text.substr(0, semicolon), "latitude", place.Latitude, why) ||
-        !ReadAngle(text.substr(semicolon + 1), "longitude", place.Longitude, why)) {
+    // A further ";" stays in the longitude text, which then does not read. The texts are parted
+    // by ";", so a "," in a plain number is its decimal mark, as in a ";"-separated file.
+    if (!ReadCoordinate(text.substr(0, semicolon), "latitude", true, place.Latitude, why) ||
+        !ReadCoordinate(text.substr(semicolon + 1), "longitude", true, place.Longitude, why)) {
         why = std::string("the ") + which + " place: " + why;
         return false;
     }

@@ -283,7 +283,8 @@ void MapDocument::AddLocations(const std::vector<TDefinedloc>& places) {
         const std::size_t first = List.Count();
         for (const TDefinedloc& place : places) {
             const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
-            AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
+            AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X,
+                           AngleForm::Precise);
         }
         History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
         // One save for the whole list: an import of many places is one change of the file.
@@ -292,8 +293,9 @@ void MapDocument::AddLocations(const std::vector<TDefinedloc>& places) {
 }
 
 void MapDocument::AppendLocation(const std::string& name, long double latitude,
-                                 long double longitude, std::int32_t y, std::int32_t x) {
-    List.Append(LocationLineText(name, latitude, longitude),
+                                 long double longitude, std::int32_t y, std::int32_t x,
+                                 AngleForm form) {
+    List.Append(LocationLineText(name, latitude, longitude, form),
                 PlaceRecord(name, latitude, longitude, y, x));
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
@@ -619,7 +621,7 @@ void MapDocument::DeleteSelected() {
 }
 
 void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
-                                  long double longitude) {
+                                  long double longitude, AngleForm form) {
     const int selectedBefore = List.Selected();
     if (selectedBefore < 0) {
         return;
@@ -635,7 +637,7 @@ void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
         const PixelPosition pixel = TypedLocationPixel(latitude, longitude);
         std::vector<ListHistory::SavedLine> before{ListHistory::Save(List, index)};
         List.Remove(index);
-        List.Insert(index, LocationLineText(name, latitude, longitude),
+        List.Insert(index, LocationLineText(name, latitude, longitude, form),
                     PlaceRecord(name, latitude, longitude, pixel.Y, pixel.X));
         List.Select(selected);
         History.Record(List, index, std::move(before), 1, selected);

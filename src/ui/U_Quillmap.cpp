@@ -659,11 +659,25 @@ void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // The first activation, with or without a window manager, starts the program proper.
     // Later activations (after a dialog, or back from another application) do not repeat it.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
-        activated_ = true;
-        // Queued, so that the activation has finished before the map load may open a box.
-        QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        StartOnce();
     }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager the activation the window asks for does not always come; a
+    // window that is shown starts all the same, once its showing has been taken in.
+    QMetaObject::invokeMethod(this, &TForm1::StartOnce, Qt::QueuedConnection);
+}
+
+void TForm1::StartOnce() {
+    if (activated_ || !isVisible()) {
+        return;
+    }
+    activated_ = true;
+    // Queued, so that the activation has finished before the map load may open a box.
+    QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);
 }
 
 void TForm1::FormActivate() {
@@ -831,6 +845,7 @@ void TForm1::SetDialogFields(const LocationEntry& fields) {
         AddLocDlg->Latitude = fields.Latitude;
         AddLocDlg->Longitude = fields.Longitude;
         AddLocDlg->ShowBlank = fields.Blank;
+        AddLocDlg->ShowPrecise = fields.Precise;
     }
 }
 
