@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 
+#include "ResidentMemory.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapOpener.h"
 #include "ui/U_Quillmap.h"
@@ -51,26 +52,10 @@ Folder& Scratch() {
     return folder;
 }
 
-// The process's resident memory now ("VmRSS:"), or its peak since ResetPeak ("VmHWM:"), bytes.
-double Resident(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stod(line.substr(std::strlen(field))) * 1024;
-        }
-    }
-    return 0;
-}
-
-void ResetPeak() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // Memory freed before a measurement goes back to the system, so that it does not hide a peak.
 double SettledResident() {
     malloc_trim(0);
-    return Resident("VmRSS:");
+    return ResidentBytes("VmRSS:");
 }
 
 // A scan-like map: white paper, a graticule every 500 pixels, coloured coast-like bands.
@@ -178,12 +163,12 @@ void BM_OpenInWindow(benchmark::State& state) {
         state.PauseTiming();
         OpenInWindow(form, SmallMap());
         const double before = SettledResident();
-        ResetPeak();
+        ResetPeakResident();
         state.ResumeTiming();
         OpenInWindow(form, path);
         state.PauseTiming();
-        peak = std::max(peak, Resident("VmHWM:") - before);
-        kept = Resident("VmRSS:") - before;
+        peak = std::max(peak, ResidentBytes("VmHWM:") - before);
+        kept = ResidentBytes("VmRSS:") - before;
         if (form.Image1->Bitmap().width() != MapWidth || form.Core.Scaling) {
             state.SkipWithError("the map did not open calibrated");
             break;
@@ -203,12 +188,12 @@ void BM_BareImageReader(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const double before = SettledResident();
-        ResetPeak();
+        ResetPeakResident();
         state.ResumeTiming();
         QImageReader reader(QString::fromStdString(path));
         QImage image = reader.read();
         state.PauseTiming();
-        peak = std::max(peak, Resident("VmHWM:") - before);
+        peak = std::max(peak, ResidentBytes("VmHWM:") - before);
         if (image.width() != MapWidth) {
             state.SkipWithError("the bare reader failed");
             break;

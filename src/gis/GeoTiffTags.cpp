@@ -75,8 +75,8 @@ void ReadTransform(const std::vector<double>& matrix, const std::vector<double>&
         const long double i = tiepoints[0], j = tiepoints[1];
         const long double x = tiepoints[3], y = tiepoints[4];
         const long double sx = scale[0], sy = scale[1];
-        result.Transform = WorldFileParameters{sx, 0, 0, -sy, x + (offset - i) * sx,
-                                               y - (offset - j) * sy};
+        result.Transform =
+            WorldFileParameters{sx, 0, 0, -sy, x + (offset - i) * sx, y - (offset - j) * sy};
     } else if (tiepoints.size() >= 12) {
         result.Problem = "control points without a transform";
     } else {
@@ -139,8 +139,8 @@ std::optional<GeoTiffGeoreference> ReadGeoTiffGeoreference(const std::string& pa
     if (keys) {
         offset = ShortKey(keys.get(), GTRasterTypeGeoKey) == RasterPixelIsPoint ? 0.0L : 0.5L;
         const bool geographic = ShortKey(keys.get(), GTModelTypeGeoKey) == ModelTypeGeographic;
-        const int epsg = ShortKey(keys.get(), geographic ? GeographicTypeGeoKey
-                                                         : ProjectedCSTypeGeoKey);
+        const int epsg =
+            ShortKey(keys.get(), geographic ? GeographicTypeGeoKey : ProjectedCSTypeGeoKey);
         std::string citation =
             TextKey(keys.get(), geographic ? GeogCitationGeoKey : PCSCitationGeoKey);
         citation = citation.empty() ? TextKey(keys.get(), GTCitationGeoKey) : citation;

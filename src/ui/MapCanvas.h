@@ -69,8 +69,8 @@ class MapCanvas : public QWidget {
         QString absolutePath;
         std::string error;
     };
-    // Decodes a checked file from `device` (the file, opened here unless it is open); any thread. Between
-    // its steps it asks `cancelled` and gives up with an empty map once that says so.
+    // Decodes a checked file from `device` (the file, opened here unless it is open); any thread.
+    // Between its steps it asks `cancelled` and gives up with an empty map once that says so.
     static DecodedMap DecodeMapFile(const MapFileCheck& check, QIODevice& device,
                                     const std::function<bool()>& cancelled = {});
     // The next LoadBitmap of `path` shows `map` instead of reading the file again; an empty
@@ -131,7 +131,6 @@ class MapCanvas : public QWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
-
     void SetTransform(const ViewTransform& view);
     void LayOutScrollBars();
     void PlaceTextBox();

@@ -38,11 +38,11 @@ struct GeoreferenceSource {
 
 // Asks which system a georeference without one is in; true for EPSG:3857.
 bool UserConfirmsWebMercator(TForm1& form, const GeoreferenceSource& source) {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quillmap"),
-                    FromCore(source.Phrase +
-                             " does not say which coordinate system its numbers are in. Which "
-                             "one is it?"),
-                    QMessageBox::NoButton, &form);
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Quillmap"),
+        FromCore(source.Phrase + " does not say which coordinate system its numbers are in. Which "
+                                 "one is it?"),
+        QMessageBox::NoButton, &form);
     QPushButton* mercator = box.addButton(QStringLiteral("EPSG:3857"), QMessageBox::AcceptRole);
     QPushButton* degrees = box.addButton(QStringLiteral("EPSG:4326"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Neither"), QMessageBox::RejectRole);

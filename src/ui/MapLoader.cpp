@@ -58,8 +58,8 @@ double MapLoader::Progress() const {
     if (current_ == nullptr || current_->size <= 0) {
         return 0;
     }
-    return std::min(1.0, static_cast<double>(current_->bytesRead.load()) /
-                             static_cast<double>(current_->size));
+    return std::min(
+        1.0, static_cast<double>(current_->bytesRead.load()) / static_cast<double>(current_->size));
 }
 
 void MapLoader::Cancel() {
@@ -110,6 +110,7 @@ void MapLoader::Deliver(Job* job, MapCanvas::DecodedMap map) {
 void MapLoader::Reap(Job* job) {
     // Its result is posted, so the worker is ending: the join is no wait.
     job->worker.join();
-    jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(),
-                             [job](const std::unique_ptr<Job>& held) { return held.get() == job; }));
+    jobs_.erase(std::find_if(jobs_.begin(), jobs_.end(), [job](const std::unique_ptr<Job>& held) {
+        return held.get() == job;
+    }));
 }

@@ -9,8 +9,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSettings>
-#include <QStatusBar>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QUrl>
 #include <filesystem>
 #include <stdexcept>
@@ -52,9 +52,9 @@ MapOpener::MapOpener(TForm1& form, QString configFile)
     FillRecentMapsMenu();
     form.setAcceptDrops(true);
     form.installEventFilter(this);
-    loader_ = new MapLoader(
-        [this](const std::string& path, MapCanvas::DecodedMap map) { Finish(path, std::move(map)); },
-        this);
+    loader_ = new MapLoader([this](const std::string& path,
+                                   MapCanvas::DecodedMap map) { Finish(path, std::move(map)); },
+                            this);
     progress_ = new QProgressBar;
     progress_->setObjectName(QStringLiteral("MapLoadProgress"));
     progress_->setRange(0, 100);
@@ -127,9 +127,8 @@ void MapOpener::ShowProgress() {
     if (pendingSince_.elapsed() < ProgressDelayMs) {
         return;
     }
-    const QString name = QFileInfo(QFile::decodeName(
-                                       QByteArray::fromStdString(loader_->PendingPath())))
-                             .fileName();
+    const QString name =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(loader_->PendingPath()))).fileName();
     form_.StatusBar->showMessage(QStringLiteral("Opening %1\u2026").arg(name));
     progress_->setValue(static_cast<int>(loader_->Progress() * 100));
     progress_->show();

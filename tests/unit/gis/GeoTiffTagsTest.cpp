@@ -82,7 +82,13 @@ struct TransformCase {
 const TransformCase TransformCases[] = {
     // PixelIsArea: raster (0, 0) is the corner, program (0, 0) half a pixel inside it.
     {"area_tiepoint_at_corner",
-     {{0, 0, 0, 500000, 4000000, 0}, {30, 30, 0}, {}, RasterPixelIsArea, ModelTypeProjected, 3857, ""},
+     {{0, 0, 0, 500000, 4000000, 0},
+      {30, 30, 0},
+      {},
+      RasterPixelIsArea,
+      ModelTypeProjected,
+      3857,
+      ""},
      {30, 0, 0, -30, 500015, 3999985}},
     // No raster type key: PixelIsArea, as the format defines.
     {"no_raster_type_is_area",
@@ -90,21 +96,42 @@ const TransformCase TransformCases[] = {
      {30, 0, 0, -30, 500015, 3999985}},
     // PixelIsPoint: raster (0, 0) is the centre of the top-left pixel, program (0, 0).
     {"point_tiepoint",
-     {{0, 0, 0, 500000, 4000000, 0}, {30, 30, 0}, {}, RasterPixelIsPoint, ModelTypeProjected, 3857, ""},
+     {{0, 0, 0, 500000, 4000000, 0},
+      {30, 30, 0},
+      {},
+      RasterPixelIsPoint,
+      ModelTypeProjected,
+      3857,
+      ""},
      {30, 0, 0, -30, 500000, 4000000}},
     // A tiepoint inside the raster: raster (10, 20) at the model point.
     {"area_tiepoint_inside",
-     {{10, 20, 0, 500000, 4000000, 0}, {30, 30, 0}, {}, RasterPixelIsArea, ModelTypeProjected,
-      3857, ""},
+     {{10, 20, 0, 500000, 4000000, 0},
+      {30, 30, 0},
+      {},
+      RasterPixelIsArea,
+      ModelTypeProjected,
+      3857,
+      ""},
      {30, 0, 0, -30, 500000 - 9.5 * 30, 4000000 + 19.5 * 30}},
     // A turned raster: X = 20 P + 5 L + 1000, Y = 4 P - 25 L + 9000.
     {"area_transformation",
-     {{}, {}, {20, 5, 0, 1000, 4, -25, 0, 9000, 0, 0, 0, 0, 0, 0, 0, 1}, RasterPixelIsArea,
-      ModelTypeProjected, 3857, ""},
+     {{},
+      {},
+      {20, 5, 0, 1000, 4, -25, 0, 9000, 0, 0, 0, 0, 0, 0, 0, 1},
+      RasterPixelIsArea,
+      ModelTypeProjected,
+      3857,
+      ""},
      {20, 4, 5, -25, 1000 + 12.5, 9000 - 10.5}},
     {"point_transformation",
-     {{}, {}, {20, 5, 0, 1000, 4, -25, 0, 9000, 0, 0, 0, 0, 0, 0, 0, 1}, RasterPixelIsPoint,
-      ModelTypeProjected, 3857, ""},
+     {{},
+      {},
+      {20, 5, 0, 1000, 4, -25, 0, 9000, 0, 0, 0, 0, 0, 0, 0, 1},
+      RasterPixelIsPoint,
+      ModelTypeProjected,
+      3857,
+      ""},
      {20, 4, 5, -25, 1000, 9000}},
 };
 
@@ -119,8 +146,8 @@ TEST_P(ReadsTransform, InProgramPixels) {
     ASSERT_TRUE(read->Transform) << read->Problem;
     const WorldFileParameters& p = *read->Transform;
     const WorldFileParameters& e = c.expected;
-    for (const auto& [got, want] : {std::pair{p.A, e.A}, {p.B, e.B}, {p.C, e.C}, {p.D, e.D},
-                                    {p.E, e.E}, {p.F, e.F}}) {
+    for (const auto& [got, want] :
+         {std::pair{p.A, e.A}, {p.B, e.B}, {p.C, e.C}, {p.D, e.D}, {p.E, e.E}, {p.F, e.F}}) {
         EXPECT_NEAR(static_cast<double>(got), static_cast<double>(want), 1e-9);
     }
     EXPECT_EQ(read->Crs.What, GeoreferenceCrs::Kind::WebMercator);
@@ -146,8 +173,8 @@ const CrsCase CrsCases[] = {
     {"utm_without_citation", ModelTypeProjected, 32633, "", GeoreferenceCrs::Kind::Other,
      "EPSG:32633"},
     {"geographic_4326", ModelTypeGeographic, 4326, "", GeoreferenceCrs::Kind::Other, "EPSG:4326"},
-    {"user_defined_pseudo_mercator", ModelTypeProjected, KvUserDefined,
-     "WGS 84 / Pseudo-Mercator", GeoreferenceCrs::Kind::WebMercator, ""},
+    {"user_defined_pseudo_mercator", ModelTypeProjected, KvUserDefined, "WGS 84 / Pseudo-Mercator",
+     GeoreferenceCrs::Kind::WebMercator, ""},
     {"user_defined_other", ModelTypeProjected, KvUserDefined, "Lambert of my own",
      GeoreferenceCrs::Kind::Other, "Lambert of my own"},
     {"nothing_named", ModelTypeProjected, 0, "", GeoreferenceCrs::Kind::None, ""},
@@ -158,8 +185,13 @@ class NamesCrs : public ::testing::TestWithParam<CrsCase> {};
 TEST_P(NamesCrs, FromTheKeys) {
     const CrsCase& c = GetParam();
     TempFolder folder;
-    Tags tags{{0, 0, 0, 500000, 4000000, 0}, {30, 30, 0}, {}, RasterPixelIsArea, c.modelType,
-              c.epsg, c.citation};
+    Tags tags{{0, 0, 0, 500000, 4000000, 0},
+              {30, 30, 0},
+              {},
+              RasterPixelIsArea,
+              c.modelType,
+              c.epsg,
+              c.citation};
     WriteTiff(folder.File("map.tif"), tags);
     const auto read = ReadGeoTiffGeoreference(folder.File("map.tif"));
     ASSERT_TRUE(read);
@@ -216,8 +248,9 @@ TEST(GeoTiffTags, OwnExportReadsBack) {
             long double mapX = 0;
             long double mapY = 0;
             transform.Apply(x, y, mapX, mapY);
-            EXPECT_NEAR(static_cast<double>((p.C + p.A * x + p.B * y - mapX) / transform.XPerColumn),
-                        0, 1e-6);
+            EXPECT_NEAR(
+                static_cast<double>((p.C + p.A * x + p.B * y - mapX) / transform.XPerColumn), 0,
+                1e-6);
             EXPECT_NEAR(static_cast<double>((p.F + p.D * x + p.E * y - mapY) / transform.YPerRow),
                         0, 1e-6);
         }
