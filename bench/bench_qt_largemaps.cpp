@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 
+#include "QtBenchmarkMain.h"
 #include "ResidentMemory.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapOpener.h"
@@ -274,12 +275,5 @@ BENCHMARK(BM_ClickOnLargeMap)->Arg(0)->Arg(64)->Arg(512)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }
