@@ -61,8 +61,23 @@ inline const QByteArray CalibratedSettings =
 // start-up finds its USA.bmp there and every save lands in its Mercator.ini.
 class ProgramFolder {
   public:
-    ProgramFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
-    ~ProgramFolder() { QDir::setCurrent(previous_); }
+    // The program's own configuration (the recent maps) goes into the folder as well, never
+    // into the configuration of whoever runs the tests, which tests running at once would share.
+    ProgramFolder()
+        : previous_(QDir::currentPath()),
+          hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+          previousConfig_(qgetenv("XDG_CONFIG_HOME")) {
+        QDir::setCurrent(dir_.path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
+    }
+    ~ProgramFolder() {
+        QDir::setCurrent(previous_);
+        if (hadConfig_) {
+            qputenv("XDG_CONFIG_HOME", previousConfig_);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+    }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
     std::string Folder() const { return dir_.path().toStdString() + "/"; }
@@ -71,6 +86,8 @@ class ProgramFolder {
   private:
     QTemporaryDir dir_;
     QString previous_;
+    bool hadConfig_;
+    QByteArray previousConfig_;
 };
 
 // What a message box showed, recorded from inside its own event loop.
