@@ -30,6 +30,7 @@
 #include "ui/MapCanvas.h"
 #include "ui/MapOpener.h"
 #include "ui/U_Quillmap.h"
+#include "ui/WindowTestAccess.h"
 
 namespace {
 
@@ -131,18 +132,23 @@ TForm1& TheWindow() {
         window->resize(1920, 1080);
         window->show();
         window->activateWindow();
-        WaitFor([window] { return window->Core.MarkX == -1 && !window->Core.Scaling; },
+        WaitFor([window] { return window->Core().MarkX == -1 && !window->Core().Scaling; },
                 "the small map did not come up");
-        window->PageControl1->setCurrentWidget(window->TabSheet2);
+        window->ShowMapPage();
         QApplication::processEvents();
         return window;
     }();
     return *form;
 }
 
+MapCanvas& MapOf(const TForm1& form) {
+    return *form.findChild<MapCanvas*>(QStringLiteral("Image1"));
+}
+
 void OpenInWindow(TForm1& form, const std::string& path) {
-    form.Opener->Open(path);
-    WaitFor([&form] { return !form.Opener->Pending(); }, "the map did not open");
+    const MapOpener& opener = *form.findChild<MapOpener*>(QStringLiteral("MapOpener"));
+    form.OpenMap(path);
+    WaitFor([&opener] { return !opener.Pending(); }, "the map did not open");
     QApplication::processEvents();
 }
 
@@ -170,7 +176,7 @@ void BM_OpenInWindow(benchmark::State& state) {
         state.PauseTiming();
         peak = std::max(peak, ResidentBytes("VmHWM:") - before);
         kept = ResidentBytes("VmRSS:") - before;
-        if (form.Image1->Bitmap().width() != MapWidth || form.Core.Scaling) {
+        if (MapOf(form).Bitmap().width() != MapWidth || form.Core().Scaling) {
             state.SkipWithError("the map did not open calibrated");
             break;
         }
@@ -210,10 +216,10 @@ BENCHMARK(BM_BareImageReader)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->It
 // The window showing the large PNG at zoom `zoom64` / 64, scrolled to the middle of the map.
 TForm1& LargeMapAt(std::int64_t zoom64) {
     TForm1& form = TheWindow();
-    if (form.Image1->Bitmap().width() != MapWidth) {
+    if (MapOf(form).Bitmap().width() != MapWidth) {
         OpenInWindow(form, LargeMap("png"));
     }
-    MapCanvas& canvas = *form.Image1;
+    MapCanvas& canvas = MapOf(form);
     if (zoom64 == 0) {
         canvas.ZoomToFit();
     } else {
@@ -233,10 +239,10 @@ std::string ZoomLabel(const MapCanvas& canvas) {
 void BM_RepaintLargeMap(benchmark::State& state) {
     TForm1& form = LargeMapAt(state.range(0));
     for (auto _ : state) {
-        form.Image1->repaint();
+        MapOf(form).repaint();
     }
-    state.SetLabel(ZoomLabel(*form.Image1) + ", " + std::to_string(form.Image1->width()) + " x " +
-                   std::to_string(form.Image1->height()));
+    state.SetLabel(ZoomLabel(MapOf(form)) + ", " + std::to_string(MapOf(form).width()) + " x " +
+                   std::to_string(MapOf(form).height()));
 }
 BENCHMARK(BM_RepaintLargeMap)
     ->Arg(0)
@@ -251,24 +257,24 @@ BENCHMARK(BM_RepaintLargeMap)
 // line and saves it; the list is kept at its size.
 void BM_ClickOnLargeMap(benchmark::State& state) {
     TForm1& form = LargeMapAt(state.range(0));
-    const std::size_t lines = form.Core.List.Count();
+    const std::size_t lines = form.Core().List.Count();
     int n = 0;
     for (auto _ : state) {
         const QPoint at(100 + n % 700, 100 + (n / 700) % 500);
         ++n;
-        QTest::mousePress(form.Image1, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(form.Image1, Qt::LeftButton, {}, at);
+        QTest::mousePress(&MapOf(form), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&MapOf(form), Qt::LeftButton, {}, at);
         QApplication::processEvents();
         state.PauseTiming();
-        if (form.Core.List.Count() != lines + 1) {
+        if (form.Core().List.Count() != lines + 1) {
             state.SkipWithError("the click added no line");
             break;
         }
-        form.Core.List.Remove(lines);
+        TForm1TestAccess::Core(form).List.Remove(lines);
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.SetLabel(ZoomLabel(*form.Image1));
+    state.SetLabel(ZoomLabel(MapOf(form)));
 }
 BENCHMARK(BM_ClickOnLargeMap)->Arg(0)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 

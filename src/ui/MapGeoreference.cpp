@@ -37,12 +37,12 @@ struct GeoreferenceSource {
 };
 
 // Asks which system a georeference without one is in; true for EPSG:3857.
-bool UserConfirmsWebMercator(TForm1& form, const GeoreferenceSource& source) {
+bool UserConfirmsWebMercator(QWidget& window, const GeoreferenceSource& source) {
     QMessageBox box(
         QMessageBox::Question, QStringLiteral("Quillmap"),
         FromCore(source.Phrase + " does not say which coordinate system its numbers are in. Which "
                                  "one is it?"),
-        QMessageBox::NoButton, &form);
+        QMessageBox::NoButton, &window);
     QPushButton* mercator = box.addButton(QStringLiteral("EPSG:3857"), QMessageBox::AcceptRole);
     QPushButton* degrees = box.addButton(QStringLiteral("EPSG:4326"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Neither"), QMessageBox::RejectRole);
@@ -55,8 +55,7 @@ bool UserConfirmsWebMercator(TForm1& form, const GeoreferenceSource& source) {
     return box.clickedButton() == mercator;
 }
 
-void RecordCorners(TForm1& form, const std::array<GeoreferencedCorner, 2>& corners) {
-    MainWindowCore& core = form.Core;
+void RecordCorners(MainWindowCore& core, const std::array<GeoreferencedCorner, 2>& corners) {
     core.ScaleLoc1Text = CornerLine(corners[0]);
     core.ScaleLoc2Text = CornerLine(corners[1]);
     core.ParseAllLocations();
@@ -70,17 +69,18 @@ void RecordCorners(TForm1& form, const std::array<GeoreferencedCorner, 2>& corne
 }
 
 // Calibrates from one georeference: its mapping of program pixels and its coordinate system.
-void CalibrateFrom(TForm1& form, const std::string& path, const GeoreferenceSource& source,
-                   const WorldFileParameters& parameters, const GeoreferenceCrs& crs) {
+void CalibrateFrom(const WindowParts& parts, const std::string& path,
+                   const GeoreferenceSource& source, const WorldFileParameters& parameters,
+                   const GeoreferenceCrs& crs) {
     if (crs.What == GeoreferenceCrs::Kind::Other) {
         ShowMessage("The georeference of " + FileName(path) + " is in " + crs.Name +
                     ", from which a map cannot be calibrated; the map opens uncalibrated.");
         return;
     }
-    if (crs.What == GeoreferenceCrs::Kind::None && !UserConfirmsWebMercator(form, source)) {
+    if (crs.What == GeoreferenceCrs::Kind::None && !UserConfirmsWebMercator(parts.Window, source)) {
         return;
     }
-    const QImage& bitmap = form.Image1->Bitmap();
+    const QImage& bitmap = parts.Map.Bitmap();
     const auto corners = WebMercatorCorners(parameters, bitmap.width(), bitmap.height());
     if (!corners) {
         ShowMessage(source.Phrase +
@@ -88,13 +88,13 @@ void CalibrateFrom(TForm1& form, const std::string& path, const GeoreferenceSour
                     "uncalibrated.");
         return;
     }
-    RecordCorners(form, *corners);
-    form.StatusBar->showMessage(FromCore("Calibrated from " + source.File + " (EPSG:3857)"));
+    RecordCorners(parts.Core, *corners);
+    parts.Menus.StatusBar->showMessage(FromCore("Calibrated from " + source.File + " (EPSG:3857)"));
 }
 
 }  // namespace
 
-void CalibrateFromGeoreference(TForm1& form, const std::string& path) {
+void CalibrateFromGeoreference(const WindowParts& parts, const std::string& path) {
     // A GeoTIFF's own tags come first, as GIS tools take them before a world file beside it.
     if (const std::optional<GeoTiffGeoreference> tags = ReadGeoTiffGeoreference(path)) {
         const GeoreferenceSource source{"The GeoTIFF tags of " + FileName(path),
@@ -105,7 +105,7 @@ void CalibrateFromGeoreference(TForm1& form, const std::string& path) {
                         "uncalibrated.");
             return;
         }
-        CalibrateFrom(form, path, source, *tags->Transform, tags->Crs);
+        CalibrateFrom(parts, path, source, *tags->Transform, tags->Crs);
         return;
     }
     const std::optional<std::string> worldFile = FindWorldFile(path);
@@ -120,6 +120,6 @@ void CalibrateFromGeoreference(TForm1& form, const std::string& path) {
                     " does not hold six numbers; the map opens uncalibrated.");
         return;
     }
-    CalibrateFrom(form, path, {"The world file " + FileName(*worldFile), FileName(*worldFile)},
+    CalibrateFrom(parts, path, {"The world file " + FileName(*worldFile), FileName(*worldFile)},
                   *parameters, ReadGeoreferenceCrs(path));
 }

@@ -39,14 +39,19 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-MapOpener::MapOpener(TForm1& form, QString configFile)
-    : QObject(&form), form_(form), configFile_(std::move(configFile)) {
+MapOpener::MapOpener(const WindowParts& parts, QString configFile)
+    : QObject(&parts.Window),
+      parts_(parts),
+      form_(parts.Window),
+      configFile_(std::move(configFile)) {
+    setObjectName(QStringLiteral("MapOpener"));
+    TForm1& form = parts.Window;
     RecentMapsMenu = new QMenu(QStringLiteral("Recent &Maps"), &form);
     RecentMapsMenu->setObjectName(QStringLiteral("RecentMapsMenu"));
-    QAction* after = form.LoadMapAction;
-    const QList<QAction*> items = form.FileMenu->actions();
-    const qsizetype next = items.indexOf(after) + 1;
-    form.FileMenu->insertMenu(next < items.size() ? items.at(next) : nullptr, RecentMapsMenu);
+    QMenu* file = parts.Menus.File;
+    const QList<QAction*> items = file->actions();
+    const qsizetype next = items.indexOf(parts.Menus.LoadMap) + 1;
+    file->insertMenu(next < items.size() ? items.at(next) : nullptr, RecentMapsMenu);
     // Filled as it opens: a map's file may have gone or come back since.
     connect(RecentMapsMenu, &QMenu::aboutToShow, this, &MapOpener::FillRecentMapsMenu);
     FillRecentMapsMenu();
@@ -60,7 +65,7 @@ MapOpener::MapOpener(TForm1& form, QString configFile)
     progress_->setRange(0, 100);
     progress_->setMaximumWidth(160);
     progress_->hide();
-    form.StatusBar->addPermanentWidget(progress_);
+    parts.Menus.StatusBar->addPermanentWidget(progress_);
     progressTimer_.setInterval(ProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &MapOpener::ShowProgress);
 }
@@ -85,24 +90,24 @@ void MapOpener::Open(const std::string& path) {
 void MapOpener::Finish(const std::string& path, MapCanvas::DecodedMap map) {
     ShowProgress();
     const std::string name = std::filesystem::path(path).filename().string();
-    form_.Image1->OfferDecoded(path, std::move(map));
+    parts_.Map.OfferDecoded(path, std::move(map));
     form_.RunHandler([this, &path, &name] {
         // Read only now that the picture is there: another program may have changed the
         // section while it was decoded. A map that has a section opens with it, whatever
         // georeference lies beside it.
         const bool hasSection =
-            ReadMapSection(form_.Core.IniPath, name, UserDecimalSeparator()).has_value();
-        form_.Core.LoadMap(path);
+            ReadMapSection(parts_.Core.IniPath, name, UserDecimalSeparator()).has_value();
+        parts_.Core.LoadMap(path);
         QStringList maps = RecentMaps();
         const QString entry = QFile::decodeName(QByteArray::fromStdString(path));
         maps.removeAll(entry);
         maps.prepend(entry);
         SetRecentMaps(maps.mid(0, MaxRecentMaps));
         if (!hasSection) {
-            CalibrateFromGeoreference(form_, path);
+            CalibrateFromGeoreference(parts_, path);
         }
     });
-    form_.Image1->OfferDecoded({}, {});  // a map that failed before its picture was shown
+    parts_.Map.OfferDecoded({}, {});  // a map that failed before its picture was shown
     emit loadFinished();
 }
 
@@ -113,11 +118,12 @@ bool MapOpener::Pending() const {
 // The status bar's progress while a load is pending: nothing for the first half second, so that
 // small maps open without a flash, then the map's name and the share of its file read so far.
 void MapOpener::ShowProgress() {
+    QStatusBar* status = parts_.Menus.StatusBar;
     if (!loader_->Pending()) {
         progressTimer_.stop();
         if (progress_->isVisible()) {
             progress_->hide();
-            form_.StatusBar->clearMessage();
+            status->clearMessage();
         }
         return;
     }
@@ -129,7 +135,7 @@ void MapOpener::ShowProgress() {
     }
     const QString name =
         QFileInfo(QFile::decodeName(QByteArray::fromStdString(loader_->PendingPath()))).fileName();
-    form_.StatusBar->showMessage(QStringLiteral("Opening %1\u2026").arg(name));
+    status->showMessage(QStringLiteral("Opening %1\u2026").arg(name));
     progress_->setValue(static_cast<int>(loader_->Progress() * 100));
     progress_->show();
 }

@@ -23,12 +23,11 @@
 #include <string>
 
 #include "ui/MapCanvas.h"
+#include "ui/WindowParts.h"
 
-class QAction;
 class QMenu;
 class QProgressBar;
 class MapLoader;
-class TForm1;
 
 class MapOpener : public QObject {
     Q_OBJECT
@@ -38,13 +37,13 @@ class MapOpener : public QObject {
 
     // Adds File > Recent Maps after Load Map and accepts files dropped on the window.
     // `configFile` is the configuration file that holds the list; by default RecentMapsFile().
-    explicit MapOpener(TForm1& form, QString configFile = RecentMapsFile());
+    static constexpr int ProgressDelayMs = 500;
+    static constexpr int ProgressIntervalMs = 100;
+
+    explicit MapOpener(const WindowParts& parts, QString configFile = RecentMapsFile());
 
     // $XDG_CONFIG_HOME/quillmap/quillmap.conf ($HOME/.config/... when it is unset).
     static QString RecentMapsFile();
-
-    static constexpr int ProgressDelayMs = 500;
-    static constexpr int ProgressIntervalMs = 100;
 
     // Opens the map file at `path` (the file system's bytes; relative to the current folder) as
     // Load Map does; a map that loaded heads the recent maps. Returns once the decode has
@@ -75,6 +74,7 @@ class MapOpener : public QObject {
     void SetRecentMaps(const QStringList& maps);
     void FillRecentMapsMenu();
 
+    WindowParts parts_;
     TForm1& form_;
     QString configFile_;
     MapLoader* loader_ = nullptr;

@@ -72,17 +72,17 @@ bool MapTools::Basis::operator==(const Basis& other) const {
            Height == other.Height;
 }
 
-MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(OverlayTolerance) {
-    ToolsMenu = new QMenu(QStringLiteral("&Tools"), &form);
-    ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
-    form.menuBar()->insertMenu(form.HelpMenu->menuAction(), ToolsMenu);
-    MeasureAction = ToolsMenu->addAction(QStringLiteral("&Measure"));
+MapTools::MapTools(const WindowParts& parts)
+    : QObject(&parts.Window), core_(parts.Core), map_(parts.Map), measure_(OverlayTolerance) {
+    setObjectName(QStringLiteral("MapTools"));
+    TForm1& form = parts.Window;
+    MeasureAction = parts.Menus.Tools->addAction(QStringLiteral("&Measure"));
     MeasureAction->setObjectName(QStringLiteral("MeasureAction"));
     MeasureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(MeasureAction, &QAction::triggered, this, [this] { MeasureClick(); });
 
-    form.ViewMenu->addSeparator();
-    ShowDistortionAction = form.ViewMenu->addAction(QStringLiteral("Show &distortion"));
+    parts.Menus.View->addSeparator();
+    ShowDistortionAction = parts.Menus.View->addAction(QStringLiteral("Show &distortion"));
     ShowDistortionAction->setObjectName(QStringLiteral("ShowDistortionAction"));
     ShowDistortionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     ShowDistortionAction->setCheckable(true);
@@ -98,33 +98,35 @@ MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(Overlay
     ScaleCheckLabel->setObjectName(QStringLiteral("ScaleCheckLabel"));
     ToolStatusLabel = new QLabel(&form);
     ToolStatusLabel->setObjectName(QStringLiteral("ToolStatusLabel"));
-    form.StatusToolRow->addWidget(ToolStatusLabel, 1);
-    form.StatusToolRow->addWidget(ScaleCheckLabel);
+    parts.Menus.ToolRow->addWidget(ToolStatusLabel, 1);
+    parts.Menus.ToolRow->addWidget(ScaleCheckLabel);
+    form.ClaimMapClicks([this](std::int32_t x, std::int32_t y) { return MapClicked(x, y); });
+    connect(&form, &TForm1::userSelected, this, &MapTools::UserSelected);
+    connect(&form, &TForm1::coreChanged, this, &MapTools::Refresh);
     basis_ = CurrentBasis();
     Refresh();
 }
 
 MapTools::Basis MapTools::CurrentBasis() const {
-    const MainWindowCore& core = form_.Core;
-    const QSize size = form_.Image1->Bitmap().size();
+    const MainWindowCore& core = core_;
+    const QSize size = map_.Bitmap().size();
     return Basis{!core.Scaling, core.Reference(), core.MapPath, size.width(), size.height()};
 }
 
 const TDefinedloc* MapTools::SelectedPlace() const {
-    const int selected = form_.Core.List.Selected();
-    return selected < 0 ? nullptr : form_.Core.List.Record(static_cast<std::size_t>(selected));
+    const int selected = core_.List.Selected();
+    return selected < 0 ? nullptr : core_.List.Record(static_cast<std::size_t>(selected));
 }
 
 std::string MapTools::SelectedName() const {
-    return LocationLineName(
-        form_.Core.List.Text(static_cast<std::size_t>(form_.Core.List.Selected())));
+    return LocationLineName(core_.List.Text(static_cast<std::size_t>(core_.List.Selected())));
 }
 
 bool MapTools::MapClicked(std::int32_t x, std::int32_t y) {
     if (!measure_.AwaitingEnd()) {
         return false;
     }
-    measure_.EndAtPixel(x, y, form_.Core.Reference());
+    measure_.EndAtPixel(x, y, core_.Reference());
     Redraw();
     return true;
 }
@@ -132,7 +134,7 @@ bool MapTools::MapClicked(std::int32_t x, std::int32_t y) {
 void MapTools::UserSelected() {
     const TDefinedloc* place = SelectedPlace();
     if (measure_.AwaitingEnd() && place != nullptr) {
-        measure_.EndAt(*place, SelectedName(), form_.Core.Reference());
+        measure_.EndAt(*place, SelectedName(), core_.Reference());
         Redraw();
     }
 }
@@ -143,7 +145,7 @@ void MapTools::MeasureClick() {
         return;
     }
     const TDefinedloc* place = SelectedPlace();
-    if (RouteMeasure::CanStart(!form_.Core.Scaling, place)) {
+    if (RouteMeasure::CanStart(!core_.Scaling, place)) {
         measure_.Start(*place, SelectedName());
         Redraw();
     }
@@ -176,7 +178,7 @@ void MapTools::Refresh() {
         Redraw();
     }
     UpdateEnabled();
-    ScaleCheckLabel->setText(FromCore(form_.Core.ScaleCheckCaption));
+    ScaleCheckLabel->setText(FromCore(core_.ScaleCheckCaption));
     ScaleCheckLabel->setVisible(!ScaleCheckLabel->text().isEmpty());
 }
 
@@ -196,7 +198,7 @@ void MapTools::Redraw() {
         AddPieces(overlays, route->RhumbLine, RhumbLineColour, RoutePenWidth, false);
         AddPieces(overlays, route->GreatCircle, GreatCircleColour, RoutePenWidth, false);
     }
-    MapCanvas& map = *form_.Image1;
+    MapCanvas& map = map_;
     map.SetOverlays(std::move(overlays));
     map.SetOverlayText(route != nullptr ? LegendText(route->Figures) : QString());
     if (route != nullptr) {
@@ -209,7 +211,7 @@ void MapTools::Redraw() {
 
 OverlayCorner MapTools::LegendCorner(const RouteOverlay& route) const {
     // The part of the bitmap the view shows, and the box's size there, in bitmap pixels.
-    const MapCanvas& map = *form_.Image1;
+    const MapCanvas& map = map_;
     const ViewTransform& view = map.Transform();
     const QRect area = map.MapArea();
     const QSize box = map.OverlayTextBox()->size();

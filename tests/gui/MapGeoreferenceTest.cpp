@@ -39,11 +39,11 @@ class MapGeoreferenceTest : public WindowTest {
         }
     }
 
-    void Open() { OpenMap(*form_, folder_->Path("Scan.png")); }
+    void Open() { OpenMapAndWait(*form_, folder_->Path("Scan.png")); }
 
     // What a click on program pixel (x, y) gives agrees with the world file there.
     void ClicksAgreeWithTheWorldFile(int x, int y) {
-        const std::optional<ClickedPointReadout> readout = form_->Core.ClickReadout(x, y);
+        const std::optional<ClickedPointReadout> readout = form_->Core().ClickReadout(x, y);
         QVERIFY(readout);
         const long double longitude = (Scan.C + Scan.A * x) / MetresPerProjectedDegree;
         const long double latitude = InvMercatorY((Scan.F + Scan.E * y) / MetresPerProjectedDegree);
@@ -56,8 +56,8 @@ class MapGeoreferenceTest : public WindowTest {
     // The calibration of the window now against `before`: every place of a grid over the map
     // and beyond it lies at the same program coordinates in both, to 1e-6 pixel.
     void SameCalibrationAs(const ScaleReference& before) {
-        QVERIFY(!form_->Core.Scaling);
-        const ScaleReference after = form_->Core.Reference();
+        QVERIFY(!form_->Core().Scaling);
+        const ScaleReference after = form_->Core().Reference();
         for (long double latitude = 10; latitude <= 70; latitude += 7.5L) {
             for (long double longitude = -140; longitude <= -50; longitude += 9) {
                 const BitmapPoint a = AnglesToPoint(latitude, longitude, before);
@@ -79,7 +79,7 @@ class MapGeoreferenceTest : public WindowTest {
     void WriteOwnGeoTiff(const QString& name, const MapCrs& crs) {
         const RasterImage raster = ReadBmpFile(ToPath(folder_->Path("USA.bmp")));
         WriteGeoTiff(ToPath(folder_->Path(name)), raster, crs,
-                     TransformOf(form_->Core.Reference()));
+                     TransformOf(form_->Core().Reference()));
     }
 
   private slots:
@@ -93,16 +93,16 @@ class MapGeoreferenceTest : public WindowTest {
         WriteScan(QByteArray::fromStdString(EsriWkt()));
         Open();
         QVERIFY(messages_->messages.empty());
-        QVERIFY(!form_->Core.Scaling);
-        QCOMPARE(form_->Core.ScaleLocs[0].LocName, std::string("North-west corner"));
-        QCOMPARE(form_->Core.ScaleLocs[1].LocName, std::string("South-east corner"));
-        QCOMPARE(form_->Core.ScaleLocs[0].PixelX, 1);
-        QCOMPARE(form_->Core.ScaleLocs[0].PixelY, 1);
-        QCOMPARE(form_->Core.ScaleLocs[1].PixelX, 638);
-        QCOMPARE(form_->Core.ScaleLocs[1].PixelY, 598);
+        QVERIFY(!form_->Core().Scaling);
+        QCOMPARE(form_->Core().ScaleLocs[0].LocName, std::string("North-west corner"));
+        QCOMPARE(form_->Core().ScaleLocs[1].LocName, std::string("South-east corner"));
+        QCOMPARE(form_->Core().ScaleLocs[0].PixelX, 1);
+        QCOMPARE(form_->Core().ScaleLocs[0].PixelY, 1);
+        QCOMPARE(form_->Core().ScaleLocs[1].PixelX, 638);
+        QCOMPARE(form_->Core().ScaleLocs[1].PixelY, 598);
         ClicksAgreeWithTheWorldFile(321, 123);
         ClicksAgreeWithTheWorldFile(0, 599);
-        QVERIFY(form_->StatusBar->currentMessage().contains("Scan.pgw"));
+        QVERIFY(Ui(*form_).StatusBar->currentMessage().contains("Scan.pgw"));
         // Saved like any calibration: the section holds both points.
         const QByteArray settings = folder_->Settings();
         QVERIFY(settings.contains("[Scan.png]"));
@@ -115,7 +115,7 @@ class MapGeoreferenceTest : public WindowTest {
         WriteFile(folder_->Path("Scan.png.aux.xml"), QByteArray::fromStdString(GdalAuxXml()));
         Open();
         QVERIFY(messages_->messages.empty());
-        QVERIFY(!form_->Core.Scaling);
+        QVERIFY(!form_->Core().Scaling);
         ClicksAgreeWithTheWorldFile(100, 500);
     }
 
@@ -125,8 +125,8 @@ class MapGeoreferenceTest : public WindowTest {
         QCOMPARE(messages_->messages.size(), std::size_t(1));
         QVERIFY2(messages_->messages.front().find("WGS 84 / UTM zone 33N") != std::string::npos,
                  messages_->messages.front().c_str());
-        QCOMPARE(form_->Core.MapName, std::string("Scan.png"));
-        QVERIFY(form_->Core.Scaling);
+        QCOMPARE(form_->Core().MapName, std::string("Scan.png"));
+        QVERIFY(form_->Core().Scaling);
         QVERIFY(!folder_->Settings().contains("[Scan.png]"));
     }
 
@@ -154,49 +154,49 @@ class MapGeoreferenceTest : public WindowTest {
         });
         Open();
         QVERIFY2(question.contains("Scan.pgw"), qPrintable(question));
-        QCOMPARE(!form_->Core.Scaling, calibrated);
+        QCOMPARE(!form_->Core().Scaling, calibrated);
     }
 
     // The program's own exports, opened as a copy without a section, give back the calibration
     // they were written from.
     void ownWorldFileExportReadsBackToTheSameCalibration() {
-        const ScaleReference before = form_->Core.Reference();
+        const ScaleReference before = form_->Core().Reference();
         QVERIFY(QFile::copy(folder_->Path("USA.bmp"), folder_->Path("Scan.bmp")));
         ExportWorldFile(before, ToPath(folder_->Path("Scan.bmp")), ToPath(folder_->Path("")));
-        OpenMap(*form_, folder_->Path("Scan.bmp"));
+        OpenMapAndWait(*form_, folder_->Path("Scan.bmp"));
         QVERIFY(messages_->messages.empty());
-        QCOMPARE(form_->Core.MapName, std::string("Scan.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("Scan.bmp"));
         SameCalibrationAs(before);
     }
 
     void ownGeoTiffExportReadsBackToTheSameCalibration() {
-        const ScaleReference before = form_->Core.Reference();
+        const ScaleReference before = form_->Core().Reference();
         WriteOwnGeoTiff("Scan.tif", MapCrs{});
-        OpenMap(*form_, folder_->Path("Scan.tif"));
+        OpenMapAndWait(*form_, folder_->Path("Scan.tif"));
         QVERIFY(messages_->messages.empty());
-        QCOMPARE(form_->Core.MapName, std::string("Scan.tif"));
-        QVERIFY(form_->StatusBar->currentMessage().contains("GeoTIFF tags of Scan.tif"));
+        QCOMPARE(form_->Core().MapName, std::string("Scan.tif"));
+        QVERIFY(Ui(*form_).StatusBar->currentMessage().contains("GeoTIFF tags of Scan.tif"));
         SameCalibrationAs(before);
     }
 
     // A GeoTIFF's own tags come before a world file beside it.
     void geoTiffTagsComeBeforeAWorldFile() {
-        const ScaleReference before = form_->Core.Reference();
+        const ScaleReference before = form_->Core().Reference();
         WriteOwnGeoTiff("Scan.tif", MapCrs{});
         WriteFile(folder_->Path("Scan.tfw"), QByteArray::fromStdString(WorldFileText(Scan)));
-        OpenMap(*form_, folder_->Path("Scan.tif"));
+        OpenMapAndWait(*form_, folder_->Path("Scan.tif"));
         SameCalibrationAs(before);
     }
 
     void aGeoTiffInAnotherSystemIsNamedAndStaysUncalibrated() {
         WriteOwnGeoTiff("Utm.tif", MapCrs{32633, "WGS 84 / UTM zone 33N"});
-        OpenMap(*form_, folder_->Path("Utm.tif"));
+        OpenMapAndWait(*form_, folder_->Path("Utm.tif"));
         QCOMPARE(messages_->messages.size(), std::size_t(1));
         QVERIFY2(messages_->messages.front().find("WGS 84 / UTM zone 33N (EPSG:32633)") !=
                      std::string::npos,
                  messages_->messages.front().c_str());
-        QCOMPARE(form_->Core.MapName, std::string("Utm.tif"));
-        QVERIFY(form_->Core.Scaling);
+        QCOMPARE(form_->Core().MapName, std::string("Utm.tif"));
+        QVERIFY(form_->Core().Scaling);
         QVERIFY(!folder_->Settings().contains("[Utm.tif]"));
     }
 
@@ -206,8 +206,8 @@ class MapGeoreferenceTest : public WindowTest {
         section.replace("[USA.bmp]", "[Scan.png]");
         WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings + section);
         Open();
-        QCOMPARE(form_->Core.ScaleLocs[0].LocName, std::string("Cape Alava, WA"));
-        QCOMPARE(form_->Core.ScaleLocs[1].PixelX, 600);
+        QCOMPARE(form_->Core().ScaleLocs[0].LocName, std::string("Cape Alava, WA"));
+        QCOMPARE(form_->Core().ScaleLocs[1].PixelX, 600);
     }
 };
 

@@ -43,16 +43,16 @@ class MapLoadingTest : public WindowTest {
   private:
     std::unique_ptr<DecodeGate> gate_;
 
-    MapLoader& Loader() { return *form_->Opener->Loader(); }
+    MapLoader& Loader() { return *OpenerOf(*form_).Loader(); }
 
     // Starts opening `name` (written as a 320 x 200 map) with its decode held at the gate.
     void StartHeldOpen(const QString& name) {
         WriteBitmap(folder_->Path("scan.bmp"), QSize(320, 200));
         QVERIFY(QImage(folder_->Path("scan.bmp")).save(folder_->Path(name)));
         Loader().BeforeDecode = gate_->Wait();
-        form_->Opener->Open(ToPath(folder_->Path(name)));
+        OpenerOf(*form_).Open(ToPath(folder_->Path(name)));
         Loader().BeforeDecode = {};
-        QVERIFY(form_->Opener->Pending());
+        QVERIFY(OpenerOf(*form_).Pending());
     }
 
   private slots:
@@ -72,24 +72,24 @@ class MapLoadingTest : public WindowTest {
 
     void theOldMapStaysShownAndUsableWhileTheNewOneDecodes() {
         StartHeldOpen("Big.png");
-        QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
-        QCOMPARE(form_->Image1->Bitmap().size(), QSize(640, 600));
+        QCOMPARE(form_->Core().MapName, std::string("USA.bmp"));
+        QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(640, 600));
         // A click on the old map adds its line to the old map and saves it there.
-        const std::size_t lines = form_->Core.List.Count();
-        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(300, 300));
-        QCOMPARE(form_->Core.List.Count(), lines + 1);
+        const std::size_t lines = form_->Core().List.Count();
+        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, QPoint(300, 300));
+        QCOMPARE(form_->Core().List.Count(), lines + 1);
         QVERIFY(folder_->Settings().contains("Clicked point"));
         // After half a second the status bar names the map and shows how far it is.
-        QTRY_VERIFY(form_->Opener->ProgressBar()->isVisible());
-        QCOMPARE(form_->StatusBar->currentMessage(), QStringLiteral("Opening Big.png\u2026"));
-        QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
+        QTRY_VERIFY(OpenerOf(*form_).ProgressBar()->isVisible());
+        QCOMPARE(Ui(*form_).StatusBar->currentMessage(), QStringLiteral("Opening Big.png\u2026"));
+        QCOMPARE(form_->Core().MapName, std::string("USA.bmp"));
 
         gate_->Open();
         WaitForMapLoad(*form_);
-        QCOMPARE(form_->Core.MapName, std::string("Big.png"));
-        QCOMPARE(form_->Image1->Bitmap().size(), QSize(320, 200));
-        QVERIFY(!form_->Opener->ProgressBar()->isVisible());
-        QVERIFY(form_->Opener->RecentMaps().first().endsWith("Big.png"));
+        QCOMPARE(form_->Core().MapName, std::string("Big.png"));
+        QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(320, 200));
+        QVERIFY(!OpenerOf(*form_).ProgressBar()->isVisible());
+        QVERIFY(OpenerOf(*form_).RecentMaps().first().endsWith("Big.png"));
     }
 
     // Another program gives the map a section while its picture decodes: the map opens with it.
@@ -100,9 +100,9 @@ class MapLoadingTest : public WindowTest {
         WriteFile(folder_->Path("Mercator.ini"), folder_->Settings() + section);
         gate_->Open();
         WaitForMapLoad(*form_);
-        QCOMPARE(form_->Core.MapName, std::string("Big.png"));
-        QVERIFY(!form_->Core.Scaling);
-        QCOMPARE(form_->Core.ScaleLocs[0].LocName, std::string("Cape Alava, WA"));
+        QCOMPARE(form_->Core().MapName, std::string("Big.png"));
+        QVERIFY(!form_->Core().Scaling);
+        QCOMPARE(form_->Core().ScaleLocs[0].LocName, std::string("Cape Alava, WA"));
     }
 
     // Opening another map while one decodes: the pending one is cancelled, never shown, never
@@ -114,22 +114,22 @@ class MapLoadingTest : public WindowTest {
     }
     void aNewLoadCancelsThePendingOne() {
         QFETCH(bool, secondHeldToo);
-        QSignalSpy finished(form_->Opener, &MapOpener::loadFinished);
+        QSignalSpy finished(&OpenerOf(*form_), &MapOpener::loadFinished);
         StartHeldOpen("First.png");
         WriteBitmap(folder_->Path("Second.bmp"), QSize(100, 80));
         if (secondHeldToo) {
             Loader().BeforeDecode = gate_->Wait();
         }
-        form_->Opener->Open(ToPath(folder_->Path("Second.bmp")));
+        OpenerOf(*form_).Open(ToPath(folder_->Path("Second.bmp")));
         Loader().BeforeDecode = {};
-        QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("USA.bmp"));
         gate_->Open();
         WaitForMapLoad(*form_);
         QTRY_COMPARE(Loader().Running(), std::size_t(0));
         QCOMPARE(finished.count(), 1);
-        QCOMPARE(form_->Core.MapName, std::string("Second.bmp"));
-        QCOMPARE(form_->Image1->Bitmap().size(), QSize(100, 80));
-        const QStringList recent = form_->Opener->RecentMaps();
+        QCOMPARE(form_->Core().MapName, std::string("Second.bmp"));
+        QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(100, 80));
+        const QStringList recent = OpenerOf(*form_).RecentMaps();
         QVERIFY(recent.filter("First.png").isEmpty());
         QVERIFY(recent.first().endsWith("Second.bmp"));
         QVERIFY(messages_->messages.empty());
@@ -140,11 +140,11 @@ class MapLoadingTest : public WindowTest {
         WriteFile(folder_->Path("notes.png"), "just some text\n");
         ShownMessageBox shown;
         HandleNextModal([&](QWidget* modal) { shown.Record(modal); });
-        form_->Opener->Open(ToPath(folder_->Path("notes.png")));
-        QVERIFY(!form_->Opener->Pending());
+        OpenerOf(*form_).Open(ToPath(folder_->Path("notes.png")));
+        QVERIFY(!OpenerOf(*form_).Pending());
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QVERIFY2(shown.text.contains("this is a text file, not an image"), qPrintable(shown.text));
-        QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("USA.bmp"));
         QCOMPARE(Loader().Running(), std::size_t(0));
     }
 
