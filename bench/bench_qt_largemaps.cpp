@@ -17,6 +17,8 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,21 +255,30 @@ BENCHMARK(BM_RepaintLargeMap)
     ->Arg(512)
     ->Unit(benchmark::kMillisecond);
 
-// A click on the map where the pointer rests: a new pixel each time, so that each click adds a
-// line and saves it; the list is kept at its size.
+// A click on the map where the pointer rests: a new bitmap pixel each time, so that each click
+// adds a line of its own and saves it; the list is kept at its size.
 void BM_ClickOnLargeMap(benchmark::State& state) {
     TForm1& form = LargeMapAt(state.range(0));
     const std::size_t lines = form.Core().List.Count();
+    // A step of at least one bitmap pixel, so that no click repeats an earlier one's line.
+    const int step = std::max(1, static_cast<int>(std::ceil(MapOf(form).Transform().Zoom())));
     int n = 0;
     for (auto _ : state) {
-        const QPoint at(100 + n % 700, 100 + (n / 700) % 500);
+        const int across = 700 / step;
+        const QPoint at(100 + (n % across) * step, 100 + ((n / across) * step) % 500);
         ++n;
+        // The handler reads the pointer: it moves there first, as a hand does before it clicks.
+        state.PauseTiming();
+        QCursor::setPos(MapOf(form).mapToGlobal(at));
+        QApplication::processEvents();
+        state.ResumeTiming();
         QTest::mousePress(&MapOf(form), Qt::LeftButton, {}, at);
         QTest::mouseRelease(&MapOf(form), Qt::LeftButton, {}, at);
         QApplication::processEvents();
         state.PauseTiming();
-        if (form.Core().List.Count() != lines + 1) {
-            state.SkipWithError("the click added no line");
+        if (form.Core().List.Count() != lines + 1 ||
+            form.Core().List.Record(lines)->PixelX != MapOf(form).PixelAt(at).X) {
+            state.SkipWithError("the click added no line at its pixel");
             break;
         }
         TForm1TestAccess::Core(form).List.Remove(lines);

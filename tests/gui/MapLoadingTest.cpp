@@ -55,6 +55,12 @@ class MapLoadingTest : public WindowTest {
         QVERIFY(OpenerOf(*form_).Pending());
     }
 
+    // A click on the map at `point`, with the cursor there as the handler reads it.
+    void ClickMap(QPoint point) {
+        QCursor::setPos(Ui(*form_).Image1->mapToGlobal(point));
+        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, point);
+    }
+
   private slots:
     void init() {
         window_.Begin();
@@ -76,7 +82,7 @@ class MapLoadingTest : public WindowTest {
         QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(640, 600));
         // A click on the old map adds its line to the old map and saves it there.
         const std::size_t lines = form_->Core().List.Count();
-        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, QPoint(300, 300));
+        ClickMap(QPoint(300, 300));
         QCOMPARE(form_->Core().List.Count(), lines + 1);
         QVERIFY(folder_->Settings().contains("Clicked point"));
         // After half a second the status bar names the map and shows how far it is.
@@ -90,6 +96,11 @@ class MapLoadingTest : public WindowTest {
         QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(320, 200));
         QVERIFY(!OpenerOf(*form_).ProgressBar()->isVisible());
         QVERIFY(OpenerOf(*form_).RecentMaps().first().endsWith("Big.png"));
+        // The new map is the one the clicks now go to: it waits for its first scale point.
+        QVERIFY(form_->Core().Scaling);
+        ClickMap(QPoint(30, 40));
+        QCOMPARE(form_->Core().ScaleClicks, 1);
+        QCOMPARE(Ui(*form_).Scale1PixelLbl->text(), QStringLiteral("Pixel location Y=40, X=30"));
     }
 
     // Another program gives the map a section while its picture decodes: the map opens with it.
