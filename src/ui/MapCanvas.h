@@ -15,7 +15,12 @@
 //                             table of figures) in corner c of the visible map area, over the
 //                             map and its overlays; SetOverlayText({}) removes it. It never
 //                             takes the mouse: clicks go through to the map.
-// Neither touches the bitmap, and a change repaints only the rectangles it affects.
+//   SetLayer(name, layer)     a tool's own overlays beside those: pictures (ImageOverlay, one
+//                             bitmap pixel per picture pixel, their transparent pixels letting
+//                             the map through) and lines, both clipped at the bitmap's edge.
+//                             Layers are kept by name, so tools do not replace each other's;
+//                             all pictures are drawn below all lines.
+// None touches the bitmap, and a change repaints only the rectangles it affects.
 //
 // Mouse: a left click (press and release inside the map area; the second press of a
 // double-click does not count) emits clicked(); the wheel scrolls vertically, Shift+wheel
@@ -28,6 +33,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +46,17 @@
 class QIODevice;
 class QLabel;
 class QScrollBar;
+
+// A picture over the map, placed with its top-left pixel on bitmap pixel `TopLeft`.
+struct ImageOverlay {
+    QImage Image;  // ARGB32 (premultiplied or not)
+    QPoint TopLeft;
+};
+
+struct OverlayLayer {
+    std::vector<ImageOverlay> Images;
+    std::vector<MapOverlay> Lines;
+};
 
 class MapCanvas : public QWidget {
     Q_OBJECT
@@ -88,6 +105,9 @@ class MapCanvas : public QWidget {
     const ViewTransform& Transform() const { return view_; }
     // The part of the widget that shows the map: all of it but the scroll bars shown.
     QRect MapArea() const;
+    // The part of the map area that the bitmap covers (all of it once the map is larger), where
+    // boxes over the map go.
+    QRect VisibleBitmapArea() const;
     // The bitmap pixel that a click at `point` (widget coordinates) records.
     PixelPosition PixelAt(QPoint point) const;
     // True when `point` lies in the map area over a pixel of the bitmap.
@@ -110,6 +130,10 @@ class MapCanvas : public QWidget {
     const std::vector<MapOverlay>& Overlays() const { return overlays_; }
     void SetOverlayText(const QString& text, OverlayCorner corner = OverlayCorner::TopRight);
     QLabel* OverlayTextBox() const { return textBox_; }
+    // An empty layer removes it.
+    void SetLayer(const QString& name, OverlayLayer layer);
+    // The layer `name` (empty when there is none).
+    const OverlayLayer& Layer(const QString& name) const;
 
   signals:
     // A left click (press and release inside the map area) has ended.
@@ -136,11 +160,13 @@ class MapCanvas : public QWidget {
     void PlaceTextBox();
     void OnScrollBarMoved();
     void PaintMap(QPainter& painter, QRect exposed) const;
-    void PaintOverlays(QPainter& painter, QRect exposed) const;
     void PaintMark(QPainter& painter) const;
     // The view rectangle that covers bitmap rectangle `bitmap` (continuous coordinates).
     QRect ViewRect(long double left, long double top, long double right, long double bottom) const;
     QRegion OverlayBounds(const std::vector<MapOverlay>& overlays) const;
+    QRegion LayerBounds(const OverlayLayer& layer) const;
+    void PaintLines(QPainter& painter, QRect exposed, const std::vector<MapOverlay>& lines) const;
+    void PaintLayers(QPainter& painter, QRect exposed, bool images) const;
     QRect MarkRect() const;
 
     void ShowDecoded(DecodedMap map);
@@ -154,6 +180,7 @@ class MapCanvas : public QWidget {
     QScrollBar* horizontal_;
     QScrollBar* vertical_;
     std::vector<MapOverlay> overlays_;
+    std::map<QString, OverlayLayer> layers_;
     QLabel* textBox_;
     OverlayCorner textCorner_ = OverlayCorner::TopRight;
     // Where the red dot is, drawn over the map below 100 % as well so that it stays findable.

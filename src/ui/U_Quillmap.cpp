@@ -48,8 +48,11 @@
 #include "ui/MapOpener.h"
 #include "ui/MapTools.h"
 #include "ui/MessageBoxes.h"
+#include "ui/RhumbLineTool.h"
+#include "ui/ScaleBarOverlay.h"
 #include "ui/SettingsReload.h"
 #include "ui/SystemColours.h"
+#include "ui/TrueSizeTool.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/WebPageOpener.h"
 #include "ui/ZoomCommands.h"
@@ -469,6 +472,9 @@ void TForm1::CreateFeatures() {
     new ExchangeCommands(parts);
     opener_ = new MapOpener(parts);
     new MapTools(parts);
+    auto* rhumbLine = new RhumbLineTool(parts);
+    new TrueSizeTool(parts, *rhumbLine);
+    new ScaleBarOverlay(parts);
     new SettingsReload(parts);
 }
 

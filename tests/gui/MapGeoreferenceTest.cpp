@@ -189,7 +189,7 @@ class MapGeoreferenceTest : public WindowTest {
     }
 
     void aGeoTiffInAnotherSystemIsNamedAndStaysUncalibrated() {
-        WriteOwnGeoTiff("Utm.tif", MapCrs{32633, "WGS 84 / UTM zone 33N"});
+        WriteOwnGeoTiff("Utm.tif", MapCrs{MapProjection::Spherical, 32633, "WGS 84 / UTM zone 33N"});
         OpenMapAndWait(*form_, folder_->Path("Utm.tif"));
         QCOMPARE(messages_->messages.size(), std::size_t(1));
         QVERIFY2(messages_->messages.front().find("WGS 84 / UTM zone 33N (EPSG:32633)") !=
