@@ -93,6 +93,12 @@ GeoreferenceCrs CrsOfGeoTiffKeys(int epsg, const std::string& citation) {
             return {GeoreferenceCrs::Kind::WebMercator, ""};
         }
     }
+    if (epsg == 3395) {
+        return {GeoreferenceCrs::Kind::WorldMercator, ""};
+    }
+    if (epsg == 4326) {
+        return {GeoreferenceCrs::Kind::Geographic, ""};
+    }
     if (epsg == 0 || epsg == KvUserDefined) {
         if (citation.empty()) {
             return {};

@@ -33,5 +33,6 @@ std::optional<GeoTiffGeoreference> ReadGeoTiffGeoreference(const std::string& pa
 
 // The coordinate system of GeoTIFF keys: the EPSG code of a projected (or else geographic)
 // system, and the citation that names it. EPSG:3857 and its older aliases are spherical
-// Mercator; 0 and the user-defined code 32767 fall back to the citation's wording.
+// Mercator, EPSG:3395 ellipsoidal Mercator, EPSG:4326 degrees; 0 and the user-defined code 32767
+// fall back to the citation's wording.
 GeoreferenceCrs CrsOfGeoTiffKeys(int epsg, const std::string& citation);

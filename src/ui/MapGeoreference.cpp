@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "exchange/Georeference.h"
 #include "gis/GeoTiffTags.h"
@@ -36,8 +37,8 @@ struct GeoreferenceSource {
     std::string File;
 };
 
-// Asks which system a georeference without one is in; true for EPSG:3857.
-bool UserConfirmsWebMercator(QWidget& window, const GeoreferenceSource& source) {
+// Asks which system a georeference without one is in: EPSG:3857, EPSG:4326, or None for neither.
+GeoreferenceCrs UserNamesTheSystem(QWidget& window, const GeoreferenceSource& source) {
     QMessageBox box(
         QMessageBox::Question, QStringLiteral("Quillmap"),
         FromCore(source.Phrase + " does not say which coordinate system its numbers are in. Which "
@@ -47,15 +48,27 @@ bool UserConfirmsWebMercator(QWidget& window, const GeoreferenceSource& source) 
     QPushButton* degrees = box.addButton(QStringLiteral("EPSG:4326"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Neither"), QMessageBox::RejectRole);
     box.exec();
-    if (box.clickedButton() == degrees) {
-        ShowMessage(
-            "Maps in EPSG:4326 cannot be calibrated from their georeference yet; the map "
-            "opens uncalibrated.");
+    if (box.clickedButton() == mercator) {
+        return {GeoreferenceCrs::Kind::WebMercator, ""};
     }
-    return box.clickedButton() == mercator;
+    if (box.clickedButton() == degrees) {
+        return {GeoreferenceCrs::Kind::Geographic, ""};
+    }
+    return {};
 }
 
-void RecordCorners(MainWindowCore& core, const std::array<GeoreferencedCorner, 2>& corners) {
+FitPoint ControlPointOf(const GeoreferencedCorner& corner) {
+    return FitPoint{corner.Name, corner.Latitude, corner.Longitude,
+                    static_cast<long double>(corner.PixelX),
+                    static_cast<long double>(corner.PixelY)};
+}
+
+// The two scale points, recorded and saved as clicks; then, for another projection or a turned
+// map, the fit: a turned or sheared map rests on all four corners, the conformal fit when the
+// georeference is one (one scale and a turn), else the affine one.
+void RecordCorners(MainWindowCore& core, const GeoreferencedCorners& georeferenced,
+                   MapProjection projection) {
+    const std::array<GeoreferencedCorner, 4>& corners = georeferenced.Corners;
     core.ScaleLoc1Text = CornerLine(corners[0]);
     core.ScaleLoc2Text = CornerLine(corners[1]);
     core.ParseAllLocations();
@@ -66,6 +79,16 @@ void RecordCorners(MainWindowCore& core, const std::array<GeoreferencedCorner, 2
     core.ScaleClicks = 0;
     core.RecordScalePoint(corners[0].PixelX, corners[0].PixelY);
     core.RecordScalePoint(corners[1].PixelX, corners[1].PixelY);
+    if (projection == MapProjection::Spherical && !georeferenced.Rotated) {
+        return;  // the two-point calibration is the georeference itself
+    }
+    std::vector<FitPoint> controls;
+    FitTransform transform = FitTransform::Axis;
+    if (georeferenced.Rotated) {
+        controls = {ControlPointOf(corners[2]), ControlPointOf(corners[3])};
+        transform = georeferenced.Conformal ? FitTransform::Conformal : FitTransform::Affine;
+    }
+    core.ReplaceControls(controls, transform, projection);
 }
 
 // Calibrates from one georeference: its mapping of program pixels and its coordinate system.
@@ -77,19 +100,23 @@ void CalibrateFrom(const WindowParts& parts, const std::string& path,
                     ", from which a map cannot be calibrated; the map opens uncalibrated.");
         return;
     }
-    if (crs.What == GeoreferenceCrs::Kind::None && !UserConfirmsWebMercator(parts.Window, source)) {
+    const GeoreferenceCrs named =
+        crs.What == GeoreferenceCrs::Kind::None ? UserNamesTheSystem(parts.Window, source) : crs;
+    const std::optional<MapProjection> projection = ProjectionOf(named);
+    if (!projection) {
         return;
     }
     const QImage& bitmap = parts.Map.Bitmap();
-    const auto corners = WebMercatorCorners(parameters, bitmap.width(), bitmap.height());
+    const auto corners = CornersOf(parameters, *projection, bitmap.width(), bitmap.height());
     if (!corners) {
         ShowMessage(source.Phrase +
-                    " turns or shears the map, which cannot be calibrated from yet; the map opens "
-                    "uncalibrated.");
+                    " maps the whole map onto one line or point, from which it cannot be "
+                    "calibrated; the map opens uncalibrated.");
         return;
     }
-    RecordCorners(parts.Core, *corners);
-    parts.Menus.StatusBar->showMessage(FromCore("Calibrated from " + source.File + " (EPSG:3857)"));
+    RecordCorners(parts.Core, *corners, *projection);
+    parts.Menus.StatusBar->showMessage(
+        FromCore("Calibrated from " + source.File + " (" + EpsgName(named) + ")"));
 }
 
 }  // namespace

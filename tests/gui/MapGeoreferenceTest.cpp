@@ -9,6 +9,8 @@
 #include "gis/BmpRaster.h"
 #include "gis/GeoTiff.h"
 #include "gui/WindowTestSupport.h"
+#include "model/MapProjection.h"
+#include "model/PlaneFit.h"
 #include "ui/CoreText.h"
 #include "ui/MapOpener.h"
 
@@ -75,6 +77,27 @@ class MapGeoreferenceTest : public WindowTest {
         }
     }
 
+    // What a click on program pixel (x, y) gives agrees with world file `p` in `projection`
+    // there (its numbers metres, or degrees for the equirectangular), to 1e-9 degrees.
+    void ClicksAgreeWith(const WorldFileParameters& p, MapProjection projection, int x, int y) {
+        const std::optional<ClickedPointReadout> readout = form_->Core().ClickReadout(x, y);
+        QVERIFY(readout);
+        const long double perDegree =
+            projection == MapProjection::Equirectangular ? 1.0L : MetresPerProjectedDegree;
+        const long double longitude = (p.C + p.A * x + p.B * y) / perDegree;
+        const long double latitude =
+            UnprojectLatitude(projection, (p.F + p.D * x + p.E * y) / perDegree);
+        QVERIFY2(std::fabs(static_cast<double>(readout->Longitude - longitude)) < 1e-9 &&
+                     std::fabs(static_cast<double>(readout->Latitude - latitude)) < 1e-9,
+                 qPrintable(QStringLiteral("at %1, %2: %3 %4 against %5 %6")
+                                .arg(x)
+                                .arg(y)
+                                .arg(double(readout->Latitude), 0, 'g', 17)
+                                .arg(double(readout->Longitude), 0, 'g', 17)
+                                .arg(double(latitude), 0, 'g', 17)
+                                .arg(double(longitude), 0, 'g', 17)));
+    }
+
     // The calibrated window's map as a GeoTIFF in `crs`, written by the program's own export.
     void WriteOwnGeoTiff(const QString& name, const MapCrs& crs) {
         const RasterImage raster = ReadBmpFile(ToPath(folder_->Path("USA.bmp")));
@@ -134,6 +157,7 @@ class MapGeoreferenceTest : public WindowTest {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("calibrated");
         QTest::newRow("EPSG:3857") << "EPSG:3857" << true;
+        QTest::newRow("EPSG:4326") << "EPSG:4326" << true;
         QTest::newRow("Neither") << "Neither" << false;
     }
 
@@ -189,7 +213,8 @@ class MapGeoreferenceTest : public WindowTest {
     }
 
     void aGeoTiffInAnotherSystemIsNamedAndStaysUncalibrated() {
-        WriteOwnGeoTiff("Utm.tif", MapCrs{MapProjection::Spherical, 32633, "WGS 84 / UTM zone 33N"});
+        WriteOwnGeoTiff("Utm.tif",
+                        MapCrs{MapProjection::Spherical, 32633, "WGS 84 / UTM zone 33N"});
         OpenMapAndWait(*form_, folder_->Path("Utm.tif"));
         QCOMPARE(messages_->messages.size(), std::size_t(1));
         QVERIFY2(messages_->messages.front().find("WGS 84 / UTM zone 33N (EPSG:32633)") !=
@@ -198,6 +223,81 @@ class MapGeoreferenceTest : public WindowTest {
         QCOMPARE(form_->Core().MapName, std::string("Utm.tif"));
         QVERIFY(form_->Core().Scaling);
         QVERIFY(!folder_->Settings().contains("[Utm.tif]"));
+    }
+
+    // World files in each system the fit knows, turned, sheared or not: the map is fitted in
+    // the file's projection through its corners, every corner on its pixel.
+    void everyKnownSystemAndTurnCalibrates_data() {
+        QTest::addColumn<QByteArray>("prj");
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("d");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<double>("e");
+        QTest::addColumn<double>("c");
+        QTest::addColumn<double>("f");
+        QTest::addColumn<int>("projection");
+        QTest::addColumn<int>("transform");
+        QTest::addColumn<QString>("system");
+        const double turnCos = 250 * std::cos(0.2);
+        const double turnSin = 250 * std::sin(0.2);
+        QTest::newRow("EPSG:3857 turned")
+            << QByteArray::fromStdString(EsriWkt()) << turnCos << turnSin << turnSin << -turnCos
+            << 1391493.6 << 7361866.1 << int(MapProjection::Spherical)
+            << int(FitTransform::Conformal) << "EPSG:3857";
+        QTest::newRow("EPSG:3857 sheared")
+            << QByteArray::fromStdString(EsriWkt()) << 250.0 << 0.0 << 60.0 << -250.0 << 1391493.6
+            << 7361866.1 << int(MapProjection::Spherical) << int(FitTransform::Affine)
+            << "EPSG:3857";
+        QTest::newRow("EPSG:3395")
+            << QByteArray::fromStdString(EsriWkt(MapProjection::Ellipsoidal)) << 250.0 << 0.0 << 0.0
+            << -250.0 << 1391493.6 << 7361866.1 << int(MapProjection::Ellipsoidal)
+            << int(FitTransform::Axis) << "EPSG:3395";
+        QTest::newRow("EPSG:4326")
+            << QByteArray::fromStdString(CrsWkt(MapProjection::Equirectangular)) << 0.01 << 0.0
+            << 0.0 << -0.01 << 12.5 << 55.0 << int(MapProjection::Equirectangular)
+            << int(FitTransform::Axis) << "EPSG:4326";
+        QTest::newRow("EPSG:4326 turned")
+            << QByteArray::fromStdString(EsriWkt(MapProjection::Equirectangular))
+            << 0.01 * std::cos(0.1) << 0.01 * std::sin(0.1) << 0.01 * std::sin(0.1)
+            << -0.01 * std::cos(0.1) << 12.5 << 55.0 << int(MapProjection::Equirectangular)
+            << int(FitTransform::Conformal) << "EPSG:4326";
+    }
+    void everyKnownSystemAndTurnCalibrates() {
+        QFETCH(QByteArray, prj);
+        QFETCH(double, a);
+        QFETCH(double, d);
+        QFETCH(double, b);
+        QFETCH(double, e);
+        QFETCH(double, c);
+        QFETCH(double, f);
+        QFETCH(int, projection);
+        QFETCH(int, transform);
+        QFETCH(QString, system);
+        const WorldFileParameters world{a, d, b, e, c, f};
+        WriteBitmap(folder_->Path("Scan.bmp"));
+        QVERIFY(QImage(folder_->Path("Scan.bmp")).save(folder_->Path("Scan.png"), "PNG"));
+        WriteFile(folder_->Path("Scan.pgw"), QByteArray::fromStdString(WorldFileText(world)));
+        WriteFile(folder_->Path("Scan.prj"), prj);
+        Open();
+        QVERIFY2(messages_->messages.empty(),
+                 messages_->messages.empty() ? "" : messages_->messages.front().c_str());
+        const MainWindowCore& core = form_->Core();
+        QVERIFY(!core.Scaling);
+        QCOMPARE(int(core.Projection), projection);
+        QCOMPARE(int(core.Transform), transform);
+        QCOMPARE(core.ControlPoints.size(),
+                 std::size_t(transform == int(FitTransform::Axis) ? 0 : 2));
+        QVERIFY(core.FitResult);
+        for (const PointResidual& residual : core.FitResult->Points) {
+            QVERIFY2(residual.Pixels < 1e-6,
+                     qPrintable(QString::number(double(residual.Pixels), 'g', 6)));
+        }
+        for (const auto& [x, y] : {std::pair{321, 123}, {0, 599}, {639, 0}, {638, 598}}) {
+            ClicksAgreeWith(world, MapProjection(projection), x, y);
+        }
+        QVERIFY(Ui(*form_).StatusBar->currentMessage().endsWith("(" + system + ")"));
+        QVERIFY(folder_->Settings().contains("Control01=") ==
+                (transform != int(FitTransform::Axis)));
     }
 
     void aMapWithASectionKeepsItsOwnCalibration() {
