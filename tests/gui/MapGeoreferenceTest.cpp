@@ -45,14 +45,7 @@ class MapGeoreferenceTest : public WindowTest {
 
     // What a click on program pixel (x, y) gives agrees with the world file there.
     void ClicksAgreeWithTheWorldFile(int x, int y) {
-        const std::optional<ClickedPointReadout> readout = form_->Core().ClickReadout(x, y);
-        QVERIFY(readout);
-        const long double longitude = (Scan.C + Scan.A * x) / MetresPerProjectedDegree;
-        const long double latitude = InvMercatorY((Scan.F + Scan.E * y) / MetresPerProjectedDegree);
-        QVERIFY2(std::fabs(static_cast<double>(readout->Longitude - longitude)) < 1e-9,
-                 qPrintable(QString::number(static_cast<double>(readout->Longitude), 'g', 17)));
-        QVERIFY2(std::fabs(static_cast<double>(readout->Latitude - latitude)) < 1e-9,
-                 qPrintable(QString::number(static_cast<double>(readout->Latitude), 'g', 17)));
+        ClicksAgreeWith(Scan, MapProjection::Spherical, x, y);
     }
 
     // The calibration of the window now against `before`: every place of a grid over the map
