@@ -35,8 +35,10 @@ LocationList ListOf(const ImportedPlaces& places) {
     return list;
 }
 
-// Exported and read again, each place keeps its name and its angles as doubles.
-void CheckRoundTrip(const ImportedPlaces& first, const ImportedPlaces& again) {
+// Exported and read again, each place keeps its name and its angles as doubles; GeoJSON writes a
+// longitude as the same meridian within [-180, 180], so `longitude` says what it reads back as.
+void CheckRoundTrip(const ImportedPlaces& first, const ImportedPlaces& again,
+                    long double (*longitude)(long double)) {
     if (!again.Error.empty() || again.Places.size() != first.Places.size()) {
         std::abort();
     }
@@ -46,7 +48,7 @@ void CheckRoundTrip(const ImportedPlaces& first, const ImportedPlaces& again) {
         // The export trims the name as the user typed it before its first ";".
         if (PlaceName(a.LocName + ";") != b.LocName ||
             static_cast<double>(a.Latitude) != static_cast<double>(b.Latitude) ||
-            static_cast<double>(a.Longitude) != static_cast<double>(b.Longitude)) {
+            static_cast<double>(longitude(a.Longitude)) != static_cast<double>(b.Longitude)) {
             std::abort();
         }
     }
@@ -64,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const LocationList list = ListOf(result);
-        CheckRoundTrip(result, ReadPlacesCsv(PlacesToCsv(list).Bytes));
-        CheckRoundTrip(result, ReadPlacesGeoJson(PlacesToGeoJson(list).Bytes));
+        CheckRoundTrip(result, ReadPlacesCsv(PlacesToCsv(list).Bytes),
+                       [](long double lon) { return lon; });
+        CheckRoundTrip(result, ReadPlacesGeoJson(PlacesToGeoJson(list).Bytes), GeoJsonLongitude);
     }
     return 0;
 }

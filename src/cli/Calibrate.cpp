@@ -126,9 +126,13 @@ ReadPoints ReadPointsCsv(std::string_view bytes) {
     return result;
 }
 
+// No "-0.000": a value that rounds to zero is written without a sign.
 std::string Fixed(long double value, int decimals) {
-    const std::string text = FormatFixed(value, decimals);
-    return text == "-" + FormatFixed(0, decimals) ? FormatFixed(0, decimals) : text;
+    std::string text = FormatFixed(value, decimals);
+    if (text.starts_with('-') && text.find_first_not_of("0.,", 1) == std::string::npos) {
+        text.erase(0, 1);
+    }
+    return text;
 }
 
 std::string Angle(long double value) {

@@ -268,8 +268,11 @@ TEST(GeoTiffPixels, IndexedMapsKeepTheirPalette) {
                                             {8, bmp::Compression::Rle8},
                                             {8, bmp::Compression::None},
                                             {24, bmp::Compression::None}}) {
-        const std::string map =
-            "m" + std::to_string(bits) + std::to_string(static_cast<int>(compression)) + ".bmp";
+        // Appended piece by piece: GCC 12 at -O3 warns falsely about "literal" + string.
+        std::string map = "m";
+        map += std::to_string(bits);
+        map += std::to_string(static_cast<int>(compression));
+        map += ".bmp";
         SCOPED_TRACE(map);
         bmp::Write(folder.File(map),
                    bmp::MapPicture(731, 509, static_cast<std::uint16_t>(bits), compression));

@@ -514,7 +514,9 @@ TEST_F(ToolContract, LinesAcrossTheReadBlocksAreConvertedWhole) {
         for (std::size_t k = 0; k < ones; ++k) {
             input += "1 1\n";
         }
-        input += "1" + std::string(prefix - input.size() - 3, ' ') + "1\n";
+        input += '1';
+        input.append(prefix - input.size() - 2, ' ');
+        input += "1\n";
         ASSERT_EQ(input.size(), prefix);
         for (std::size_t k = 0; k <= ones; ++k) {
             expected += one;
