@@ -36,6 +36,7 @@
 #include "settings/SettingsLocation.h"
 #include "ui/BoxLeaving.h"
 #include "ui/CoreText.h"
+#include "ui/ControlPointsTool.h"
 #include "ui/CursorReadout.h"
 #include "ui/DesignFont.h"
 #include "ui/ExchangeCommands.h"
@@ -475,6 +476,7 @@ void TForm1::CreateFeatures() {
     auto* rhumbLine = new RhumbLineTool(parts);
     new TrueSizeTool(parts, *rhumbLine);
     new ScaleBarOverlay(parts);
+    new ControlPointsTool(parts);
     new SettingsReload(parts);
 }
 
