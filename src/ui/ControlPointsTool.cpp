@@ -406,7 +406,10 @@ void ControlPointsTool::Redraw() {
     const std::size_t scalePoints =
         table.Points.size() - std::min(table.Points.size(), core_.ControlPoints.size());
     long double longest = 0;
-    if (table.Report) {
+    // A fit exact by construction (two points, or as many as the transform needs) has only
+    // rounding noise to draw.
+    const bool vectors = table.Report && table.Report->CorrectedRms;
+    if (vectors) {
         for (const PointResidual& residual : table.Report->Points) {
             longest = std::max(longest, residual.Pixels);
         }
@@ -414,7 +417,7 @@ void ControlPointsTool::Redraw() {
     const QSize size = map_.Bitmap().size();
     vectorScale_ = RoundScale(longest, VectorShare * std::max(size.width(), size.height()));
     VectorScaleLabel->setText(
-        longest > 0 ? QStringLiteral("On the map each residual is drawn %1 times its length, "
+        vectors ? QStringLiteral("On the map each residual is drawn %1 times its length, "
                                      "from the point towards where the fit puts its place.")
                           .arg(static_cast<double>(vectorScale_))
                     : QString());
@@ -439,7 +442,7 @@ void ControlPointsTool::Redraw() {
         if (table.Report->WorstLeaveOneOut == i) {
             layer.Lines.push_back(Circle(at, WorstRadius / zoom, WorstColour, 2));
         }
-        if (residual.Pixels <= 0) {
+        if (!vectors || residual.Pixels * vectorScale_ * zoom < 1) {
             continue;
         }
         const BitmapPoint tip{at.X + residual.DX * vectorScale_, at.Y + residual.DY * vectorScale_};
