@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTableWidget>
 #include <algorithm>
@@ -39,12 +40,12 @@ constexpr long double WorstRadius = 11;
 constexpr long double ArrowHead = 5;
 // The longest residual vector is drawn at most this share of the map's longer side.
 constexpr long double VectorShare = 0.06L;
+constexpr QSize DockSize(840, 460);
 // From this zoom on a click places a point to a fraction of a pixel.
 constexpr long double FractionZoom = 2;
 
-const char* const Headers[] = {"Name",       "Latitude",     "Longitude",  "X",
-                               "Y",          "dX",           "dY",         "Residual px",
-                               "Residual m", "Leave-one-out px"};
+const char* const Headers[] = {"Name", "Latitude", "Longitude",   "X",          "Y",
+                               "dX",   "dY",       "Residual px", "Residual m", "Leave-one-out px"};
 constexpr int ColumnCount = 10;
 constexpr int FirstErrorColumn = 5;
 
@@ -93,15 +94,38 @@ ControlPointsTool::ControlPointsTool(const WindowParts& parts)
     menu->addSeparator();
     AddAction = menu->addAction(QStringLiteral("Add control &point"));
     AddAction->setObjectName(QStringLiteral("AddControlPointAction"));
+    AddAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     connect(AddAction, &QAction::triggered, this, [this] { Start(); });
 
     Dock = new QDockWidget(QStringLiteral("Control points"), &form);
     Dock->setObjectName(QStringLiteral("ControlPointsDock"));
     Dock->hide();
     form.addDockWidget(Qt::RightDockWidgetArea, Dock);
+    // It first opens as a window of its own: docked beside the map it would widen the main
+    // window, whose page has a fixed layout, past many screens. The user may dock it.
+    Dock->setFloating(true);
+    Dock->resize(DockSize);
+    // Its first showing puts it below the main window where the screen has room, else in the
+    // screen's bottom-right corner, clear of the map's top-left part where work begins.
+    connect(Dock, &QDockWidget::visibilityChanged, this, [this, &form](bool visible) {
+        if (!visible || placed_ || !Dock->isFloating() || form.screen() == nullptr) {
+            return;
+        }
+        placed_ = true;
+        const QRect screen = form.screen()->availableGeometry();
+        const QRect frame = form.frameGeometry();
+        QPoint at(frame.left(), frame.bottom() + 1);
+        if (at.y() + Dock->frameGeometry().height() > screen.bottom()) {
+            at = screen.bottomRight() -
+                 QPoint(Dock->frameGeometry().width(), Dock->frameGeometry().height()) +
+                 QPoint(1, 1);
+        }
+        Dock->move(at);
+    });
     WindowAction = Dock->toggleViewAction();
     WindowAction->setText(QStringLiteral("Control points &window"));
     WindowAction->setObjectName(QStringLiteral("ControlPointsWindowAction"));
+    WindowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     menu->addAction(WindowAction);
 
     auto* page = new QWidget(Dock);
@@ -160,8 +184,9 @@ ControlPointsTool::ControlPointsTool(const WindowParts& parts)
         name[0] = name[0].toUpper();
         ProjectionBox->addItem(name);
     }
-    choices->addRow(QStringLiteral("&Transform:"), TransformBox);
-    choices->addRow(QStringLiteral("&Projection:"), ProjectionBox);
+    // Alt+A and Alt+J: the menus' own letters stay free.
+    choices->addRow(QStringLiteral("Tr&ansform:"), TransformBox);
+    choices->addRow(QStringLiteral("Pro&jection:"), ProjectionBox);
     layout->addLayout(choices);
     layout->addWidget(ComparisonLabel);
     layout->addWidget(ProblemLabel);
@@ -217,8 +242,7 @@ void ControlPointsTool::Start() {
     }
     placing_ = point;
     window_.ShowMapPage();
-    StatusLabel->setText(
-        FromCore("Click where " + point.Name + " lies on the map (Esc cancels)."));
+    StatusLabel->setText(FromCore("Click where " + point.Name + " lies on the map (Esc cancels)."));
     UpdateEnabled();
 }
 
@@ -273,8 +297,8 @@ std::optional<std::size_t> ControlPointsTool::MarkAt(QPoint point) const {
     long double best = MarkRadius + 1;
     for (std::size_t i = 0; i < core_.ControlPoints.size(); ++i) {
         const BitmapPoint mark = OnBitmap(core_.ControlPoints[i].X, core_.ControlPoints[i].Y);
-        const long double distance =
-            std::hypot(view.ViewX(mark.X) - (point.x() + 0.5L), view.ViewY(mark.Y) - (point.y() + 0.5L));
+        const long double distance = std::hypot(view.ViewX(mark.X) - (point.x() + 0.5L),
+                                                view.ViewY(mark.Y) - (point.y() + 0.5L));
         if (distance < best) {
             best = distance;
             nearest = i;
@@ -285,9 +309,9 @@ std::optional<std::size_t> ControlPointsTool::MarkAt(QPoint point) const {
 
 bool ControlPointsTool::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched != &map_ || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-                             type != QEvent::MouseButtonRelease &&
-                             type != QEvent::MouseButtonDblClick)) {
+    if (watched != &map_ ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+         type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)) {
         return false;
     }
     const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -336,9 +360,9 @@ void ControlPointsTool::Refresh() {
         dragged_.reset();
     }
     FillTable();
-    TransformBox->setCurrentIndex(static_cast<int>(
-        std::find(std::begin(Transforms), std::end(Transforms), core_.Transform) -
-        std::begin(Transforms)));
+    TransformBox->setCurrentIndex(
+        static_cast<int>(std::find(std::begin(Transforms), std::end(Transforms), core_.Transform) -
+                         std::begin(Transforms)));
     ProjectionBox->setCurrentIndex(static_cast<int>(
         std::find(std::begin(AllProjections), std::end(AllProjections), core_.Projection) -
         std::begin(AllProjections)));
@@ -356,7 +380,8 @@ void ControlPointsTool::Refresh() {
 void ControlPointsTool::FillTable() {
     const ControlReport table = ReportOf(core_);
     const std::size_t scalePoints = table.Points.size() - core_.ControlPoints.size();
-    const int selected = Table->selectedRanges().isEmpty() ? -1 : Table->selectedRanges().first().topRow();
+    const int selected =
+        Table->selectedRanges().isEmpty() ? -1 : Table->selectedRanges().first().topRow();
     Table->setRowCount(static_cast<int>(table.Points.size()));
     for (std::size_t i = 0; i < table.Points.size(); ++i) {
         const int row = static_cast<int>(i);
@@ -371,9 +396,8 @@ void ControlPointsTool::FillTable() {
         Table->setVerticalHeaderItem(row, new QTableWidgetItem(header));
         for (int column = 0; column < ColumnCount; ++column) {
             const bool shown = table.Report || column < FirstErrorColumn;
-            auto* item =
-                new QTableWidgetItem(shown ? FromCore(texts[static_cast<std::size_t>(column)])
-                                           : QString());
+            auto* item = new QTableWidgetItem(
+                shown ? FromCore(texts[static_cast<std::size_t>(column)]) : QString());
             if (column >= 3) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
@@ -418,9 +442,9 @@ void ControlPointsTool::Redraw() {
     vectorScale_ = RoundScale(longest, VectorShare * std::max(size.width(), size.height()));
     VectorScaleLabel->setText(
         vectors ? QStringLiteral("On the map each residual is drawn %1 times its length, "
-                                     "from the point towards where the fit puts its place.")
-                          .arg(static_cast<double>(vectorScale_))
-                    : QString());
+                                 "from the point towards where the fit puts its place.")
+                      .arg(static_cast<double>(vectorScale_))
+                : QString());
     for (std::size_t i = 0; i < table.Points.size(); ++i) {
         const FitPoint& point = table.Points[i];
         const bool dragging = dragged_ && i >= scalePoints && i - scalePoints == *dragged_;
@@ -429,11 +453,14 @@ void ControlPointsTool::Redraw() {
         if (i >= scalePoints) {
             layer.Lines.push_back(Circle(at, MarkRadius / zoom, MarkColour, 2));
             const long double r = MarkRadius / zoom / 2;
-            layer.Lines.push_back(MapOverlay{
-                {{at.X - r, at.Y}, {at.X + r, at.Y}, {NAN, NAN}, {at.X, at.Y - r}, {at.X, at.Y + r}},
-                false,
-                MarkColour,
-                1});
+            layer.Lines.push_back(MapOverlay{{{at.X - r, at.Y},
+                                              {at.X + r, at.Y},
+                                              {NAN, NAN},
+                                              {at.X, at.Y - r},
+                                              {at.X, at.Y + r}},
+                                             false,
+                                             MarkColour,
+                                             1});
         }
         if (!table.Report || dragging) {
             continue;

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPoint>
 #include <optional>
+#include <string>
 
 #include "model/PlaneFit.h"
 #include "ui/WindowParts.h"
@@ -82,4 +83,5 @@ class ControlPointsTool : public QObject {
     PlanePoint dragAt_;
     long double vectorScale_ = 1;
     std::string mapName_;
+    bool placed_ = false;  // the floating window has been placed on the screen
 };

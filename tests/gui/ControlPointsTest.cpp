@@ -301,8 +301,8 @@ class ControlPointsTest : public WindowTest {
         // The user's choice of transform re-fits the same points.
         emit Tool().TransformBox->activated(transform);
         const FitTransform chosen =
-            std::array{FitTransform::Axis, FitTransform::Conformal, FitTransform::Affine}
-                [static_cast<std::size_t>(transform)];
+            std::array{FitTransform::Axis, FitTransform::Conformal,
+                       FitTransform::Affine}[static_cast<std::size_t>(transform)];
         QCOMPARE(form_->Core().Transform, chosen);
         QCOMPARE(Controls().size(), std::size_t{3});
         QCOMPARE(Tool().TransformBox->currentIndex(), transform);
