@@ -72,9 +72,9 @@ before_restart=$(cat "$PROGRAM_DIR/Mercator.ini")
 start_program
 show_map_page
 screenshot restarted
+wait_until "scale point 1 marked after the restart" map_pixel_is 40 60 "#000000"
+wait_until "scale point 2 marked after the restart" map_pixel_is 600 580 "#000000"
 [[ "$(cat "$PROGRAM_DIR/Mercator.ini")" == "$before_restart" ]] || fail "loading the map saved"
-map_pixel_is 40 60 "#000000" || fail "scale point 1 is not marked after the restart"
-map_pixel_is 600 580 "#000000" || fail "scale point 2 is not marked after the restart"
 
 # Calibrated without a click: the first click is already a "Clicked point", not a scale point.
 click_map 40 60

@@ -60,6 +60,7 @@ for control in "${CONTROLS[@]}"; do
     IFS='|' read -r name latitude longitude degrees <<<"$control"
     read -r x y < <(echo "$degrees" | unturned_pixels | turn 1 | rounded)
     n=$((n + 1))
+    wait_until "the keyboard in the main window" give_keyboard "$WINDOW"
     xdotool key --clearmodifiers ctrl+k
     fill_dialog "Add control point" "$name" "$latitude" "$longitude"
     click_map "$x" "$y"
@@ -67,13 +68,11 @@ for control in "${CONTROLS[@]}"; do
 done
 
 # The Control points window, and the conformal fit chosen in it (Alt+A: its transform box).
+wait_until "the keyboard in the main window" give_keyboard "$WINDOW"
 xdotool key --clearmodifiers ctrl+shift+k
 wait_until "the Control points window" have_window "Control points"
-xdotool windowfocus --sync "$(visible_window "Control points")"
-sleep 0.3
-xdotool key --clearmodifiers alt+a
-sleep 0.2
-xdotool key Down
+wait_until "the keyboard in the Control points window" give_keyboard "$(visible_window "Control points")"
+xdotool key --clearmodifiers alt+a Down
 wait_until "the conformal fit in Mercator.ini" ini_has_prefix "Fit=conformal"
 show_map_page
 screenshot control-points-window
