@@ -104,6 +104,19 @@ class ControlPointsTest : public WindowTest {
                       static_cast<int>(std::floor(view.ViewY(y + 0.5L))));
     }
 
+    // Answers the entry dialog that opens next, which asks for the control point's place.
+    static void AnswerEntryDialog(const char* name, const char* latitude, const char* longitude) {
+        HandleNextModal([=](QWidget* modal) {
+            auto* dialog = qobject_cast<TAddLocDlg*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Add control point"));
+            dialog->LocEdt->setText(name);
+            dialog->Edit1->setText(latitude);
+            dialog->Edit2->setText(longitude);
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        });
+    }
+
     void SelectRow(int row) {
         Tool().Table->selectRow(row);
         QCOMPARE(Tool().Table->selectedRanges().first().topRow(), row);
@@ -149,15 +162,7 @@ class ControlPointsTest : public WindowTest {
     void addATypedPlaceAndEscCancels() {
         StartCalibrated();
         QCOMPARE(form_->Core().List.Selected(), -1);
-        HandleNextModal([](QWidget* modal) {
-            auto* dialog = qobject_cast<TAddLocDlg*>(modal);
-            QVERIFY(dialog);
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Add control point"));
-            dialog->LocEdt->setText("Gulf point");
-            dialog->Edit1->setText("29 0 30 N");
-            dialog->Edit2->setText("95 W");
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-        });
+        AnswerEntryDialog("Gulf point", "29 0 30 N", "95 W");
         Tool().AddAction->trigger();
         QVERIFY(Tool().Placing());
         ClickMap(QPoint(320, 500));
@@ -167,14 +172,7 @@ class ControlPointsTest : public WindowTest {
         QCOMPARE(Controls()[0].Longitude, -95.0L);
 
         // Esc: the next click is the map's own again (a clicked point), no control point.
-        HandleNextModal([](QWidget* modal) {
-            auto* dialog = qobject_cast<TAddLocDlg*>(modal);
-            QVERIFY(dialog);
-            dialog->LocEdt->setText("Elsewhere");
-            dialog->Edit1->setText("40 N");
-            dialog->Edit2->setText("100 W");
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-        });
+        AnswerEntryDialog("Elsewhere", "40 N", "100 W");
         Tool().AddAction->trigger();
         QVERIFY(Tool().Placing());
         PressKeys(QKeySequence(Qt::Key_Escape));
