@@ -107,13 +107,13 @@ ControlPointsTool::ControlPointsTool(const WindowParts& parts)
     Dock->resize(DockSize);
     // Its first showing puts it below the main window where the screen has room, else in the
     // screen's bottom-right corner, clear of the map's top-left part where work begins.
-    connect(Dock, &QDockWidget::visibilityChanged, this, [this, &form](bool visible) {
-        if (!visible || placed_ || !Dock->isFloating() || form.screen() == nullptr) {
+    connect(Dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (!visible || placed_ || !Dock->isFloating() || window_.screen() == nullptr) {
             return;
         }
         placed_ = true;
-        const QRect screen = form.screen()->availableGeometry();
-        const QRect frame = form.frameGeometry();
+        const QRect screen = window_.screen()->availableGeometry();
+        const QRect frame = window_.frameGeometry();
         QPoint at(frame.left(), frame.bottom() + 1);
         if (at.y() + Dock->frameGeometry().height() > screen.bottom()) {
             at = screen.bottomRight() -
