@@ -10,6 +10,7 @@
 
 #include "angles/UAngles.h"
 #include "cli/Tool.h"
+#include "document/ControlReport.h"
 #include "exchange/CsvReader.h"
 #include "exchange/PlaceImport.h"
 #include "model/LocationLine.h"
@@ -126,47 +127,22 @@ ReadPoints ReadPointsCsv(std::string_view bytes) {
     return result;
 }
 
-// No "-0.000": a value that rounds to zero is written without a sign.
-std::string Fixed(long double value, int decimals) {
-    std::string text = FormatFixed(value, decimals);
-    if (text.starts_with('-') && text.find_first_not_of("0.,", 1) == std::string::npos) {
-        text.erase(0, 1);
-    }
-    return text;
-}
-
-std::string Angle(long double value) {
-    return Trimmed(AngleToPreciseStr(value));
-}
-
 // The table and the comparison, one line each, tab-separated columns.
 void PrintReport(const MapDocument& core) {
-    const std::vector<FitPoint> points = core.CalibrationPoints();
-    // The two-point calibration has no fit of its own: its points fit exactly, as the axis
-    // fit through them says.
-    const FitAnalysis twoPoints =
-        core.FitResult ? FitAnalysis{} : AnalyseFit(points, FitTransform::Axis, core.Projection);
-    const FitReport* report = core.FitResult     ? &*core.FitResult
-                              : twoPoints.Report ? &*twoPoints.Report
-                                                 : nullptr;
+    const ControlReport table = ReportOf(core);
     std::string out =
         "name\tlatitude\tlongitude\tx\ty\tdX\tdY\tresidual_px\tresidual_m\t"
         "leave_one_out_px\n";
-    for (std::size_t i = 0; report != nullptr && i < points.size(); ++i) {
-        const FitPoint& p = points[i];
-        const PointResidual& r = report->Points[i];
-        out += p.Name + "\t" + Angle(p.Latitude) + "\t" + Angle(p.Longitude) + "\t" +
-               Fixed(p.X, 3) + "\t" + Fixed(p.Y, 3) + "\t" + Fixed(r.DX, 2) + "\t" +
-               Fixed(r.DY, 2) + "\t" + Fixed(r.Pixels, 2) + "\t" + Fixed(r.Metres, 1) + "\t" +
-               (r.LeaveOneOut ? Fixed(*r.LeaveOneOut, 2) : "-") +
-               (report->WorstLeaveOneOut == i ? " *" : "") + "\n";
+    const FitReport* report = table.Report ? &*table.Report : nullptr;
+    for (std::size_t i = 0; report != nullptr && i < table.Points.size(); ++i) {
+        const std::vector<std::string> row = ReportRow(table.Points[i], report->Points[i]);
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            out += (column == 0 ? "" : "\t") + row[column];
+        }
+        out += (report->WorstLeaveOneOut == i ? " *" : "") + std::string("\n");
     }
     if (report != nullptr) {
-        out += "RMS residual (sqrt(sum / n)): " + Fixed(report->Rms, 2) + " px\n";
-        out += "corrected RMS (sqrt(sum / (2n - p)), p = " +
-               std::to_string(ParameterCount(report->Fit.Transform)) +
-               "): " + (report->CorrectedRms ? Fixed(*report->CorrectedRms, 2) + " px" : "-") +
-               "\n";
+        out += PlainRmsText(*report) + "\n" + CorrectedRmsText(*report) + "\n";
     }
     out += "transform: " + TransformKey(core.Transform) +
            ", projection: " + ProjectionKey(core.Projection) + "\n";

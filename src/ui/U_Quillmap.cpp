@@ -35,6 +35,7 @@
 #include "platform/ValueText.h"
 #include "settings/SettingsLocation.h"
 #include "ui/BoxLeaving.h"
+#include "ui/ControlPointsTool.h"
 #include "ui/CoreText.h"
 #include "ui/CursorReadout.h"
 #include "ui/DesignFont.h"
@@ -476,6 +477,7 @@ void TForm1::CreateFeatures() {
     auto* rhumbLine = new RhumbLineTool(parts);
     new TrueSizeTool(parts, *rhumbLine);
     new ScaleBarOverlay(parts);
+    new ControlPointsTool(parts);
     new SettingsReload(parts);
 }
 

@@ -235,3 +235,19 @@ pixel_colour() {  # pixel_colour X Y: "#RRGGBB" of that screen pixel
 map_pixel_is() {  # map_pixel_is X Y COLOUR: bitmap pixel (X, Y) shows COLOUR
     [[ "$(pixel_colour $((MAP_X + $1)) $((MAP_Y + $2)))" == "$3" ]]
 }
+
+# Fills the location entry dialog titled $1 with a name, a latitude and a longitude and presses
+# Enter; the dialog opens with the focus in the name, and Tab goes on to the latitude and longitude.
+fill_dialog() {
+    local title=$1
+    wait_until "the dialog \"$title\"" have_window "$title"
+    wait_for_keyboard "$(visible_window "$title")" "the dialog \"$title\""
+    type_over "$2"
+    xdotool key Tab
+    type_over "$3"
+    xdotool key Tab
+    type_over "$4"
+    screenshot "dialog-${title// /-}"
+    xdotool key Return
+    wait_until "the dialog \"$title\" to close" no_window "$title"
+}

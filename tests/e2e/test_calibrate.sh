@@ -34,22 +34,6 @@ ListItem01=Clicked point;   38 10 11 ;  -104 52 33
 INI
 )
 
-# Fills the location entry dialog titled $1 with a name, a latitude and a longitude and presses
-# Enter; the dialog opens with the focus in the name, and Tab goes on to the latitude and longitude.
-fill_dialog() {
-    local title=$1
-    wait_until "the dialog \"$title\"" have_window "$title"
-    wait_for_keyboard "$(visible_window "$title")" "the dialog \"$title\""
-    type_over "$2"
-    xdotool key Tab
-    type_over "$3"
-    xdotool key Tab
-    type_over "$4"
-    screenshot "dialog-${title// /-}"
-    xdotool key Return
-    wait_until "the dialog \"$title\" to close" no_window "$title"
-}
-
 ini_has() { grep -qxF -- "$1" <(ini_section USA.bmp); }
 
 make_program_folder "$1"
