@@ -11,7 +11,7 @@
 namespace {
 struct Place {
     std::string Name;
-    std::string Location;  // the line
+    const std::string* Location;  // the line, in the list (a copy would double a long list)
     const TDefinedloc* Record;
 };
 
@@ -37,7 +37,7 @@ std::vector<Place> CollectPlaces(const LocationList& list, std::size_t& skipped)
             ++skipped;
             continue;
         }
-        places.push_back({PlaceName(line), line, record});
+        places.push_back({PlaceName(line), &line, record});
     }
     return places;
 }
@@ -96,7 +96,7 @@ ExportedPlaces PlacesToGeoJson(const LocationList& list) {
                 static_cast<double>(place.Record->Latitude)}}}},
             {"properties",
              {{"name", place.Name},
-              {"location", place.Location},
+              {"location", *place.Location},
               {"pixel_x", place.Record->PixelX},
               {"pixel_y", place.Record->PixelY}}},
         });

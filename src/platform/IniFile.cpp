@@ -9,6 +9,7 @@
 #include <climits>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 
@@ -146,10 +147,11 @@ void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
     } catch (const std::system_error&) {
         Refuse(fullPath_);  // writing without having read it would lose what it holds
     }
-    IniDocument document(before);
+    // The document keeps the bytes it parsed: no second copy of a large file.
+    IniDocument document(std::move(before));
     edit(document);
     const std::string after = document.Bytes();
-    if (after == before) {
+    if (after == document.Source()) {
         return;  // nothing changed: no write, and no refusal either
     }
     // Without the lock a concurrent update could be lost, so a lock that failed refuses too.
