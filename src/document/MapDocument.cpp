@@ -211,9 +211,13 @@ void MapDocument::RecordScalePoint(std::int32_t x, std::int32_t y) {
         }
         return;
     }
+    // The label holds what the file was last given for point 2. After a Rescale it is empty, and
+    // a save at point 1's click then stored point 2 as 0, 0: a second click on point 2's old pixel
+    // must save it again, or the map would come back uncalibrated.
+    const bool stored = Scale2PixelCaption == PixelCaption(y, x);
     Scale2PixelCaption = PixelCaption(y, x);
     marks_.TextsChanged();
-    CompleteCalibration(changed);
+    CompleteCalibration(changed || !stored);
 }
 
 void MapDocument::CompleteCalibration(bool changed) {

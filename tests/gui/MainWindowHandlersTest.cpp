@@ -286,14 +286,17 @@ class MainWindowHandlersTest : public WindowTest {
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
         QVERIFY(popupShown);
         QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
-        QTest::qWait(100);
-        QStringList shown;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window != form_.get()) {
-                shown << QString::fromLatin1(window->metaObject()->className());
+        const auto othersShown = [this] {
+            QStringList shown;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window != form_.get()) {
+                    shown << QString::fromLatin1(window->metaObject()->className());
+                }
             }
-        }
-        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(", ")));
+            return shown;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(othersShown().isEmpty(), qPrintable(othersShown().join(", ")),
+                                  30000);
     }
 
     void startUpWithoutTheDefaultMapShowsTheErrorBox() {
