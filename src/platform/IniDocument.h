@@ -116,11 +116,11 @@ class IniDocument {
     static constexpr std::size_t None = ~std::size_t{0};
     enum class Kind : std::uint8_t { Other, Header, Key };
     struct Line {
-        std::size_t begin = 0;  // the file's bytes of the line, without its end, in source_
+        std::size_t begin = 0;   // the file's bytes of the line, without its end, in source_
         std::size_t length = 0;  // of those bytes, or of `text`
         // The UTF-8 text an edit gave the line, held in texts_; nullptr for the file's bytes.
         const char* text = nullptr;
-        std::size_t nameBegin = 0;        // the key or section name as spelt, in the text
+        std::size_t nameBegin = 0;  // the key or section name as spelt, in the text
         std::size_t nameLength = 0;
         std::size_t section = 0;  // index into sections_
         // Set when the section is indexed: a later line of the same key in the section, and

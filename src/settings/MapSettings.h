@@ -82,7 +82,8 @@ struct StoredMapSection {
 
 // Whether two readings of a section (each possibly without its lines) hold the same: every
 // field but ListLines, the lines by their count and digest.
-bool SameSection(const std::optional<StoredMapSection>& a, const std::optional<StoredMapSection>& b);
+bool SameSection(const std::optional<StoredMapSection>& a,
+                 const std::optional<StoredMapSection>& b);
 // `stored` without its list lines (count and digest kept): what a document keeps of what it
 // last read or wrote.
 std::optional<StoredMapSection> WithoutLines(const std::optional<StoredMapSection>& stored);
