@@ -312,7 +312,7 @@ void MapDocument::AddPlaces(const std::vector<TDefinedloc>& places,
         for (const TDefinedloc& place : places) {
             const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
             AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X,
-                           AngleForm::Precise);
+                           AngleForm::Precise, KeepsAddedRecords);
         }
         if (RecordsHistory) {
             History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
@@ -325,9 +325,9 @@ void MapDocument::AddPlaces(const std::vector<TDefinedloc>& places,
 
 void MapDocument::AppendLocation(const std::string& name, long double latitude,
                                  long double longitude, std::int32_t y, std::int32_t x,
-                                 AngleForm form) {
+                                 AngleForm form, bool keepRecord) {
     List.Append(LocationLineText(name, latitude, longitude, form),
-                PlaceRecord(name, latitude, longitude, y, x));
+                keepRecord ? PlaceRecord(name, latitude, longitude, y, x) : nullptr);
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
 }

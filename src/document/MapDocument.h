@@ -95,6 +95,9 @@ class MapDocument {
     // Whether changes go into History. A program that never undoes (quillmap-tool) turns it off:
     // a step copies every line it touched with its record, a million for a large import.
     bool RecordsHistory = true;
+    // Whether places added at once (AddLocations) keep their records in the list. A program
+    // that ends after the import (quillmap-tool) has no use for a million of them.
+    bool KeepsAddedRecords = true;
 
     // --- Control points: places beyond the two scale points, and how all points are fitted.
     // With the two scale points alone on the spherical Mercator the calibration is the
@@ -225,7 +228,8 @@ class MapDocument {
     char Separator() const;
     void AddPlaces(const std::vector<TDefinedloc>& places, const std::function<void()>& appended);
     void AppendLocation(const std::string& name, long double latitude, long double longitude,
-                        std::int32_t y, std::int32_t x, AngleForm form = AngleForm::WholeSeconds);
+                        std::int32_t y, std::int32_t x, AngleForm form = AngleForm::WholeSeconds,
+                        bool keepRecord = true);
     // Attaches each line's record; a line that does not read gets a message, unless it is in
     // `reported`.
     void ParseListLines(const std::unordered_set<std::string>& reported = {});

@@ -486,14 +486,30 @@ bool IniDocument::WritesUtf8() const {
 }
 
 std::string IniDocument::Bytes() const {
-    const bool utf8 = WritesUtf8();
-    std::string bytes = source_.substr(0, bomLength_);
+    std::string bytes;
     bytes.reserve(source_.size() + 64);
+    WriteBytes([&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
+void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) const {
+    const bool utf8 = WritesUtf8();
+    std::size_t written = 0;
+    char last = '\0';
+    const auto emit = [&](std::string_view piece) {
+        if (!piece.empty()) {
+            out(piece);
+            written += piece.size();
+            last = piece.back();
+        }
+    };
+    emit(std::string_view(source_).substr(0, bomLength_));
+    std::string converted;
     const auto put = [&](const Line& line, std::string_view end) {
-        if (bytes.size() > bomLength_ && bytes.back() != '\n') {
+        if (written > bomLength_ && last != '\n') {
             // The line before had no line end (the file's last line). A CR at the end of a text
             // stays part of it only before a CR LF.
-            bytes += bytes.back() == '\r' ? std::string_view("\r\n") : newLineEnd_;
+            emit(last == '\r' ? std::string_view("\r\n") : std::string_view(newLineEnd_));
         }
         const std::string_view text = Text(line);
         if (line.text != nullptr && !utf8) {
@@ -501,13 +517,15 @@ std::string IniDocument::Bytes() const {
             // UTF-8 (such as "Ã©") would read back as other characters: such a line keeps its
             // UTF-8 form, which reads back right, since each line is decoded on its own.
             const std::string cp1252 = *Utf8ToCp1252(text);
-            bytes += IsValidUtf8(cp1252) ? text : cp1252;
+            emit(IsValidUtf8(cp1252) ? text : std::string_view(cp1252));
         } else if (line.cp1252 && utf8) {
-            AppendCp1252AsUtf8(bytes, text);
+            converted.clear();
+            AppendCp1252AsUtf8(converted, text);
+            emit(converted);
         } else {
-            bytes += text;
+            emit(text);
         }
-        bytes += end;
+        emit(end);
     };
     const auto putAdded = [&](const Section& section) {
         for (const std::size_t i : section.added) {
@@ -531,5 +549,4 @@ std::string IniDocument::Bytes() const {
             putAdded(section);
         }
     }
-    return bytes;
 }

@@ -39,6 +39,7 @@
 // in file order. A document is not safe to use from two threads at once, even for reading.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,9 @@ class IniDocument {
 
     // The file's bytes: the parsed ones with every edit applied, every other byte unchanged.
     std::string Bytes() const;
+    // The same bytes, handed to `put` piece by piece, so that a large file need not be held
+    // whole once more.
+    void WriteBytes(const std::function<void(std::string_view)>& put) const;
     // The bytes as parsed, before any edit.
     const std::string& Source() const { return source_; }
 
