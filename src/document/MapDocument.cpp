@@ -310,7 +310,10 @@ void MapDocument::AddPlaces(const std::vector<TDefinedloc>& places,
         const int selectionBefore = List.Selected();
         const std::size_t first = List.Count();
         for (const TDefinedloc& place : places) {
-            const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
+            // The pixel is the record's; a line without one needs none.
+            const PixelPosition pixel = KeepsAddedRecords
+                                            ? TypedLocationPixel(place.Latitude, place.Longitude)
+                                            : PixelPosition{};
             AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X,
                            AngleForm::Precise, KeepsAddedRecords);
         }
