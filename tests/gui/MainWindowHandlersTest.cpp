@@ -245,6 +245,7 @@ class MainWindowHandlersTest : public WindowTest {
             ChooseFile(dialog, other);
         });
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
+        WaitForMapLoad(*form_);
         QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
         QCOMPARE(Ui(*form_).PageControl1->tabText(1), QStringLiteral("View map Europe.bmp"));
         QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(50, 40));
@@ -284,6 +285,7 @@ class MainWindowHandlersTest : public WindowTest {
             QTRY_VERIFY(!dialog->isVisible());
         });
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
+        WaitForMapLoad(*form_);
         QVERIFY(popupShown);
         QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
         const auto othersShown = [this] {
