@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -117,17 +118,24 @@ int ExportPointsTo(const MapDocument& core, const std::string& out) {
     return ExitDone;
 }
 
-int ExportPlacesTo(const ExportedPlaces& places, std::string out) {
+// `write` hands the file's pieces to its argument and says what it wrote.
+int ExportPlacesTo(
+    const std::function<ExportedPlaces(const std::function<void(std::string_view)>&)>& write,
+    std::string out) {
     out = IsStandardStream(out) ? std::string() : out;
+    ExportedPlaces places;
     if (out.empty()) {
         // A full disk behind a redirection shows only here; the summary would claim a success.
-        if (std::fwrite(places.Bytes.data(), 1, places.Bytes.size(), stdout) !=
-                places.Bytes.size() ||
-            std::fflush(stdout) != 0) {
+        bool written = true;
+        places = write([&written](std::string_view piece) {
+            written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+        });
+        if (!written || std::fflush(stdout) != 0) {
             throw std::runtime_error("Unable to write to standard output");
         }
     } else {
-        WriteFileAtomically(out, places.Bytes);
+        WriteFileAtomically(
+            out, [&](const std::function<void(std::string_view)>& put) { places = write(put); });
     }
     ToolMessage(ExportSummary(places, out.empty() ? "standard output" : out));
     return ExitDone;
@@ -166,8 +174,21 @@ int RunExport(const std::vector<std::string>& arguments) {
     if (args.Has("--points")) {
         return ExportPointsTo(core, out);
     }
+    if (args.Has("--geojson")) {
+        return ExportPlacesTo(
+            [&core](const std::function<void(std::string_view)>& put) {
+                ExportedPlaces places = PlacesToGeoJson(core.List);
+                put(places.Bytes);
+                return places;
+            },
+            out);
+    }
+    // Row by row into the file: a long list's CSV is never held whole.
     return ExportPlacesTo(
-        args.Has("--geojson") ? PlacesToGeoJson(core.List) : PlacesToCsv(core.List), out);
+        [&core](const std::function<void(std::string_view)>& put) {
+            return WritePlacesCsv(core.List, put);
+        },
+        out);
 }
 }  // namespace
 

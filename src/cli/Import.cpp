@@ -61,7 +61,7 @@ int RunImport(const std::vector<std::string>& arguments) {
     MapDocument& core = map->Document();
     const std::string& path = args.Positionals[1];
     const std::string file = IsStandardStream(path) ? "standard input" : path;
-    const ImportedPlaces imported = ReadPlacesFile(path);
+    ImportedPlaces imported = ReadPlacesFile(path);
     if (!imported.Error.empty()) {
         ToolMessage(ImportSummary(imported, file));
         return ExitBadInput;
@@ -72,8 +72,11 @@ int RunImport(const std::vector<std::string>& arguments) {
         refused = true;
         ToolMessage(text);
     });
+    // Told before the places go into the list, which takes them over.
+    const std::string summary =
+        ImportSummary(imported, file, PlacesOutsideBitmap(core, imported.Places));
     try {
-        core.AddLocations(imported.Places);  // a failed write throws: no success line then
+        core.AddLocations(std::move(imported.Places));  // a failed write throws: no success line
     } catch (...) {
         SetMessageHandler(std::move(previous));
         throw;
@@ -82,7 +85,7 @@ int RunImport(const std::vector<std::string>& arguments) {
     if (refused) {
         return ExitBadInput;
     }
-    ToolMessage(ImportSummary(imported, file, PlacesOutsideBitmap(core, imported.Places)));
+    ToolMessage(summary);
     return ExitDone;
 }
 }  // namespace

@@ -157,6 +157,8 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
     places.MapsFolder = settings.Installed ? settings.MapFolders.front() : FolderOf(path);
     opened->document_ = std::make_unique<MapDocument>(opened->marks_, places);
     MapDocument& document = *opened->document_;
+    document.RecordsHistory = false;     // the tool never undoes
+    document.KeepsAddedRecords = false;  // nor uses the places it imported once they are saved
     BitmapSize size;
     if (IsBitmapPath(map)) {
         if (const auto read = ImageFileSize(path)) {

@@ -286,12 +286,23 @@ void MapDocument::AddLocation(const std::string& name, long double latitude, lon
     Transact([&] {
         const int selectionBefore = List.Selected();
         AppendLocation(name, latitude, longitude, y, x);
-        History.Record(List, List.Count() - 1, {}, 1, selectionBefore);
+        if (RecordsHistory) {
+            History.Record(List, List.Count() - 1, {}, 1, selectionBefore);
+        }
         SaveMapSettings(MapName);
     });
 }
 
 void MapDocument::AddLocations(const std::vector<TDefinedloc>& places) {
+    AddPlaces(places, [] {});
+}
+
+void MapDocument::AddLocations(std::vector<TDefinedloc>&& places) {
+    AddPlaces(places, [&places] { std::vector<TDefinedloc>().swap(places); });
+}
+
+void MapDocument::AddPlaces(const std::vector<TDefinedloc>& places,
+                            const std::function<void()>& appended) {
     if (!Calibrated() || places.empty()) {
         return;
     }
@@ -299,11 +310,17 @@ void MapDocument::AddLocations(const std::vector<TDefinedloc>& places) {
         const int selectionBefore = List.Selected();
         const std::size_t first = List.Count();
         for (const TDefinedloc& place : places) {
-            const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
+            // The pixel is the record's; a line without one needs none.
+            const PixelPosition pixel = KeepsAddedRecords
+                                            ? TypedLocationPixel(place.Latitude, place.Longitude)
+                                            : PixelPosition{};
             AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X,
-                           AngleForm::Precise);
+                           AngleForm::Precise, KeepsAddedRecords);
         }
-        History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
+        if (RecordsHistory) {
+            History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
+        }
+        appended();
         // One save for the whole list: an import of many places is one change of the file.
         SaveMapSettings(MapName);
     });
@@ -311,9 +328,9 @@ void MapDocument::AddLocations(const std::vector<TDefinedloc>& places) {
 
 void MapDocument::AppendLocation(const std::string& name, long double latitude,
                                  long double longitude, std::int32_t y, std::int32_t x,
-                                 AngleForm form) {
+                                 AngleForm form, bool keepRecord) {
     List.Append(LocationLineText(name, latitude, longitude, form),
-                PlaceRecord(name, latitude, longitude, y, x));
+                keepRecord ? PlaceRecord(name, latitude, longitude, y, x) : nullptr);
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
 }
@@ -342,9 +359,10 @@ void MapDocument::SaveMapSettings(const std::string& section) {
 }
 
 bool MapDocument::LoadMapSettings(const std::string& section) {
-    const IniDocument document = IniFile(IniPath).Read();
-    std::optional<StoredMapSection> stored = ReadMapSection(document, section, Separator());
-    seen_ = stored;
+    // The file's document goes before the lines are parsed: a long list would be held twice.
+    std::optional<StoredMapSection> stored =
+        ReadMapSection(IniFile(IniPath).Read(), section, Separator());
+    seen_ = WithoutLines(stored);
     if (!stored || !UseStoredSize(*stored)) {
         return false;
     }
@@ -425,14 +443,15 @@ void MapDocument::Transact(const std::function<void()>& change) {
         std::optional<StoredMapSection> written;
         IniFile(IniPath).Update([&](IniDocument& document) {
             const Clear clear{transaction_};
-            const std::optional<StoredMapSection> stored =
-                ReadMapSection(document, MapName, Separator());
-            if (stored != seen_ && !declined_) {
-                TakeOver(stored);
+            // Whether the section changed is told by its digest; its lines are read only when
+            // they are to be taken over.
+            if (!declined_ &&
+                !SameSection(ReadMapSection(document, MapName, Separator(), false), seen_)) {
+                TakeOver(ReadMapSection(document, MapName, Separator()));
             }
             transaction_ = &document;
             change();
-            written = ReadMapSection(document, MapName, Separator());
+            written = ReadMapSection(document, MapName, Separator(), false);
         });
         // Only a write that went through is what the file now holds: after a refused one, the
         // next transaction finds the file as this document last saw it and writes its change too.
@@ -448,21 +467,20 @@ bool MapDocument::Reload() {
     if (!MapLoaded || transaction_ != nullptr || declined_) {
         return false;
     }
-    const std::optional<StoredMapSection> stored =
-        ReadMapSection(IniFile(IniPath).Read(), MapName, Separator());
-    if (stored == seen_) {
+    const IniDocument document = IniFile(IniPath).Read();
+    if (SameSection(ReadMapSection(document, MapName, Separator(), false), seen_)) {
         return false;  // our own save, or nothing of this map's section changed
     }
     tookOver_ = false;
-    TakeOver(stored);
+    TakeOver(ReadMapSection(document, MapName, Separator()));
     RedrawMarks();
     return true;
 }
 
-void MapDocument::TakeOver(const std::optional<StoredMapSection>& stored) {
+void MapDocument::TakeOver(std::optional<StoredMapSection> stored) {
     tookOver_ = true;
     const std::optional<StoredMapSection> before = std::move(seen_);
-    seen_ = stored;
+    seen_ = WithoutLines(stored);
     // The selection stays on its line where that line is still there.
     const int selected = List.Selected();
     const std::string selectedText =
@@ -474,7 +492,7 @@ void MapDocument::TakeOver(const std::optional<StoredMapSection>& stored) {
             reported.insert(List.Text(k));
         }
     }
-    List.Assign(stored ? stored->ListLines : std::vector<std::string>{});
+    List.Assign(stored ? std::move(stored->ListLines) : std::vector<std::string>{});
     ParseListLines(reported);
     const bool controlsChanged = TakeControls(stored ? *stored : StoredMapSection{});
     if (selected >= 0) {
@@ -647,7 +665,7 @@ void MapDocument::DeleteSelected() {
         }
         const int count = static_cast<int>(List.Count());
         List.Select(selected < count ? selected : count - 1);
-        if (selected >= 0) {
+        if (selected >= 0 && RecordsHistory) {
             History.Record(List, static_cast<std::size_t>(selected), std::move(removed), 0,
                            selected);
         }
@@ -677,7 +695,9 @@ void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
         List.Insert(index, LocationLineText(name, latitude, longitude, form),
                     PlaceRecord(name, latitude, longitude, pixel.Y, pixel.X));
         List.Select(selected);
-        History.Record(List, index, std::move(before), 1, selected);
+        if (RecordsHistory) {
+            History.Record(List, index, std::move(before), 1, selected);
+        }
         LocationListClick();
         SaveMapSettings(MapName);
     });
@@ -887,7 +907,9 @@ void MapDocument::ChangeControls(const std::function<bool()>& change) {
         if (!changed) {
             return;
         }
-        History.RecordControls(List, before, Controls());
+        if (RecordsHistory) {
+            History.RecordControls(List, before, Controls());
+        }
         Refit();
         if (Calibrated()) {
             ReprojectList();

@@ -92,6 +92,12 @@ class MapDocument {
     // The changes to List that Undo and Redo step through, this document's own changes only; it
     // belongs to the map shown, so a load or Rescale clears it.
     ListHistory History;
+    // Whether changes go into History. A program that never undoes (quillmap-tool) turns it off:
+    // a step copies every line it touched with its record, a million for a large import.
+    bool RecordsHistory = true;
+    // Whether places added at once (AddLocations) keep their records in the list. A program
+    // that ends after the import (quillmap-tool) has no use for a million of them.
+    bool KeepsAddedRecords = true;
 
     // --- Control points: places beyond the two scale points, and how all points are fitted.
     // With the two scale points alone on the spherical Mercator the calibration is the
@@ -124,6 +130,8 @@ class MapDocument {
     // their lines keep the precision the places came with (AngleForm::Precise).
     // Only while calibrated; nothing is added for an empty `places`.
     void AddLocations(const std::vector<TDefinedloc>& places);
+    // The same, letting go of `places` once they are in the list, before the save needs room.
+    void AddLocations(std::vector<TDefinedloc>&& places);
     void HighlightPoint(std::int32_t x, std::int32_t y);
     void SaveMapSettings(const std::string& section);
     bool LoadMapSettings(const std::string& section);
@@ -218,22 +226,25 @@ class MapDocument {
     void Refit();
     std::vector<std::string> ControlLines() const;
     char Separator() const;
+    void AddPlaces(const std::vector<TDefinedloc>& places, const std::function<void()>& appended);
     void AppendLocation(const std::string& name, long double latitude, long double longitude,
-                        std::int32_t y, std::int32_t x, AngleForm form = AngleForm::WholeSeconds);
+                        std::int32_t y, std::int32_t x, AngleForm form = AngleForm::WholeSeconds,
+                        bool keepRecord = true);
     // Attaches each line's record; a line that does not read gets a message, unless it is in
     // `reported`.
     void ParseListLines(const std::unordered_set<std::string>& reported = {});
     void CompleteCalibration(bool changed);
     void ReprojectList();
     void ReplayStoredClicks();
-    void TakeOver(const std::optional<StoredMapSection>& stored);
+    void TakeOver(std::optional<StoredMapSection> stored);
     void AfterHistoryStep(ListHistory::Outcome outcome);
     // The selected line's text and index, and where that line stands now (nullopt when it is
     // gone, after a message).
     std::optional<std::size_t> FindSelectedLine(const std::string& text, std::size_t index);
 
     MapMarks& marks_;
-    // What this document last read or wrote of its section; nullopt for none.
+    // What this document last read or wrote of its section, without its list lines (their
+    // count and digest tell a change); nullopt for none.
     std::optional<StoredMapSection> seen_;
     // The document read under the lock while a transaction runs; saves go into it.
     IniDocument* transaction_ = nullptr;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 #include "angles/UAngles.h"
@@ -11,7 +12,7 @@
 namespace {
 struct Place {
     std::string Name;
-    std::string Location;  // the line
+    const std::string* Location;  // the line, in the list (a copy would double a long list)
     const TDefinedloc* Record;
 };
 
@@ -37,7 +38,7 @@ std::vector<Place> CollectPlaces(const LocationList& list, std::size_t& skipped)
             ++skipped;
             continue;
         }
-        places.push_back({PlaceName(line), line, record});
+        places.push_back({PlaceName(line), &line, record});
     }
     return places;
 }
@@ -96,7 +97,7 @@ ExportedPlaces PlacesToGeoJson(const LocationList& list) {
                 static_cast<double>(place.Record->Latitude)}}}},
             {"properties",
              {{"name", place.Name},
-              {"location", place.Location},
+              {"location", *place.Location},
               {"pixel_x", place.Record->PixelX},
               {"pixel_y", place.Record->PixelY}}},
         });
@@ -109,17 +110,33 @@ ExportedPlaces PlacesToGeoJson(const LocationList& list) {
 }
 
 ExportedPlaces PlacesToCsv(const LocationList& list) {
+    std::string bytes;
+    ExportedPlaces result = WritePlacesCsv(list, [&bytes](std::string_view row) { bytes += row; });
+    result.Bytes = std::move(bytes);
+    return result;
+}
+
+ExportedPlaces WritePlacesCsv(const LocationList& list,
+                              const std::function<void(std::string_view)>& put) {
     ExportedPlaces result;
-    const std::vector<Place> places = CollectPlaces(list, result.Skipped);
-    result.Bytes = "name,latitude,longitude,latitude_dms,longitude_dms,pixel_x,pixel_y\r\n";
-    for (const Place& place : places) {
-        const TDefinedloc& r = *place.Record;
-        result.Bytes += CsvField(place.Name) + ',' + DecimalDegrees(r.Latitude) + ',' +
-                        DecimalDegrees(r.Longitude) + ',' + AngleToPreciseStr(r.Latitude) + ',' +
-                        AngleToPreciseStr(r.Longitude) + ',' + IntegerToText(r.PixelX) + ',' +
-                        IntegerToText(r.PixelY) + "\r\n";
+    put("name,latitude,longitude,latitude_dms,longitude_dms,pixel_x,pixel_y\r\n");
+    // Row by row from the list: a gathered copy of a long list's places would be held beside it.
+    std::string row;
+    for (std::size_t k = 0; k < list.Count(); ++k) {
+        const std::string& line = list.Text(k);
+        const TDefinedloc* record = list.Record(k);
+        if (!IsPlace(line, record)) {
+            ++result.Skipped;
+            continue;
+        }
+        const TDefinedloc& r = *record;
+        row = CsvField(PlaceName(line)) + ',' + DecimalDegrees(r.Latitude) + ',' +
+              DecimalDegrees(r.Longitude) + ',' + AngleToPreciseStr(r.Latitude) + ',' +
+              AngleToPreciseStr(r.Longitude) + ',' + IntegerToText(r.PixelX) + ',' +
+              IntegerToText(r.PixelY) + "\r\n";
+        put(row);
+        ++result.Exported;
     }
-    result.Exported = places.size();
     return result;
 }
 

@@ -10,7 +10,9 @@
 // line as the list shows it; the record's pixel column and row.
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "model/LocationList.h"
 
@@ -32,6 +34,10 @@ ExportedPlaces PlacesToGeoJson(const LocationList& list);
 // AngleToStr's texts. CRLF line ends; a field is quoted only when it holds a comma, a quote or a
 // line break.
 ExportedPlaces PlacesToCsv(const LocationList& list);
+// The same CSV handed to `put` row by row (Bytes stays empty), so that a long list's file is
+// never held whole.
+ExportedPlaces WritePlacesCsv(const LocationList& list,
+                              const std::function<void(std::string_view)>& put);
 
 // The number of places in `list`, as an export counts them.
 std::size_t CountPlaces(const LocationList& list);

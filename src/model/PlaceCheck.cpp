@@ -26,6 +26,13 @@ std::string PlaceNameProblem(const std::string& name, long double latitude, long
     if (name.find_first_of("\r\n") != std::string::npos) {
         return "the name holds a line break";
     }
+    // An angle text takes at most some 25 bytes (its degrees are clamped to 32 bits, minutes and
+    // seconds stay below 61): a name well short of the limit needs no line written to tell,
+    // which would cost more than the rest of an import's check.
+    constexpr std::size_t kAngleTextBound = 64;
+    if (name.size() + 2 * (kAngleTextBound + 2) <= MaxLocationLineBytes) {
+        return {};
+    }
     const std::size_t bytes = LocationLineText(name, latitude, longitude).size();
     if (bytes > MaxLocationLineBytes) {
         return "the name is too long: its location line would take " + std::to_string(bytes) +

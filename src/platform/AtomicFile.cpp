@@ -87,7 +87,7 @@ void RemoveStaleTemporaries(const std::string& target) {
 
 // Writes the new content, with the old file's permission bits, into a new temporary file and
 // flushes it to disk. Returns the temporary name, or "" on failure (and then leaves none).
-std::string WriteTemporary(const std::string& target, std::string_view bytes) {
+std::string WriteTemporary(const std::string& target, const BytePieces& pieces) {
     const std::string temporary = TemporaryName(target);
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -101,7 +101,32 @@ std::string WriteTemporary(const std::string& target, std::string_view bytes) {
             // Only the owner may give a file away; the mode bits above are kept in any case.
         }
     }
-    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
+    // Small pieces are gathered into writes of a useful size.
+    constexpr std::size_t kBuffer = std::size_t{1} << 16;
+    std::string buffer;
+    buffer.reserve(kBuffer);
+    const auto flush = [&] {
+        ok = ok && WriteAll(fd, buffer);
+        buffer.clear();
+    };
+    try {
+        pieces([&](std::string_view piece) {
+            if (buffer.size() + piece.size() > kBuffer) {
+                flush();
+            }
+            if (piece.size() >= kBuffer) {
+                ok = ok && WriteAll(fd, piece);
+            } else {
+                buffer += piece;
+            }
+        });
+    } catch (...) {
+        close(fd);
+        unlink(temporary.c_str());
+        throw;
+    }
+    flush();
+    ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(temporary.c_str());
@@ -121,7 +146,7 @@ std::atomic<FolderFlush> g_flush{FsyncFolder};
 
 // The target of a write to `path`, refused when it cannot be written; the temporary file for it
 // is written. Returns the target and the temporary name.
-std::pair<std::string, std::string> Prepare(const std::string& path, std::string_view bytes,
+std::pair<std::string, std::string> Prepare(const std::string& path, const BytePieces& pieces,
                                             bool replacing) {
     const std::string target = WriteTarget(path);
     struct stat st;
@@ -131,7 +156,7 @@ std::pair<std::string, std::string> Prepare(const std::string& path, std::string
         Refuse(path);
     }
     RemoveStaleTemporaries(target);
-    std::string temporary = WriteTemporary(target, bytes);
+    std::string temporary = WriteTemporary(target, pieces);
     if (temporary.empty()) {
         Refuse(path);
     }
@@ -167,8 +192,19 @@ std::string WriteTarget(const std::string& path) {
     return target;
 }
 
+namespace {
+BytePieces OnePiece(std::string_view bytes) {
+    return [bytes](const std::function<void(std::string_view)>& put) { put(bytes); };
+}
+
+}  // namespace
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    const auto [target, temporary] = Prepare(path, bytes, true);
+    WriteFileAtomically(path, OnePiece(bytes));
+}
+
+void WriteFileAtomically(const std::string& path, const BytePieces& pieces) {
+    const auto [target, temporary] = Prepare(path, pieces, true);
     if (rename(temporary.c_str(), target.c_str()) != 0) {
         unlink(temporary.c_str());
         Refuse(path);
@@ -177,7 +213,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 bool CreateFileAtomically(const std::string& path, std::string_view bytes) {
-    const auto [target, temporary] = Prepare(path, bytes, false);
+    const auto [target, temporary] = Prepare(path, OnePiece(bytes), false);
     // Unlike a rename, a link refuses a name that is taken.
     const bool made = link(temporary.c_str(), target.c_str()) == 0;
     const int error = errno;

@@ -1,8 +1,13 @@
 #pragma once
 // Replacing a whole file so that no reader and no crash ever sees a torn or empty one.
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+// Bytes handed over piece by piece: the function calls its argument with each piece in order.
+// A large file is written so without being held whole.
+using BytePieces = std::function<void(const std::function<void(std::string_view)>&)>;
 
 // Makes `bytes` the content of the file at `path`: they are written to a temporary file in the
 // same folder and flushed to disk, the temporary file is renamed over the file, and the folder is
@@ -19,6 +24,7 @@
 // permission check) and every failed step throw std::runtime_error("Unable to write to " + path)
 // and leave the file as it was; no temporary file is left behind.
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+void WriteFileAtomically(const std::string& path, const BytePieces& pieces);
 
 // Makes `bytes` the content of a new file at `path`, unless a file of that name exists: that one
 // is never touched, also when it appears at the same moment, because the complete, flushed file

@@ -1,5 +1,6 @@
 #include "platform/IniDocument.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -131,7 +132,7 @@ void IniDocument::Shape(std::string_view text, Line& line) {
     line.nameLength = end - lead;
 }
 
-IniDocument::IniDocument(std::string_view bytes) : source_(bytes) {
+IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
     bomLength_ = source_.starts_with(ByteOrderMark) ? ByteOrderMark.size() : 0;
     sections_.emplace_back();
     sections_.back().first = 0;
@@ -187,8 +188,8 @@ IniDocument::IniDocument(std::string_view bytes) : source_(bytes) {
 }
 
 std::string_view IniDocument::Text(const Line& line) const {
-    if (line.text) {
-        return *line.text;
+    if (line.text != nullptr) {
+        return std::string_view(line.text, line.length);
     }
     return std::string_view(source_).substr(line.begin, line.length);
 }
@@ -351,13 +352,28 @@ std::size_t IniDocument::SectionForWrite(std::string_view section) {
 // A new line of section `s`: its header for a section the document creates, otherwise a key
 // line, placed after the section's last key so that comments and blank lines after it (which
 // usually introduce the next section) stay where they are.
-std::size_t IniDocument::AddLine(std::size_t s, std::string text) {
+void IniDocument::SetText(Line& line, std::string_view text) {
+    if (text.size() > textsFree_) {
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        const std::size_t size = text.size() > kBlock ? text.size() : kBlock;
+        texts_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        textsEnd_ = texts_.back().get();
+        textsFree_ = size;
+    }
+    std::copy(text.begin(), text.end(), textsEnd_);
+    line.text = textsEnd_;
+    line.length = text.size();
+    textsEnd_ += text.size();
+    textsFree_ -= text.size();
+    Shape(text, line);
+}
+
+std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
     const std::size_t index = lines_.size();
     Line& line = lines_.emplace_back();
     line.section = s;
     line.endLength = static_cast<std::uint8_t>(newLineEnd_.size());
-    line.text = std::move(text);
-    Shape(*line.text, line);
+    SetText(line, text);
     const std::string folded = Folded(Name(line), false);
     Section& section = sections_[s];
     if (line.kind == Kind::Header) {
@@ -405,7 +421,7 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         std::string text = Utf8OrCp1252(TrimBlanks(key));
         text += '=';
         text += stored;
-        cursor_ = AddLine(s, std::move(text));
+        cursor_ = AddLine(s, text);
         return;
     }
     DeleteCopies(head, false);
@@ -422,9 +438,8 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         line.cp1252 ? Cp1252ToUtf8(Name(line)) : std::string(Name(line));  // the key as spelt
     replaced += '=';
     replaced += stored;
-    line.text = std::move(replaced);
     line.cp1252 = false;
-    Shape(*line.text, line);
+    SetText(line, replaced);
 }
 
 void IniDocument::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -463,7 +478,7 @@ bool IniDocument::WritesUtf8() const {
         return true;
     }
     for (const Line& line : lines_) {
-        if (line.text && !line.deleted && !FitsCp1252(*line.text)) {
+        if (line.text != nullptr && !line.deleted && !FitsCp1252(Text(line))) {
             return true;  // the one-time upgrade of a CP1252 file
         }
     }
@@ -471,28 +486,46 @@ bool IniDocument::WritesUtf8() const {
 }
 
 std::string IniDocument::Bytes() const {
-    const bool utf8 = WritesUtf8();
-    std::string bytes = source_.substr(0, bomLength_);
+    std::string bytes;
     bytes.reserve(source_.size() + 64);
+    WriteBytes([&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
+void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) const {
+    const bool utf8 = WritesUtf8();
+    std::size_t written = 0;
+    char last = '\0';
+    const auto emit = [&](std::string_view piece) {
+        if (!piece.empty()) {
+            out(piece);
+            written += piece.size();
+            last = piece.back();
+        }
+    };
+    emit(std::string_view(source_).substr(0, bomLength_));
+    std::string converted;
     const auto put = [&](const Line& line, std::string_view end) {
-        if (bytes.size() > bomLength_ && bytes.back() != '\n') {
+        if (written > bomLength_ && last != '\n') {
             // The line before had no line end (the file's last line). A CR at the end of a text
             // stays part of it only before a CR LF.
-            bytes += bytes.back() == '\r' ? std::string_view("\r\n") : newLineEnd_;
+            emit(last == '\r' ? std::string_view("\r\n") : std::string_view(newLineEnd_));
         }
         const std::string_view text = Text(line);
-        if (line.text && !utf8) {
+        if (line.text != nullptr && !utf8) {
             // WritesUtf8() found that every text fits. CP1252 bytes that happen to be valid
             // UTF-8 (such as "Ã©") would read back as other characters: such a line keeps its
             // UTF-8 form, which reads back right, since each line is decoded on its own.
             const std::string cp1252 = *Utf8ToCp1252(text);
-            bytes += IsValidUtf8(cp1252) ? text : cp1252;
+            emit(IsValidUtf8(cp1252) ? text : std::string_view(cp1252));
         } else if (line.cp1252 && utf8) {
-            AppendCp1252AsUtf8(bytes, text);
+            converted.clear();
+            AppendCp1252AsUtf8(converted, text);
+            emit(converted);
         } else {
-            bytes += text;
+            emit(text);
         }
-        bytes += end;
+        emit(end);
     };
     const auto putAdded = [&](const Section& section) {
         for (const std::size_t i : section.added) {
@@ -516,5 +549,4 @@ std::string IniDocument::Bytes() const {
             putAdded(section);
         }
     }
-    return bytes;
 }

@@ -39,6 +39,8 @@
 // in file order. A document is not safe to use from two threads at once, even for reading.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +49,9 @@
 
 class IniDocument {
   public:
-    // Parses `bytes`; any bytes are accepted and Bytes() gives them back unchanged.
-    explicit IniDocument(std::string_view bytes = {});
+    // Parses `bytes` (kept, not copied); any bytes are accepted and Bytes() gives them back
+    // unchanged.
+    explicit IniDocument(std::string bytes = {});
     IniDocument(const IniDocument&) = delete;
     IniDocument& operator=(const IniDocument&) = delete;
     IniDocument(IniDocument&&) = default;
@@ -56,6 +59,11 @@ class IniDocument {
 
     // The file's bytes: the parsed ones with every edit applied, every other byte unchanged.
     std::string Bytes() const;
+    // The same bytes, handed to `put` piece by piece, so that a large file need not be held
+    // whole once more.
+    void WriteBytes(const std::function<void(std::string_view)>& put) const;
+    // The bytes as parsed, before any edit.
+    const std::string& Source() const { return source_; }
 
     // True when `section` exists and holds at least one key (a bare header counts as none).
     bool SectionExists(std::string_view section) const;
@@ -112,10 +120,11 @@ class IniDocument {
     static constexpr std::size_t None = ~std::size_t{0};
     enum class Kind : std::uint8_t { Other, Header, Key };
     struct Line {
-        std::size_t begin = 0;  // the file's bytes of the line, without its end, in source_
-        std::size_t length = 0;
-        std::optional<std::string> text;  // the UTF-8 text an edit gave the line
-        std::size_t nameBegin = 0;        // the key or section name as spelt, in the text
+        std::size_t begin = 0;   // the file's bytes of the line, without its end, in source_
+        std::size_t length = 0;  // of those bytes, or of `text`
+        // The UTF-8 text an edit gave the line, held in texts_; nullptr for the file's bytes.
+        const char* text = nullptr;
+        std::size_t nameBegin = 0;  // the key or section name as spelt, in the text
         std::size_t nameLength = 0;
         std::size_t section = 0;  // index into sections_
         // Set when the section is indexed: a later line of the same key in the section, and
@@ -146,11 +155,19 @@ class IniDocument {
     const Section& Indexed(std::size_t section) const;
     std::size_t FindKey(std::string_view section, std::string_view key) const;
     std::size_t SectionForWrite(std::string_view section);
-    std::size_t AddLine(std::size_t section, std::string text);
+    std::size_t AddLine(std::size_t section, std::string_view text);
+    // Gives `line` the text `text`, kept in texts_.
+    void SetText(Line& line, std::string_view text);
     void DeleteCopies(std::size_t head, bool headToo);
     bool WritesUtf8() const;
 
     std::string source_;  // the parsed bytes
+    // The texts edits gave lines, packed into large blocks: a line of its own string would cost
+    // a heap block and a string object besides its characters, over a million times for a large
+    // import. A block never moves, so a line's text stays where it is.
+    std::vector<std::unique_ptr<char[]>> texts_;
+    std::size_t textsFree_ = 0;  // bytes left at the end of the last block
+    char* textsEnd_ = nullptr;   // where they begin
     std::size_t bomLength_ = 0;
     bool utf8File_ = true;
     std::string newLineEnd_ = "\r\n";

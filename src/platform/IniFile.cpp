@@ -9,6 +9,7 @@
 #include <climits>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 
@@ -146,15 +147,27 @@ void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
     } catch (const std::system_error&) {
         Refuse(fullPath_);  // writing without having read it would lose what it holds
     }
-    IniDocument document(before);
+    // The document keeps the bytes it parsed: no second copy of a large file.
+    IniDocument document(std::move(before));
     edit(document);
-    const std::string after = document.Bytes();
-    if (after == before) {
+    // Compared with what was read piece by piece, and written so: a large file is not held
+    // once more.
+    const std::string_view source = document.Source();
+    bool same = true;
+    std::size_t at = 0;
+    document.WriteBytes([&](std::string_view piece) {
+        same =
+            same && piece.size() <= source.size() - at && source.substr(at, piece.size()) == piece;
+        at += piece.size();
+    });
+    if (same && at == source.size()) {
         return;  // nothing changed: no write, and no refusal either
     }
     // Without the lock a concurrent update could be lost, so a lock that failed refuses too.
     if (!lock.Held()) {
         Refuse(fullPath_);
     }
-    WriteFileAtomically(fullPath_, after);
+    WriteFileAtomically(fullPath_, [&document](const std::function<void(std::string_view)>& put) {
+        document.WriteBytes(put);
+    });
 }

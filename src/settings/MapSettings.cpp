@@ -177,21 +177,39 @@ std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
 }
 
 std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
-                                               const std::string& section, char decimalSeparator) {
+                                               const std::string& section, char decimalSeparator,
+                                               bool withLines) {
     if (!document.SectionExists(section)) {
         return std::nullopt;
     }
     StoredMapSection stored;
-    // Room for every line at once: growing the vector step by step would move the lines read
-    // so far again and again, and fill fresh memory each time.
-    stored.ListLines.reserve(document.KeyCount(section));
+    if (withLines) {
+        // Room for every line at once: growing the vector step by step would move the lines
+        // read so far again and again, and fill fresh memory each time.
+        stored.ListLines.reserve(document.KeyCount(section));
+    }
+    // FNV-1a over each line and its length, so that no two different lists run together into
+    // the same stream of bytes.
+    std::uint64_t digest = 14695981039346656037ull;
+    const auto mix = [&digest](std::string_view bytes) {
+        for (const char c : bytes) {
+            digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+    };
     for (std::size_t k = 1;; ++k) {
         std::string line = document.ReadString(section, ListKey(k), "");
         if (line.empty()) {
             break;
         }
-        stored.ListLines.push_back(std::move(line));
+        const std::size_t length = line.size();
+        mix(std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
+        mix(line);
+        ++stored.ListCount;
+        if (withLines) {
+            stored.ListLines.push_back(std::move(line));
+        }
     }
+    stored.ListDigest = digest;
     stored.BitmapWidth = document.ReadInteger(section, "BitmapWidth", 0);
     stored.BitmapHeight = document.ReadInteger(section, "BitmapHeight", 0);
     for (std::size_t k = 1;; ++k) {
@@ -206,6 +224,33 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
     stored.Points[0] = ReadScalePoint(document, section, "1", decimalSeparator);
     stored.Points[1] = ReadScalePoint(document, section, "2", decimalSeparator);
     return stored;
+}
+
+bool SameSection(const std::optional<StoredMapSection>& a,
+                 const std::optional<StoredMapSection>& b) {
+    if (!a || !b) {
+        return !a && !b;
+    }
+    return a->ListCount == b->ListCount && a->ListDigest == b->ListDigest &&
+           a->Points == b->Points && a->BitmapWidth == b->BitmapWidth &&
+           a->BitmapHeight == b->BitmapHeight && a->ControlLines == b->ControlLines &&
+           a->Fit == b->Fit && a->Projection == b->Projection;
+}
+
+std::optional<StoredMapSection> WithoutLines(const std::optional<StoredMapSection>& stored) {
+    if (!stored) {
+        return std::nullopt;
+    }
+    StoredMapSection kept;
+    kept.Points = stored->Points;
+    kept.BitmapWidth = stored->BitmapWidth;
+    kept.BitmapHeight = stored->BitmapHeight;
+    kept.ControlLines = stored->ControlLines;
+    kept.Fit = stored->Fit;
+    kept.Projection = stored->Projection;
+    kept.ListCount = stored->ListCount;
+    kept.ListDigest = stored->ListDigest;
+    return kept;
 }
 
 namespace {

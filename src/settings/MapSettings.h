@@ -71,9 +71,22 @@ struct StoredMapSection {
     std::vector<std::string> ControlLines;
     std::string Fit;
     std::string Projection;
+    // How many list lines the section holds and a digest of their texts, read with or without
+    // the lines themselves: a document that only needs to know whether its section changed
+    // compares these instead of holding a copy of every line.
+    std::size_t ListCount = 0;
+    std::uint64_t ListDigest = 0;
 
     bool operator==(const StoredMapSection&) const = default;
 };
+
+// Whether two readings of a section (each possibly without its lines) hold the same: every
+// field but ListLines, the lines by their count and digest.
+bool SameSection(const std::optional<StoredMapSection>& a,
+                 const std::optional<StoredMapSection>& b);
+// `stored` without its list lines (count and digest kept): what a document keeps of what it
+// last read or wrote.
+std::optional<StoredMapSection> WithoutLines(const std::optional<StoredMapSection>& stored);
 
 inline bool operator==(const StoredScalePoint& a, const StoredScalePoint& b) {
     return a.LocName == b.LocName && a.Latitude == b.Latitude && a.Longitude == b.Longitude &&
@@ -84,9 +97,11 @@ inline bool operator==(const StoredScalePoint& a, const StoredScalePoint& b) {
 // `decimalSeparator` is the one floats are read with; a value that does not parse reads as 0.
 std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
                                                const std::string& section, char decimalSeparator);
-// The same from a document already read.
+// The same from a document already read; without `withLines` ListLines stays empty (the count
+// and the digest are read all the same).
 std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
-                                               const std::string& section, char decimalSeparator);
+                                               const std::string& section, char decimalSeparator,
+                                               bool withLines = true);
 
 // A control point's key text "NAME; LAT; LON; X; Y": the angles as AngleToPreciseStr writes
 // them, X and Y (program coordinates) with up to 3 decimals and "." always ("251.5").

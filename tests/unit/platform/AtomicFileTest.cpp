@@ -7,8 +7,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -60,6 +62,33 @@ TEST_F(AtomicFileTest, RefusalNamesThePathAsGivenAndKeepsTheFile) {
         }
     }
     EXPECT_EQ(temp_.Read("out.geojson"), "kept");
+    EXPECT_EQ(Entries(), 1u);
+}
+
+// Pieces small and larger than the write buffer arrive whole and in order; a producer that
+// fails halfway leaves the old file and no temporary one.
+TEST_F(AtomicFileTest, PiecesAreWrittenInOrderAndAFailedProducerKeepsTheFile) {
+    const std::string large(200000, 'x');
+    std::string expected;
+    WriteFileAtomically(path_, [&](const std::function<void(std::string_view)>& put) {
+        for (int k = 0; k < 3000; ++k) {
+            const std::string row = "row " + std::to_string(k) + "\r\n";
+            put(row);
+            expected += row;
+            if (k == 1500) {
+                put(large);
+                expected += large;
+            }
+        }
+    });
+    EXPECT_EQ(temp_.Read("out.geojson"), expected);
+    EXPECT_THROW(WriteFileAtomically(path_,
+                                     [&](const std::function<void(std::string_view)>& put) {
+                                         put(large);
+                                         throw std::runtime_error("no more rows");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(temp_.Read("out.geojson"), expected);
     EXPECT_EQ(Entries(), 1u);
 }
 
