@@ -480,9 +480,9 @@ void MapDocument::RedrawMarks() {
     if (!MapLoaded) {
         return;
     }
-    // Dots are drawn into the bitmap and cannot be taken back one by one: start from the
-    // picture as loaded and draw what the list and the calibration still mark.
-    marks_.LoadBitmap(MapPath);
+    // Dots cannot be taken back one by one: start from a clean map and draw what the list and
+    // the calibration still mark.
+    marks_.ClearMarks();
     const int clicked = ScaleClicks < 0 ? 0 : (ScaleClicks > 2 ? 2 : ScaleClicks);
     for (int i = 0; i < clicked; ++i) {
         marks_.DrawDot(ScaleLocs[i].PixelX, ScaleLocs[i].PixelY, DotColour::Black);

@@ -169,8 +169,8 @@ class MapDocument {
     // taken over when it changed, then `change` runs, and every save it makes goes into the same
     // update. Messages wait until the lock is let go. Before a map is open `change` just runs.
     void Transact(const std::function<void()>& change);
-    // Draws the picture anew with what the list and the calibration mark, after a change that
-    // removed or moved marks (dots are drawn into the bitmap and cannot be taken back one by one).
+    // Draws the marks anew with what the list and the calibration mark, after a change that
+    // removed or moved marks (dots cannot be taken back one by one).
     void RedrawMarks();
     void WaitForFirstScalePoint(const std::string& prefix);
 

@@ -21,6 +21,7 @@
 
 #include "platform/ImageCheck.h"
 #include "ui/CoreText.h"
+#include "window/NameLayout.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ QRgb DotRgb(DotColour colour) {
 constexpr int ScrollStep = 20;    // view pixels per wheel line and per arrow of a scroll bar
 constexpr int LinesPerNotch = 3;  // wheel lines per notch, as desktops scroll
 constexpr int WheelNotch = 120;   // angle delta of one notch, in eighths of a degree
-constexpr qreal MarkRadius = 3;   // the red mark drawn over a reduced map: 6 screen pixels
 constexpr int TextBoxMargin = 6;  // between the text box and the map area's edges
 
 QColor ToQColor(const OverlayColour& colour) {
@@ -179,36 +179,65 @@ void MapCanvas::LoadBitmap(const std::string& path) {
     const bool reloaded = map.absolutePath == path_;
     bitmap_ = std::move(map.bitmap);
     reduced_ = std::move(map.reduced);
-    redMark_.reset();
+    dots_.clear();
+    latest_.clear();
+    namesPlaced_ = false;
     path_ = map.absolutePath;
     SetTransform(reloaded ? view_ : ViewTransform());
     update();
 }
 
+namespace {
+std::uint64_t PixelKey(int x, int y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+           static_cast<std::uint32_t>(y);
+}
+}  // namespace
+
 void MapCanvas::DrawDot(int x, int y, DotColour colour) {
-    const QRgb rgb = DotRgb(colour);
-    for (int row = 0; row < 6; ++row) {
-        for (int column = 0; column < 6; ++column) {
-            const int px = x - 3 + column;
-            const int py = y - 3 + row;
-            if (DotMask[row][column] == '#' && bitmap_.valid(px, py)) {
-                bitmap_.setPixel(px, py, rgb);
+    const std::uint64_t serial = ++serial_;
+    latest_[PixelKey(x, y)] = serial;
+    dots_.push_back(LayerDot{Dot{x, y, colour}, serial});
+    // A place visited again and again must not make the layer grow without end.
+    if (dots_.size() > 64 && dots_.size() > 2 * latest_.size()) {
+        std::erase_if(dots_, [this](const LayerDot& entry) {
+            return latest_.at(PixelKey(entry.dot.X, entry.dot.Y)) != entry.serial;
+        });
+    }
+    update(DotRect(x, y).intersected(MapArea()));
+}
+
+void MapCanvas::ClearMarks() {
+    dots_.clear();
+    latest_.clear();
+    update(MapArea());
+}
+
+std::vector<MapCanvas::Dot> MapCanvas::Marks() const {
+    std::vector<Dot> marks;
+    for (const LayerDot& entry : dots_) {
+        if (latest_.at(PixelKey(entry.dot.X, entry.dot.Y)) == entry.serial) {
+            marks.push_back(entry.dot);
+        }
+    }
+    return marks;
+}
+
+QImage MapCanvas::MarkedBitmap() const {
+    QImage marked = bitmap_.copy();
+    for (const Dot& dot : Marks()) {
+        const QRgb rgb = DotRgb(dot.Colour);
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                const int px = dot.X - 3 + column;
+                const int py = dot.Y - 3 + row;
+                if (DotMask[row][column] == '#' && marked.valid(px, py)) {
+                    marked.setPixel(px, py, rgb);
+                }
             }
         }
     }
-    const QRect onBitmap = QRect(x - 3, y - 3, 6, 6).intersected(bitmap_.rect());
-    if (!onBitmap.isEmpty()) {
-        reduced_.Update(bitmap_, onBitmap);
-    }
-    const QRect markBefore = MarkRect();
-    if (colour == DotColour::Red) {
-        redMark_ = QPoint(x, y);
-    } else if (redMark_ == QPoint(x, y)) {
-        redMark_.reset();
-    }
-    update(ViewRect(x - 3, y - 3, x + 3, y + 3).intersected(MapArea()));
-    update(markBefore);
-    update(MarkRect());
+    return marked;
 }
 
 // ---------------------------------------------------------------- view
@@ -229,15 +258,27 @@ bool MapCanvas::OverBitmap(QPoint point) const {
 
 void MapCanvas::ZoomAbout(long double zoom, std::optional<QPoint> point) {
     const QPoint at = point.value_or(MapArea().center());
-    SetTransform(view_.ZoomedAbout(zoom, at.x(), at.y()));
+    SetTransform(
+        view_.ZoomedAbout(ViewTransform::Snapped(zoom, devicePixelRatioF()), at.x(), at.y()));
 }
 
 void MapCanvas::ZoomIn() {
-    ZoomAbout(ViewTransform::ZoomInStep(view_.Zoom()));
+    // A step that snapping takes back to the zoom shown goes on to the next step.
+    long double step = view_.Zoom();
+    while (ViewTransform::ZoomInStep(step) != step &&
+           ViewTransform::Snapped(step, devicePixelRatioF()) <= view_.Zoom()) {
+        step = ViewTransform::ZoomInStep(step);
+    }
+    ZoomAbout(step);
 }
 
 void MapCanvas::ZoomOut() {
-    ZoomAbout(ViewTransform::ZoomOutStep(view_.Zoom()));
+    long double step = view_.Zoom();
+    while (ViewTransform::ZoomOutStep(step) != step &&
+           ViewTransform::Snapped(step, devicePixelRatioF()) >= view_.Zoom()) {
+        step = ViewTransform::ZoomOutStep(step);
+    }
+    ZoomAbout(step);
 }
 
 void MapCanvas::ZoomToActualSize() {
@@ -246,8 +287,8 @@ void MapCanvas::ZoomToActualSize() {
 
 void MapCanvas::ZoomToFit() {
     // At the fitting zoom no scroll bar is needed, so the whole widget is the map area.
-    SetTransform(ViewTransform(
-        ViewTransform::FitZoom(bitmap_.width(), bitmap_.height(), width(), height())));
+    SetTransform(ViewTransform(ViewTransform::FitZoom(bitmap_.width(), bitmap_.height(), width(),
+                                                      height(), devicePixelRatioF())));
 }
 
 void MapCanvas::ScrollTo(std::int64_t x, std::int64_t y) {
@@ -357,17 +398,6 @@ QRect MapCanvas::ViewRect(long double left, long double top, long double right,
                  QPoint(ceilOf(view_.ViewX(right)) - 1, ceilOf(view_.ViewY(bottom)) - 1));
 }
 
-QRect MapCanvas::MarkRect() const {
-    if (!redMark_ || view_.Zoom() >= 1) {
-        return {};
-    }
-    const QPointF centre(static_cast<qreal>(view_.ViewX(redMark_->x())),
-                         static_cast<qreal>(view_.ViewY(redMark_->y())));
-    return QRectF(centre - QPointF(MarkRadius, MarkRadius), QSizeF(2 * MarkRadius, 2 * MarkRadius))
-        .toAlignedRect()
-        .adjusted(-1, -1, 1, 1);
-}
-
 void MapCanvas::paintEvent(QPaintEvent* event) {
     const QRect exposed = event->rect().intersected(MapArea());
     if (exposed.isEmpty()) {
@@ -376,8 +406,9 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region().intersected(MapArea()));
     PaintMap(painter, exposed);
+    PaintMarks(painter, exposed);
+    PaintPlaceNames(painter, exposed);
     PaintOverlays(painter, exposed);
-    PaintMark(painter);
 }
 
 // Draws the part of the map under `exposed`: at 100 % and above from the bitmap, one square
@@ -457,16 +488,132 @@ void MapCanvas::PaintOverlays(QPainter& painter, QRect exposed) const {
     }
 }
 
-void MapCanvas::PaintMark(QPainter& painter) const {
-    if (!redMark_ || view_.Zoom() >= 1) {
+// A dot keeps its size on the screen at every zoom: 6 view pixels across, centred half a view
+// pixel above and left of its pixel's centre, as the 6 x 6 box lies around the pixel at 100 %.
+QRect MapCanvas::DotBox(int x, int y) const {
+    const long double left = view_.ViewX(x + 0.5L) - 0.5L - 3;
+    const long double top = view_.ViewY(y + 0.5L) - 0.5L - 3;
+    return QRect(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)), 6, 6);
+}
+
+QRect MapCanvas::DotRect(int x, int y) const {
+    // Between whole pixels (below 100 %, or at a device scale) the round dot may reach a pixel
+    // further.
+    const bool exact = view_.Zoom() == 1 && devicePixelRatioF() == 1;
+    return exact ? DotBox(x, y) : DotBox(x, y).adjusted(-1, -1, 1, 1);
+}
+
+void MapCanvas::PaintDot(QPainter& painter, int x, int y, const QColor& colour) const {
+    if (devicePixelRatioF() == 1) {
+        // The pixels of the 6 x 6 box without its corners, as at 100 % on every zoom.
+        const QRect box = DotBox(x, y);
+        painter.fillRect(QRect(box.left() + 1, box.top(), 4, 1), colour);
+        painter.fillRect(QRect(box.left(), box.top() + 1, 6, 4), colour);
+        painter.fillRect(QRect(box.left() + 1, box.top() + 5, 4, 1), colour);
         return;
     }
+    // At a device scale the disc is drawn at the device's resolution.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 0, 0));
-    painter.drawEllipse(QPointF(static_cast<qreal>(view_.ViewX(redMark_->x())),
-                                static_cast<qreal>(view_.ViewY(redMark_->y()))),
-                        MarkRadius, MarkRadius);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(static_cast<qreal>(view_.ViewX(x + 0.5L) - 0.5L),
+                                static_cast<qreal>(view_.ViewY(y + 0.5L) - 0.5L)),
+                        3.0, 3.0);
+}
+
+void MapCanvas::PaintMarks(QPainter& painter, QRect exposed) const {
+    for (const LayerDot& entry : dots_) {
+        const Dot& dot = entry.dot;
+        if (DotRect(dot.X, dot.Y).intersects(exposed) &&
+            latest_.at(PixelKey(dot.X, dot.Y)) == entry.serial) {
+            PaintDot(painter, dot.X, dot.Y, QColor::fromRgb(DotRgb(dot.Colour)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- all places
+
+namespace {
+constexpr int NameGap = 6;  // view pixels between a place's mark and its name
+}  // namespace
+
+void MapCanvas::SetPlaceNames(std::vector<PlaceName> places) {
+    places_ = std::move(places);
+    const QFontMetrics metrics(font());
+    nameWidths_.clear();
+    nameWidths_.reserve(places_.size());
+    for (const PlaceName& place : places_) {
+        nameWidths_.push_back(metrics.horizontalAdvance(place.Name) + 2);
+    }
+    namesPlaced_ = false;
+    if (showNames_) {
+        update(MapArea());
+    }
+}
+
+void MapCanvas::ShowPlaceNames(bool show) {
+    if (show != showNames_) {
+        showNames_ = show;
+        update(MapArea());
+    }
+}
+
+const std::vector<QRect>& MapCanvas::NameBoxes() const {
+    PlaceNames();
+    return nameBoxes_;
+}
+
+// The names are placed on the zoomed map, so that scrolling moves them with it; only a new zoom
+// or new places place them again.
+void MapCanvas::PlaceNames() const {
+    if (namesPlaced_ && namesZoom_ == view_.Zoom()) {
+        return;
+    }
+    const int height = QFontMetrics(font()).height();
+    std::vector<NameToPlace> names;
+    names.reserve(places_.size());
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        const QPoint pixel = places_[i].Pixel;
+        names.push_back(
+            NameToPlace{static_cast<std::int64_t>(std::floor((pixel.x() + 0.5L) * view_.Zoom())),
+                        static_cast<std::int64_t>(std::floor((pixel.y() + 0.5L) * view_.Zoom())),
+                        nameWidths_[i], height});
+    }
+    const std::vector<std::optional<NameBox>> boxes = LayOutNames(names, NameGap);
+    nameBoxes_.assign(boxes.size(), QRect());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i]) {
+            nameBoxes_[i] =
+                QRect(static_cast<int>(boxes[i]->Left), static_cast<int>(boxes[i]->Top),
+                      static_cast<int>(boxes[i]->Width), static_cast<int>(boxes[i]->Height));
+        }
+    }
+    namesZoom_ = view_.Zoom();
+    namesPlaced_ = true;
+}
+
+void MapCanvas::PaintPlaceNames(QPainter& painter, QRect exposed) const {
+    if (!showNames_ || places_.empty()) {
+        return;
+    }
+    PlaceNames();
+    const QColor ink(0, 0, 0);
+    for (const PlaceName& place : places_) {
+        if (DotRect(place.Pixel.x(), place.Pixel.y()).intersects(exposed)) {
+            PaintDot(painter, place.Pixel.x(), place.Pixel.y(), ink);
+        }
+    }
+    const QPoint scroll(static_cast<int>(view_.ScrollX()), static_cast<int>(view_.ScrollY()));
+    const QColor paper(255, 255, 255, 200);
+    painter.setPen(ink);
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        const QRect box = nameBoxes_[i].translated(-scroll);
+        if (box.isEmpty() || !box.intersects(exposed)) {
+            continue;
+        }
+        painter.fillRect(box, paper);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, places_[i].Name);
+    }
 }
 
 // ---------------------------------------------------------------- input
@@ -519,13 +666,16 @@ void MapCanvas::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     event->accept();
     if (event->modifiers() & Qt::ControlModifier) {
-        // One zoom step per notch; a high-resolution wheel adds its small steps up first.
+        // One step of about the cube root of 2 per notch; a high-resolution wheel adds its
+        // small steps up first.
         wheelZoomDelta_ += delta.y();
-        for (; wheelZoomDelta_ >= WheelNotch; wheelZoomDelta_ -= WheelNotch) {
-            ZoomAbout(ViewTransform::ZoomInStep(view_.Zoom()), event->position().toPoint());
-        }
-        for (; wheelZoomDelta_ <= -WheelNotch; wheelZoomDelta_ += WheelNotch) {
-            ZoomAbout(ViewTransform::ZoomOutStep(view_.Zoom()), event->position().toPoint());
+        const int notches = wheelZoomDelta_ / WheelNotch;
+        wheelZoomDelta_ -= notches * WheelNotch;
+        if (notches != 0) {
+            const QPoint at = event->position().toPoint();
+            SetTransform(view_.ZoomedAbout(
+                ViewTransform::WheelZoom(view_.Zoom(), notches, devicePixelRatioF()), at.x(),
+                at.y()));
         }
         return;
     }

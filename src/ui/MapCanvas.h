@@ -1,8 +1,14 @@
 #pragma once
 // The map image: shows the bitmap through a view transform (zoom and scroll offset) with scroll
 // bars when the zoomed map is larger than the widget. At 100 % without scrolling a point of the
-// widget is the bitmap pixel with the same coordinates. Dots are drawn into the bitmap itself;
-// only loading a file erases them.
+// widget is the bitmap pixel with the same coordinates.
+//
+// Marks: the bitmap is never painted on. The dots of visited places and scale points (black)
+// and of the selection (red) are a layer over it: at 100 % a dot covers exactly the pixels of
+// its 6 x 6 box, at every other zoom it keeps that size on the screen. The layer keeps every dot
+// drawn since the last load (a reload included) or ClearMarks, the latest on top. Show all
+// places (SetPlaceNames, ShowPlaceNames) adds a mark for every place with its name beside it,
+// the names placed so that none overlaps another (a name that finds no room is left out).
 //
 // Painting covers only the exposed rectangle: at 100 % and above from the bitmap (crisp
 // squares), below from reduced copies (ReducedCopies), smoothed only between zoom steps.
@@ -31,6 +37,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/MapOverlay.h"
@@ -76,11 +83,35 @@ class MapCanvas : public QWidget {
     static ReadAhead StartReadAhead(const std::string& path);
     void UseReadAhead(ReadAhead readAhead);
 
-    // Draws a filled dot centred on pixel (x, y): the 6 x 6 box (x-3, y-3)..(x+2, y+2) with its
-    // corners cut, outline and fill in one colour, clipped to the bitmap.
+    // Adds a dot to the layer, centred on pixel (x, y): the 6 x 6 box (x-3, y-3)..(x+2, y+2)
+    // with its corners cut, in one colour. A dot at the same pixel as an earlier one replaces it.
     void DrawDot(int x, int y, DotColour colour);
+    // Takes every dot off the layer.
+    void ClearMarks();
+    struct Dot {
+        int X = 0;
+        int Y = 0;
+        DotColour Colour = DotColour::Black;
+    };
+    // The layer's dots, the oldest first.
+    std::vector<Dot> Marks() const;
 
+    // A place of Show all places: its pixel and its name.
+    struct PlaceName {
+        QPoint Pixel;
+        QString Name;
+    };
+    void SetPlaceNames(std::vector<PlaceName> places);
+    void ShowPlaceNames(bool show);
+    bool PlaceNamesShown() const { return showNames_; }
+    // Where each shown name was placed (view coordinates of the zoomed map, before scrolling),
+    // by the index of its place; an empty rectangle for a name left out.
+    const std::vector<QRect>& NameBoxes() const;
+
+    // The bitmap as loaded; marks never change it.
     const QImage& Bitmap() const { return bitmap_; }
+    // The bitmap with the layer's dots on it, as the screen shows them at 100 %.
+    QImage MarkedBitmap() const;
     const ReducedCopies& Reduced() const { return reduced_; }
 
     // --- The view.
@@ -139,11 +170,16 @@ class MapCanvas : public QWidget {
     void OnScrollBarMoved();
     void PaintMap(QPainter& painter, QRect exposed) const;
     void PaintOverlays(QPainter& painter, QRect exposed) const;
-    void PaintMark(QPainter& painter) const;
+    void PaintMarks(QPainter& painter, QRect exposed) const;
+    void PaintDot(QPainter& painter, int x, int y, const QColor& colour) const;
+    void PaintPlaceNames(QPainter& painter, QRect exposed) const;
+    // The 6 x 6 view box of a dot at pixel (x, y), and the rectangle its painting may cover.
+    QRect DotBox(int x, int y) const;
+    QRect DotRect(int x, int y) const;
+    void PlaceNames() const;
     // The view rectangle that covers bitmap rectangle `bitmap` (continuous coordinates).
     QRect ViewRect(long double left, long double top, long double right, long double bottom) const;
     QRegion OverlayBounds(const std::vector<MapOverlay>& overlays) const;
-    QRect MarkRect() const;
 
     QImage bitmap_;
     ReducedCopies reduced_;
@@ -154,8 +190,22 @@ class MapCanvas : public QWidget {
     std::vector<MapOverlay> overlays_;
     QLabel* textBox_;
     OverlayCorner textCorner_ = OverlayCorner::TopRight;
-    // Where the red dot is, drawn over the map below 100 % as well so that it stays findable.
-    std::optional<QPoint> redMark_;
+    // The layer: dots in the order drawn, each with the number of its drawing; a dot drawn
+    // again at the same pixel leaves its older entry stale (its number no longer the latest).
+    struct LayerDot {
+        Dot dot;
+        std::uint64_t serial;
+    };
+    std::vector<LayerDot> dots_;
+    std::unordered_map<std::uint64_t, std::uint64_t> latest_;  // pixel key -> serial
+    std::uint64_t serial_ = 0;
+    std::vector<PlaceName> places_;
+    std::vector<int> nameWidths_;
+    bool showNames_ = false;
+    // The names' placement, for the zoom it was made at; made again when that changes.
+    mutable std::vector<QRect> nameBoxes_;
+    mutable long double namesZoom_ = 0;
+    mutable bool namesPlaced_ = false;
     bool pressed_ = false;
     bool panning_ = false;
     QPoint panFrom_;

@@ -815,6 +815,10 @@ void TForm1::DrawDot(int x, int y, DotColour colour) {
     Image1->DrawDot(x, y, colour);
 }
 
+void TForm1::ClearMarks() {
+    Image1->ClearMarks();
+}
+
 LocationEntry TForm1::DialogFields() const {
     if (!AddLocDlg) {
         return {};

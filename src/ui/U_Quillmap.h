@@ -164,6 +164,7 @@ class TForm1 : public QMainWindow, public ScreenPort {
     // ScreenPort.
     void LoadBitmap(const std::string& path) override;
     void DrawDot(int x, int y, DotColour colour) override;
+    void ClearMarks() override;
     LocationEntry DialogFields() const override;
     void SetDialogFields(const LocationEntry& fields) override;
     bool ExecuteDialog(const std::string& caption) override;

@@ -30,6 +30,7 @@ class NullScreen : public ScreenPort {
   public:
     void LoadBitmap(const std::string&) override {}
     void DrawDot(int, int, DotColour) override {}
+    void ClearMarks() override {}
     LocationEntry DialogFields() const override { return {}; }
     void SetDialogFields(const LocationEntry&) override {}
     bool ExecuteDialog(const std::string&) override { return false; }

@@ -97,7 +97,7 @@ class EditAndShortcutsTest : public WindowTest {
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem01=") + line.c_str() + "\r\n"));
         // The edited place carries the red mark at its new pixel.
         const TDefinedloc* record = form_->Core.List.Record(0);
-        QCOMPARE(form_->Image1->Bitmap().pixel(record->PixelX, record->PixelY), qRgb(255, 0, 0));
+        QCOMPARE(form_->Image1->MarkedBitmap().pixel(record->PixelX, record->PixelY), qRgb(255, 0, 0));
         QVERIFY(form_->UndoAction->isEnabled());
         QVERIFY(messages_->messages.empty());
     }
@@ -118,7 +118,7 @@ class EditAndShortcutsTest : public WindowTest {
         QCOMPARE(form_->LocationList->model()->rowCount(), 3);
         QCOMPARE(folder_->Settings(), start);
         // The map was reloaded: the undone point's red mark is gone.
-        QCOMPARE(form_->Image1->Bitmap().pixel(300, 300), qRgb(255, 255, 255));
+        QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 255, 255));
         QVERIFY(!form_->UndoAction->isEnabled());
         QVERIFY(form_->RedoAction->isEnabled());
 
@@ -127,7 +127,7 @@ class EditAndShortcutsTest : public WindowTest {
             QTest::keySequence(form_.get(), redo);
             QCOMPARE(form_->Core.List.Count(), std::size_t{4});
             QCOMPARE(folder_->Settings(), clicked);
-            QCOMPARE(form_->Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
+            QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
             form_->UndoAction->trigger();  // the menu item does the same as the key
             QCOMPARE(folder_->Settings(), start);
         }

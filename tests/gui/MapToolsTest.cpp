@@ -134,14 +134,14 @@ class MapToolsTest : public WindowTest {
         StartCalibrated();
         ClickLine(2);  // Cape Alava
         const QByteArray settings = folder_->Settings();
-        const QImage before = form_->Image1->Bitmap().copy();
+        const QImage before = form_->Image1->MarkedBitmap();
         PressKeys(QKeySequence(Qt::CTRL | Qt::Key_M));
         ClickMap(300, 300);
         QCOMPARE(Tools().Measure().CurrentStage(), RouteMeasure::Stage::Shown);
         QCOMPARE(form_->Core.List.Count(), std::size_t{3});
         QCOMPARE(form_->Core.List.Selected(), 2);
         QCOMPARE(folder_->Settings(), settings);
-        QCOMPARE(form_->Image1->Bitmap(), before);  // no dot either
+        QCOMPARE(form_->Image1->MarkedBitmap(), before);  // no dot either
         const MapOverlay& route = form_->Image1->Overlays().back();
         QVERIFY(std::abs(static_cast<double>(route.Points.back().X) - 300) < 1e-3);
         QVERIFY(std::abs(static_cast<double>(route.Points.back().Y) - 300) < 1e-3);
@@ -213,12 +213,13 @@ class MapToolsTest : public WindowTest {
         QVERIFY(Tools().ToolStatusLabel->text().isEmpty());
     }
 
-    // What the map view shows of the bitmap's top-left part, against the bitmap itself.
+    // What the map view shows of the bitmap's top-left part, against the bitmap with its marks.
     bool ShownIsBitmap() const {
         const QRect area = form_->Image1->MapArea() & form_->Image1->Bitmap().rect();
         const QImage shown =
             form_->Image1->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-        return shown == form_->Image1->Bitmap().copy(area).convertToFormat(QImage::Format_RGB32);
+        return shown ==
+               form_->Image1->MarkedBitmap().copy(area).convertToFormat(QImage::Format_RGB32);
     }
 
     void overlaysNeverChangeTheBitmap() {

@@ -128,7 +128,7 @@ class MapViewTest : public WindowTest {
                  QString::fromLatin1(click.expected.line));
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem04=") + click.expected.line));
         // The dot is drawn into the bitmap at the recorded pixel, whatever the zoom.
-        QCOMPARE(Map()->Bitmap().pixel(click.expected.x, click.expected.y), qRgb(255, 0, 0));
+        QCOMPARE(Map()->MarkedBitmap().pixel(click.expected.x, click.expected.y), qRgb(255, 0, 0));
         QVERIFY(messages_->messages.empty());
     }
 
@@ -250,7 +250,7 @@ class MapViewTest : public WindowTest {
         // A disc 6 across where the reduced copy alone would show a pixel of pink.
         QVERIFY2(red.width() >= 6 && red.height() >= 6,
                  qPrintable(QStringLiteral("%1 x %2").arg(red.width()).arg(red.height())));
-        QCOMPARE(Map()->Bitmap().pixel(600, 576), qRgb(255, 0, 0));
+        QCOMPARE(Map()->MarkedBitmap().pixel(600, 576), qRgb(255, 0, 0));
     }
 
     // A mouse move changes the status bar's texts and nothing else on the screen: the map and

@@ -415,7 +415,7 @@ class TextAndPathsTest : public QObject {
         WriteBytes(folder_ / "Broken.bmp", "BM this is no bitmap");
         Start();
         ClickMap(QPoint(300, 300));
-        QCOMPARE(form_->Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
+        QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
         ShownMessageBox shown;
         LoadMapThroughDialog(InFolder("Broken.bmp"), [&](QWidget* modal) { shown.Record(modal); });
         QTRY_VERIFY(!shown.text.isEmpty());
@@ -428,8 +428,8 @@ class TextAndPathsTest : public QObject {
         QVERIFY(ReadBytes(Ini()).find("ListItem05=Clicked point") != std::string::npos);
 
         QTest::mouseClick(form_->RescaleBtn, Qt::LeftButton);
-        QCOMPARE(form_->Image1->Bitmap().pixel(300, 300), qRgb(255, 255, 255));  // reloaded
-        QCOMPARE(form_->Image1->Bitmap().pixel(320, 310), qRgb(255, 255, 255));
+        QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 255, 255));  // reloaded
+        QCOMPARE(form_->Image1->MarkedBitmap().pixel(320, 310), qRgb(255, 255, 255));
         QVERIFY(form_->Core.Scaling);
         QCOMPARE(form_->SetScaleLbl->text(),
                  QStringLiteral("Click 1st scale point:Cape Alava  WA"));
