@@ -185,6 +185,7 @@ void MapCanvas::LoadBitmap(const std::string& path) {
     path_ = map.absolutePath;
     SetTransform(reloaded ? view_ : ViewTransform());
     update();
+    emit mapLoaded(!reloaded);
 }
 
 namespace {
@@ -289,6 +290,21 @@ void MapCanvas::ZoomToFit() {
     // At the fitting zoom no scroll bar is needed, so the whole widget is the map area.
     SetTransform(ViewTransform(ViewTransform::FitZoom(bitmap_.width(), bitmap_.height(), width(),
                                                       height(), devicePixelRatioF())));
+}
+
+MapCanvas::ViewCentre MapCanvas::Centre() const {
+    const QRect area = MapArea();
+    return ViewCentre{view_.Zoom(), view_.BitmapX(area.width() / 2.0L),
+                      view_.BitmapY(area.height() / 2.0L)};
+}
+
+void MapCanvas::ShowCentre(const ViewCentre& centre) {
+    const long double zoom = ViewTransform::Snapped(centre.Zoom, devicePixelRatioF());
+    // The scroll bars that this zoom needs come first: they narrow the area whose centre it is.
+    SetTransform(ViewTransform(zoom, view_.ScrollX(), view_.ScrollY()));
+    const QRect area = MapArea();
+    SetTransform(ViewTransform(zoom, std::llround(centre.X * zoom - area.width() / 2.0L),
+                               std::llround(centre.Y * zoom - area.height() / 2.0L)));
 }
 
 void MapCanvas::ScrollTo(std::int64_t x, std::int64_t y) {

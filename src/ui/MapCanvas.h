@@ -132,6 +132,18 @@ class MapCanvas : public QWidget {
     // Scrolls so that view pixel (x, y) of the zoomed map is at the area's top-left corner,
     // within the scroll range.
     void ScrollTo(std::int64_t x, std::int64_t y);
+    // Where the view is: its zoom and the bitmap point (continuous) at the map area's centre.
+    struct ViewCentre {
+        long double Zoom = 1;
+        long double X = 0;
+        long double Y = 0;
+    };
+    ViewCentre Centre() const;
+    // Shows the bitmap at `centre`'s zoom (snapped) with its point at the area's centre, as far
+    // as the scroll range allows.
+    void ShowCentre(const ViewCentre& centre);
+    // The absolute path of the picture shown; empty before one loaded.
+    const QString& MapFile() const { return path_; }
     QScrollBar* HorizontalScrollBar() const { return horizontal_; }
     QScrollBar* VerticalScrollBar() const { return vertical_; }
 
@@ -149,6 +161,8 @@ class MapCanvas : public QWidget {
     void cursorLeft();
     // The zoom or the scroll offset changed.
     void viewChanged();
+    // A picture was loaded: another file than before (`newFile`), or the same one again.
+    void mapLoaded(bool newFile);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

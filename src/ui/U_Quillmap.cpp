@@ -36,6 +36,7 @@
 #include "platform/Messages.h"
 #include "platform/ValueText.h"
 #include "settings/SettingsLocation.h"
+#include "ui/AllPlaces.h"
 #include "ui/CoreText.h"
 #include "ui/DesignFont.h"
 #include "ui/ExchangeCommands.h"
@@ -46,6 +47,7 @@
 #include "ui/MapFileDialog.h"
 #include "ui/MapOpener.h"
 #include "ui/MapTools.h"
+#include "ui/MapViewMemory.h"
 #include "ui/MessageBoxes.h"
 #include "ui/SettingsWatcher.h"
 #include "ui/SystemColours.h"
@@ -172,6 +174,8 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     Exchange = new ExchangeCommands(*this);
     Opener = new MapOpener(*this);
     Tools = new MapTools(*this);
+    ShownPlaces = new AllPlaces(*this);
+    ViewMemory = new MapViewMemory(*Image1, MapOpener::RecentMapsFile());
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -196,6 +200,7 @@ TForm1::~TForm1() {
         opener->setParent(nullptr);
         connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
     }
+    ViewMemory->Flush();
     delete PageControl1;
 }
 
@@ -874,5 +879,8 @@ void TForm1::TextsChanged() {
     }
     if (Tools != nullptr) {
         Tools->Refresh();
+    }
+    if (ShownPlaces != nullptr) {
+        ShownPlaces->Refresh();
     }
 }

@@ -38,6 +38,8 @@ class LocationListModel;
 class LocationListView;
 class MapOpener;
 class MapTools;
+class AllPlaces;
+class MapViewMemory;
 class MapCanvas;
 class TAddLocDlg;
 class ExchangeCommands;
@@ -107,6 +109,10 @@ class TForm1 : public QMainWindow, public ScreenPort {
     // Tools > Measure and View > Show distortion, drawn over the map, and the status bar's
     // x/y scale check.
     MapTools* Tools = nullptr;
+    // View > Show all places.
+    AllPlaces* ShownPlaces = nullptr;
+    // The zoom and position of each map, kept between runs.
+    MapViewMemory* ViewMemory = nullptr;
 
     // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
     // and, once the map is calibrated, what a click there adds (the angle texts of its line,

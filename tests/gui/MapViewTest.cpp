@@ -127,7 +127,7 @@ class MapViewTest : public WindowTest {
         QCOMPARE(QStringLiteral("Clicked point; ") + angles,
                  QString::fromLatin1(click.expected.line));
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem04=") + click.expected.line));
-        // The dot is drawn into the bitmap at the recorded pixel, whatever the zoom.
+        // The red dot marks the recorded pixel, whatever the zoom.
         QCOMPARE(Map()->MarkedBitmap().pixel(click.expected.x, click.expected.y), qRgb(255, 0, 0));
         QVERIFY(messages_->messages.empty());
     }
