@@ -1,8 +1,9 @@
 // The map view on a 100-megapixel map: loading it (reduced copies included) at 24 and 8 bits
-// and RLE8, repainting the visible area at 1/8, 1 and 8, the status readout per mouse move
-// (the core's part and the whole event with the status bar's repaint), and start-up against a
-// minimal Qt program, both as whole processes run in turn, offscreen and (when a display is
-// there, as under xvfb-run) on X.
+// and RLE8, painting the visible map area (the map's own painting, without its scroll bars) at
+// 1/8, 1 and 8, the status readout per mouse move (the core's part and the whole event with the
+// status bar's repaint), and start-up against a minimal Qt program, both as whole processes run
+// in turn and ended the same way, offscreen and (when a display is there, as under xvfb-run) on
+// X.
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -110,7 +111,10 @@ BENCHMARK(BM_LoadHundredMegapixelMap)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// A maximised window's map area on a 1920 x 1080 screen, showing the middle of the map.
+// A maximised window's map area on a 1920 x 1080 screen, showing the middle of the map: the
+// canvas's own paint event over its map area, rendered into an image of the widget's size. The
+// scroll bars are child widgets beside that area and are left out, as is the window system's
+// flush; their painting does not change with the zoom and would otherwise be most of the time.
 void BM_RepaintVisibleArea(benchmark::State& state) {
     static MapCanvas* canvas = [] {
         auto* shown = new MapCanvas;
@@ -124,8 +128,11 @@ void BM_RepaintVisibleArea(benchmark::State& state) {
     canvas->ZoomAbout(zoom, QPoint(0, 0));
     const std::int64_t middle = ViewTransform::ZoomedLength(MapSide / 2, zoom);
     canvas->ScrollTo(middle, middle);
+    QApplication::processEvents();
+    QImage target(canvas->size(), QImage::Format_RGB32);
+    const QRegion area(canvas->MapArea());
     for (auto _ : state) {
-        canvas->repaint();
+        canvas->render(&target, QPoint(), area, QWidget::DrawWindowBackground);
     }
     state.SetLabel("zoom " + std::to_string(static_cast<double>(zoom)));
 }
@@ -294,12 +301,13 @@ std::string ProbeFolder() {
 
 // Start-up of the program to its calibrated map shown, beside the yardstick: each iteration
 // runs the program (timed) and then the yardstick (recorded beside it), so both see the same
-// machine at the same moment, and the ratio of their medians is reported as x_yardstick.
+// machine at the same moment. Both end the same way, with _Exit once their first paint is done.
+// x_yardstick is the median of the per-iteration ratios of the two.
 void Startup(benchmark::State& state, const char* platform) {
     const std::string program = ProbeFolder() + "quillmap";
     const std::string yardstickFolder = Scratch().path;
-    std::vector<double> ours;
     std::vector<double> yardstick;
+    std::vector<double> ratios;
     const auto timed = [platform](const std::string& binary, const std::string& folder) {
         const auto start = std::chrono::steady_clock::now();
         const bool ok = RunProcess(binary, folder, platform);
@@ -314,15 +322,15 @@ void Startup(benchmark::State& state, const char* platform) {
             return;
         }
         state.SetIterationTime(took);
-        ours.push_back(took);
         yardstick.push_back(floor);
+        ratios.push_back(took / floor);
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values[values.size() / 2];
     };
     state.counters["yardstick_ms"] = median(yardstick) * 1e3;
-    state.counters["x_yardstick"] = median(ours) / median(yardstick);
+    state.counters["x_yardstick"] = median(ratios);
 }
 
 }  // namespace

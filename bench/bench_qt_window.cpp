@@ -1,10 +1,13 @@
 // The real window with 10,000 and 30,000 places on a 25-megapixel map, the View Map page in
-// front: a click on the map as the user makes it (mouse events at the cursor's position, the
-// line added, its dot drawn, the section saved, the window painted), the list kept at its size.
-// Each figure stands beside, from the same run, a plain write + fsync + rename of the settings
-// file's bytes (x_plain) and the same mouse events on a minimal window that repaints what was
-// clicked (minimal_ms). Between clicks the pointer rests on the map, as a user's does. Runs
-// offscreen unless QT_QPA_PLATFORM names another platform (for example xcb under Xvfb).
+// front: a click on the map as the user makes it (the button pressed and released where the
+// pointer rests, the line added, its dot drawn, the section saved, the window painted), the list
+// kept at its size; and a place selected in the list by a click on its line (the selection, the
+// red mark moved on the map, the list and the map repainted). Each click figure stands beside,
+// from the same run, a plain write + fsync + rename + folder fsync of the settings file's bytes
+// (x_plain, the median of the per-pair ratios) and the same mouse events on a minimal window
+// that repaints what was clicked (minimal_ms). The pointer is moved to where the next click
+// lands before that click is timed, as a user's hand moves before it clicks. Runs offscreen
+// unless QT_QPA_PLATFORM names another platform (for example xcb under Xvfb).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +25,7 @@
 
 #include "SideBySide.h"
 #include "model/LocationLine.h"
+#include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
 
@@ -81,10 +86,9 @@ struct Window {
     }
 };
 
-// The user's click at `at` (the map's own coordinates): the cursor goes there, then the button
-// goes down and up, and the window handles and paints everything that follows.
+// The user's click at `at` (the target's own coordinates), where the pointer already is: the
+// button goes down and up, and the window handles and paints everything that follows.
 void ClickAt(QWidget* target, QPoint at) {
-    QCursor::setPos(target->mapToGlobal(at));
     QTest::mousePress(target, Qt::LeftButton, {}, at);
     QTest::mouseRelease(target, Qt::LeftButton, {}, at);
     QApplication::processEvents();
@@ -110,10 +114,9 @@ class MinimalWindow : public QWidget {
     QImage image_;
 };
 
-// The user's pointer rests on the map between clicks. The set-up and the minimal window's clicks
-// take it away, which would hide the status bar's readout and have the next click show it again;
-// it comes back the way a pointer does, moving onto the map, outside the timing.
-void PointerBackOn(QWidget* target, QPoint at) {
+// The pointer moves to `at` on `target` the way a pointer does, outside the timing: the warp,
+// then the window system's leave, enter and move events, all handled before the click is timed.
+void PointerTo(QWidget* target, QPoint at) {
     QCursor::setPos(target->mapToGlobal(at));
     QTest::qWait(10);  // the window system's leave and enter events arrive first
     QTest::mouseMove(target, at);
@@ -133,10 +136,10 @@ void BM_ClickOnMap(benchmark::State& state) {
     minimal.resize(window.form.Image1->size());
     minimal.show();
     SideBySide minimalMeasure(window.folder.path);
-    PointerBackOn(window.form.Image1, NthPixel(0));
     int click = 0;
     for (auto _ : state) {
         const QPoint at = NthPixel(click++);
+        PointerTo(window.form.Image1, at);
         measure.Time(state, [&] { ClickAt(window.form.Image1, at); });
         if (window.form.Core.List.Count() != std::size_t(places) + 1) {
             state.SkipWithError("the click added no line");
@@ -144,8 +147,8 @@ void BM_ClickOnMap(benchmark::State& state) {
         }
         if (measure.WantsPlainWrite()) {
             measure.TimePlainWrite(state, SideBySide::FileBytes(window.form.Core.IniPath));
+            PointerTo(&minimal, at);
             minimalMeasure.Record([&] { ClickAt(&minimal, at); });
-            PointerBackOn(window.form.Image1, at);
         }
         // Back to its size; the file keeps the added line, the next click's line replaces it.
         window.form.Core.List.Remove(window.form.Core.List.Count() - 1);
@@ -155,6 +158,39 @@ void BM_ClickOnMap(benchmark::State& state) {
     state.counters["minimal_ms"] = SideBySide::Median(minimalMeasure.Ours()) * 1e3;
 }
 BENCHMARK(BM_ClickOnMap)->Arg(10000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A click on a line of the list selects its place: the view's selection, the red mark drawn on
+// the map (the last one turned black), and the list and the map repainted. Lines from all over
+// the list are picked in turn; the one picked is scrolled into view first, outside the timing.
+void BM_SelectPlace(benchmark::State& state) {
+    const int places = static_cast<int>(state.range(0));
+    Window window(places);
+    auto* list = window.form.findChild<LocationListView*>(QStringLiteral("LocationList"));
+    if (list == nullptr) {
+        state.SkipWithError("no list of places");
+        return;
+    }
+    int row = 0;
+    for (auto _ : state) {
+        row = (row + 7919) % places;  // a prime stride visits every line before any again
+        const QModelIndex index = list->model()->index(row, 0);
+        list->scrollTo(index);
+        QApplication::processEvents();
+        const QPoint at = list->visualRect(index).center();
+        PointerTo(list->viewport(), at);
+        const auto start = std::chrono::steady_clock::now();
+        ClickAt(list->viewport(), at);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        const TDefinedloc* record = window.form.Core.List.Record(static_cast<std::size_t>(row));
+        if (window.form.Core.List.Selected() != row || record == nullptr ||
+            window.form.Core.MarkX != record->PixelX || window.form.Core.MarkY != record->PixelY) {
+            state.SkipWithError("the click did not select the place and mark it");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SelectPlace)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

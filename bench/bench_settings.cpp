@@ -1,5 +1,6 @@
-// The cost of saving and reading a map's section, each beside a plain write + fsync + rename of
-// the same bytes measured in the same run (counter x_plain). Lists of 10, 1,000 and 10,000
+// The cost of saving and reading a map's section, each beside a plain write + fsync + rename +
+// folder fsync of the same bytes measured in the same run (counter x_plain, the median of the
+// per-pair ratios). Lists of 10, 1,000 and 10,000
 // lines. Every timed save changes the file (point 1's pixel row differs from the stored one),
 // so every one of them writes.
 
@@ -84,7 +85,7 @@ void BM_ReadMapSection(benchmark::State& state) {
 
 // A save that deletes 16,000 surplus list keys (left by a longer list written elsewhere) from a
 // section that also holds one key twice, beside the same save without them (counter
-// x_without) and the plain write of what it leaves (x_plain).
+// x_without, per pair) and the plain write of what it leaves (x_plain).
 void BM_SaveDeletingSurplusKeys(benchmark::State& state) {
     constexpr int kSurplus = 16000;
     SettingsFixture fixture(static_cast<int>(state.range(0)));
@@ -107,8 +108,7 @@ void BM_SaveDeletingSurplusKeys(benchmark::State& state) {
         without.Record([&] { fixture.Save(); });
     }
     measure.Report(state);
-    state.counters["x_without"] =
-        SideBySide::Median(measure.Ours()) / SideBySide::Median(without.Ours());
+    state.counters["x_without"] = SideBySide::MedianRatio(measure.Ours(), without.Ours());
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The cost of the user's actions on a calibrated map with many places: each must feel instant.
-// Each figure stands beside a plain write + fsync + rename of the settings file's bytes measured
-// in the same run (counter x_plain). Every timed action that saves changes the file, so that it
-// really writes: a click lands on a pixel no earlier click used, a scale click moves its point.
+// Each figure stands beside a plain write + fsync + rename + folder fsync of the settings file's
+// bytes measured in the same run (counter x_plain, the median of the per-pair ratios). Every timed
+// action that saves changes the file, so that it really writes: a click lands on a pixel no
+// earlier click used, a scale click moves its point. Selecting a place is measured in the real
+// window (bench_qt_window.cpp), where its marks are painted.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -76,21 +78,6 @@ BENCHMARK(BM_ClickOnCalibratedMap)
     ->Arg(10000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-
-void BM_SelectPlace(benchmark::State& state) {
-    Fixture fixture(static_cast<int>(state.range(0)));
-    int line = 0;
-    for (auto _ : state) {
-        fixture.measure.Time(state, [&] {
-            fixture.core.List.Select(line);
-            fixture.core.LocationListClick();
-        });
-        fixture.PlainWrite(state);
-        line = (line + 1) % static_cast<int>(fixture.core.List.Count());
-    }
-    fixture.measure.Report(state);
-}
-BENCHMARK(BM_SelectPlace)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_SecondScaleClick(benchmark::State& state) {
     Fixture fixture(static_cast<int>(state.range(0)));

@@ -11,6 +11,7 @@
 #include "platform/Format.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
+#include "platform/ValueText.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool MakesNegative(char marker) {
     return upper == '-' || upper == 'S' || upper == 'W';
 }
 
-std::string_view TrimBlanks(std::string_view text) {
+std::string_view TrimBlanksAndControls(std::string_view text) {
     while (!text.empty() && IsBlankOrControl(text.front())) {
         text.remove_prefix(1);
     }
@@ -55,17 +56,6 @@ std::string_view TrimBlanks(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-std::size_t SkipDigits(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && IsDigit(text[pos])) {
-        ++pos;
-    }
-    return pos;
 }
 
 // One field split by the grammar  [+-] digits* [ "." digits* ] [ (E|e) [+-] digit+ ].
@@ -256,7 +246,7 @@ AngleFields SplitFields(std::string_view working) {
 }  // namespace
 
 bool StrToAngle(const std::string& text, long double& target) {
-    std::string_view trimmed = TrimBlanks(text);
+    std::string_view trimmed = TrimBlanksAndControls(text);
     if (trimmed.empty()) {
         return false;
     }
@@ -336,6 +326,35 @@ std::string AngleToStr(long double value) {
     return lead + FormatInteger(degrees, DegreesWidth) + ' ' +
            FormatInteger(static_cast<long long>(minutes), MinutesWidth) + ' ' +
            FormatNoDecimals(seconds, SecondsWidth) + ' ';
+}
+
+std::string AngleToPreciseStr(long double value) {
+    constexpr long double largest = 1e6L;
+    constexpr std::uint64_t ticksPerSecond = 10000;  // four decimals
+    constexpr std::uint64_t ticksPerMinute = ticksPerSecond * 60;
+    constexpr std::uint64_t ticksPerDegree = ticksPerMinute * 60;
+    if (!std::isfinite(value) || !(std::fabs(value) < largest)) {
+        return AngleToStr(value);
+    }
+    // Below 10^6 degrees the count of ten-thousandths of a second (under 3.6e16) is exact in the
+    // 64-bit mantissa and in the integer.
+    const auto ticks = static_cast<std::uint64_t>(
+        std::round(std::fabs(value) * SecondsPerDegree * static_cast<long double>(ticksPerSecond)));
+    if (ticks % ticksPerSecond == 0) {
+        return AngleToStr(value);  // whole seconds keep the form every typed place has
+    }
+    const std::uint64_t degrees = ticks / ticksPerDegree;
+    const std::uint64_t minutes = ticks % ticksPerDegree / ticksPerMinute;
+    const std::uint64_t seconds = ticks % ticksPerMinute / ticksPerSecond;
+    std::string decimals = std::to_string(ticks % ticksPerSecond + ticksPerSecond).substr(1);
+    decimals.erase(decimals.find_last_not_of('0') + 1);
+    const bool negative = value < 0.0L;
+    const char lead = (negative && degrees == 0) ? '-' : ' ';
+    const long long signedDegrees =
+        negative ? -static_cast<long long>(degrees) : static_cast<long long>(degrees);
+    return lead + FormatInteger(signedDegrees, DegreesWidth) + ' ' +
+           FormatInteger(static_cast<long long>(minutes), MinutesWidth) + ' ' +
+           FormatInteger(static_cast<long long>(seconds), SecondsWidth) + '.' + decimals + ' ';
 }
 
 long double DegToRad(long double degrees) {

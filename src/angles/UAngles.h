@@ -50,6 +50,13 @@ bool StrToAngle(const std::string& text, long double& target);
 // writes "   0  0  0 ".
 std::string AngleToStr(long double value);
 
+// The full-precision form of an angle read from a file: when `value` lies on a whole second (to
+// within 0.00005 of one) it is AngleToStr(value); otherwise " %3d %2d %s " with the seconds
+// rounded to 4 decimals and as many of them as they need ("  40 42 45.9936 ", "  40 42 46.08 "),
+// carried into minutes and degrees as they fill. StrToAngle reads it back to within 0.00005 of a
+// second. Values that are not finite or have 10^6 degrees or more are AngleToStr's.
+std::string AngleToPreciseStr(long double value);
+
 // Degrees to radians, (d * pi) / 180, and radians to degrees, (r / pi) * 180; pi is the long
 // double nearest to it. Any argument; exact inverses only to within rounding.
 long double DegToRad(long double degrees);

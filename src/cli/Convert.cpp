@@ -2,9 +2,6 @@
 // calibration's mappings (a click's at whole pixels; Add a location's for --typed), one result
 // per input line.
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,15 +10,17 @@
 #include <string_view>
 
 #include "angles/UAngles.h"
+#include "cli/LineStream.h"
 #include "cli/ReadableSettings.h"
 #include "cli/Tool.h"
 #include "exchange/PlaceImport.h"
 #include "model/PlaceCheck.h"
+#include "platform/InputFile.h"
 
 namespace {
 constexpr std::string_view kHelp =
     R"(usage: quillmap-tool convert [--settings FILE] [--inverse [--pixel | --typed]] [--dms] MAP
-                             [X Y | LAT LON]
+                             [X Y | LAT LON | -]
 
 Converts with the calibration of MAP (a map's file name, or a path to its bitmap).
 Pixels are program coordinates: pixel (X, Y) is the centre of the bitmap's pixel in column X and
@@ -36,9 +35,10 @@ place (the nearest whole numbers), and --typed the pixel at which Add a location
 is two decimal degree numbers separated by blanks ("." or "," as the decimal point), or
 "LAT;LON", two angle texts in any form the program reads ("47 36 35 N;122 19 59 W"). A latitude
 must lie strictly between -90 and 90 degrees.
-With no coordinates, reads one point per line from standard input and writes one result per
-line. A line that does not read gives "*" on standard output and "line N: why" on standard
-error, and the exit status is then 1.
+With no coordinates (or "-"), reads one point per line from standard input and writes one result
+per line; empty lines, lines of blanks and "#" comment lines are written through unchanged. A
+line that does not read gives "*" on standard output and "line N: why" on standard error, and
+the exit status is then 1.
 
   --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
   --inverse        latitude and longitude to program coordinates
@@ -48,8 +48,6 @@ error, and the exit status is then 1.
 Exit status: 0 done, 1 some line did not read, 2 usage error, unknown or uncalibrated map, or a
 settings file that does not exist or cannot be read.
 )";
-
-constexpr std::size_t kFlushSize = 1 << 16;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
@@ -256,68 +254,13 @@ class Converter {
     bool dms_;
 };
 
-void WriteOut(std::string& out) {
-    if (!out.empty()) {
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        std::fflush(stdout);
-        out.clear();
-    }
-}
-
-// Converts standard input line by line. Output is written before each read that may wait, so
-// the tool answers at once in an interactive pipe and in large blocks in a batch.
-int ConvertStream(const Converter& converter) {
-    std::string out;
-    std::string pending;  // the start of a line whose end has not been read yet
-    std::string why;
-    std::size_t lineNumber = 0;
-    bool bad = false;
-    char buffer[1 << 16];
-    const auto convertLine = [&](std::string_view line) {
-        ++lineNumber;
-        if (!converter.Convert(line, out, why)) {
-            out += "*\n";
-            std::fprintf(stderr, "line %zu: %s\n", lineNumber, why.c_str());
-            bad = true;
-        }
-    };
-    while (true) {
-        WriteOut(out);
-        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        std::string_view chunk(buffer, static_cast<std::size_t>(got));
-        for (std::size_t newline; (newline = chunk.find('\n')) != std::string_view::npos;) {
-            if (pending.empty()) {
-                convertLine(chunk.substr(0, newline));
-            } else {
-                pending.append(chunk.substr(0, newline));
-                convertLine(pending);
-                pending.clear();
-            }
-            chunk.remove_prefix(newline + 1);
-            if (out.size() >= kFlushSize) {
-                WriteOut(out);
-            }
-        }
-        pending.append(chunk);
-    }
-    if (!pending.empty()) {
-        convertLine(pending);
-    }
-    WriteOut(out);
-    return bad ? ExitBadInput : ExitDone;
-}
-
 int RunConvert(const std::vector<std::string>& arguments) {
     const Arguments args =
         ParseArguments(arguments, {"--inverse", "--pixel", "--typed", "--dms"}, {"--settings"});
     const std::size_t count = args.Positionals.size();
-    if (count != 1 && count != 3) {
+    // "-" in place of the coordinates names standard input, which they stand for anyway.
+    const bool fromInput = count == 1 || (count == 2 && IsStandardStream(args.Positionals[1]));
+    if (!fromInput && count != 3) {
         throw UsageError(count == 0 ? "convert needs a map"
                                     : "convert takes a map and two coordinates");
     }
@@ -338,8 +281,11 @@ int RunConvert(const std::vector<std::string>& arguments) {
     RequireReadableSettings(settings.File);
     const auto map = ToolMap::Open(settings, args.Positionals[0]);
     const Converter converter(map->Document(), args.Has("--inverse"), form, args.Has("--dms"));
-    if (count == 1) {
-        return ConvertStream(converter);
+    if (fromInput) {
+        return ConvertLines(
+            [&converter](std::string_view line, std::string& out, std::string& why) {
+                return converter.Convert(line, out, why);
+            });
     }
     std::string out;
     std::string why;
@@ -350,7 +296,7 @@ int RunConvert(const std::vector<std::string>& arguments) {
         ToolMessage(why);
         return ExitBadInput;
     }
-    WriteOut(out);
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return ExitDone;
 }
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gis/ControlPointFiles.h"
 #include "gis/GeoTiff.h"
 #include "platform/AtomicFile.h"
+#include "platform/InputFile.h"
 
 namespace {
 constexpr std::string_view kHelp =
@@ -37,7 +38,7 @@ pixel (x, y) is the centre of raster pixel (x, y), GDAL's pixel/line (x + 0.5, y
   --vrt         a GDAL VRT over the bitmap with the calibration's GeoTransform, into the file
                 OUT, by default NAME.vrt beside the bitmap. Prints the file written.
   --geojson     the map's places as a GeoJSON FeatureCollection, into the file OUT, by default
-                to standard output.
+                (or with -o -) to standard output.
   --csv         the map's places as CSV (name, latitude, longitude, latitude_dms,
                 longitude_dms, pixel_x, pixel_y), into the file OUT or to standard output.
   --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
@@ -116,7 +117,8 @@ int ExportPointsTo(const MapDocument& core, const std::string& out) {
     return ExitDone;
 }
 
-int ExportPlacesTo(const ExportedPlaces& places, const std::string& out) {
+int ExportPlacesTo(const ExportedPlaces& places, std::string out) {
+    out = IsStandardStream(out) ? std::string() : out;
     if (out.empty()) {
         // A full disk behind a redirection shows only here; the summary would claim a success.
         if (std::fwrite(places.Bytes.data(), 1, places.Bytes.size(), stdout) !=
@@ -153,6 +155,9 @@ int RunExport(const std::vector<std::string>& arguments) {
     MapDocument& core = map->Document();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {
+        if (IsStandardStream(out)) {
+            throw UsageError("--world-file writes several files: -o names their folder, not -");
+        }
         return ExportWorldFileTo(core, out);
     }
     if (args.Has("--geotiff") || args.Has("--vrt")) {

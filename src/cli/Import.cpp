@@ -9,6 +9,7 @@
 #include "cli/Tool.h"
 #include "exchange/PlaceImport.h"
 #include "platform/BmpCheck.h"
+#include "platform/InputFile.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -32,9 +33,16 @@ constexpr std::string_view kHelp =
 
 Adds the places of FILE to the list of MAP (a map's file name, or a path to its bitmap), each as
 Add a location adds a typed place, and saves the map's section once.
-FILE is CSV (a header row naming the columns name, latitude and longitude; angles in any form
-the program reads) or GeoJSON (Point features, the name in the "name" property); a .csv, .json
-or .geojson extension decides, otherwise the first character.
+FILE ("-" for standard input) is CSV or GeoJSON; a .csv or .tsv extension, or .json, .geojson,
+.geojsonl, .geojsons, .jsonl or .ndjson, decides, otherwise the first character ("{" GeoJSON).
+CSV: separated by ",", ";" or tabs (the header decides); the header names the columns: the name
+(name, label or title), the latitude (latitude, lat or y) and the longitude (longitude, lon,
+lng, long or x), or a WKT column (WKT or geometry) of points, POINT (lon lat), in any letter
+case, as GIS tools write them. A value is a decimal number ("," as its decimal mark too in a
+file not separated by ",") or an angle text in any form the program reads.
+GeoJSON: a FeatureCollection, a Feature, a bare Point or MultiPoint (one place per point, "NAME
+1", "NAME 2"), or a GeoJSON text sequence; the name is the "name" property.
+Places keep the precision of their angles in their lines, up to 4 decimals of a second.
 All or nothing: when a row does not read, the message names it and nothing is added. A latitude
 must lie strictly between -90 and 90 degrees; a GeoJSON file whose "crs" names another system
 than WGS84 longitude/latitude is refused. A place outside the map's bitmap is added, and the
@@ -51,8 +59,9 @@ int RunImport(const std::vector<std::string>& arguments) {
     }
     const auto map = ToolMap::Open(LocateSettings(args.Value("--settings")), args.Positionals[0]);
     MapDocument& core = map->Document();
-    const std::string& file = args.Positionals[1];
-    const ImportedPlaces imported = ReadPlacesFile(file);
+    const std::string& path = args.Positionals[1];
+    const std::string file = IsStandardStream(path) ? "standard input" : path;
+    const ImportedPlaces imported = ReadPlacesFile(path);
     if (!imported.Error.empty()) {
         ToolMessage(ImportSummary(imported, file));
         return ExitBadInput;

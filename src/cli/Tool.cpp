@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "exchange/PlaceImport.h"
+#include "exchange/PlaceValues.h"
 #include "model/PlaceCheck.h"
 #include "platform/Format.h"
 #include "platform/ImageSize.h"
@@ -133,6 +134,11 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
     const std::string& settingsFile = settings.File;
     const std::string path = IsBitmapPath(map) ? map : BitmapOfSection(settings, map);
     const std::string section = FileNameOf(path);
+    try {
+        IniFile(settingsFile).Check();  // a missing file passes: import creates it
+    } catch (const NotASettingsFile& error) {
+        throw UnusableMap(error.what());
+    }
     if (!IniFile(settingsFile).Read().SectionExists(section)) {
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
@@ -178,9 +184,10 @@ bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std:
               "\" is not \"LAT;LON\": the \";\" is missing";
         return false;
     }
-    // A further ";" stays in the longitude text, which then does not read.
-    if (!ReadAngle(text.substr(0, semicolon), "latitude", place.Latitude, why) ||
-        !ReadAngle(text.substr(semicolon + 1), "longitude", place.Longitude, why)) {
+    // A further ";" stays in the longitude text, which then does not read. The texts are parted
+    // by ";", so a "," in a plain number is its decimal mark, as in a ";"-separated file.
+    if (!ReadCoordinate(text.substr(0, semicolon), "latitude", true, place.Latitude, why) ||
+        !ReadCoordinate(text.substr(semicolon + 1), "longitude", true, place.Longitude, why)) {
         why = std::string("the ") + which + " place: " + why;
         return false;
     }

@@ -97,7 +97,8 @@ class ToolMap {
 // The names of the sections of `settingsFile`, in file order.
 std::vector<std::string> MapSections(const std::string& settingsFile);
 
-// Reads a place "LAT;LON" (two angle texts in any form the program reads, the latitude within
-// -90..90) into `place`. When it does not read, `why` says why, naming it as the `which`
+// Reads a place "LAT;LON" (two angle texts in any form the program reads, or decimal degrees
+// with "." or "," as the mark; the latitude within -90..90) into `place`. When it does not read,
+// `why` says why, naming it as the `which`
 // ("first") place.
 bool ReadPlace(const std::string& text, const char* which, GeoPoint& place, std::string& why);

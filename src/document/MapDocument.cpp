@@ -9,6 +9,7 @@
 #include "angles/UAngles.h"
 #include "model/Calibration.h"
 #include "model/LocationLine.h"
+#include "model/PlaceCheck.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
@@ -282,7 +283,8 @@ void MapDocument::AddLocations(const std::vector<TDefinedloc>& places) {
         const std::size_t first = List.Count();
         for (const TDefinedloc& place : places) {
             const PixelPosition pixel = TypedLocationPixel(place.Latitude, place.Longitude);
-            AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X);
+            AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X,
+                           AngleForm::Precise);
         }
         History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
         // One save for the whole list: an import of many places is one change of the file.
@@ -291,8 +293,9 @@ void MapDocument::AddLocations(const std::vector<TDefinedloc>& places) {
 }
 
 void MapDocument::AppendLocation(const std::string& name, long double latitude,
-                                 long double longitude, std::int32_t y, std::int32_t x) {
-    List.Append(LocationLineText(name, latitude, longitude),
+                                 long double longitude, std::int32_t y, std::int32_t x,
+                                 AngleForm form) {
+    List.Append(LocationLineText(name, latitude, longitude, form),
                 PlaceRecord(name, latitude, longitude, y, x));
     List.Select(static_cast<int>(List.Count()) - 1);
     LocationListClick();
@@ -618,7 +621,7 @@ void MapDocument::DeleteSelected() {
 }
 
 void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
-                                  long double longitude) {
+                                  long double longitude, AngleForm form) {
     const int selectedBefore = List.Selected();
     if (selectedBefore < 0) {
         return;
@@ -634,7 +637,7 @@ void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
         const PixelPosition pixel = TypedLocationPixel(latitude, longitude);
         std::vector<ListHistory::SavedLine> before{ListHistory::Save(List, index)};
         List.Remove(index);
-        List.Insert(index, LocationLineText(name, latitude, longitude),
+        List.Insert(index, LocationLineText(name, latitude, longitude, form),
                     PlaceRecord(name, latitude, longitude, pixel.Y, pixel.X));
         List.Select(selected);
         History.Record(List, index, std::move(before), 1, selected);
@@ -647,6 +650,22 @@ void MapDocument::ScaleChange() {
     // The box's text is saved as it stands: the user's last action wins over a reload.
     const std::array<std::string, 2> typed{ScaleLoc1Text, ScaleLoc2Text};
     const std::array<bool, 2> edited = ScaleTextEdited;
+    for (std::size_t i = 0; i < 2; ++i) {
+        // A latitude the user typed must exist; one read from the file is saved back as it is.
+        TDefinedloc typedPoint;
+        // A text that does not read gets its messages from the save, once.
+        MessageHandler quiet = SetMessageHandler([](const std::string&) {});
+        const bool read = edited[i] && ::ParseLocation(typed[i], typedPoint, true);
+        SetMessageHandler(std::move(quiet));
+        if (read) {
+            if (const std::string problem = LatitudeProblem(typedPoint.Latitude);
+                !problem.empty()) {
+                ShowMessage("Scale point " + std::to_string(i + 1) + ": " + AsSentence(problem) +
+                            " Nothing was saved.");
+                return;
+            }
+        }
+    }
     Transact([&] {
         if (edited[0]) {
             ScaleLoc1Text = typed[0];

@@ -26,6 +26,7 @@
 #include "document/MapMarks.h"
 #include "model/Calibration.h"
 #include "model/ListHistory.h"
+#include "model/LocationLine.h"
 #include "model/LocationList.h"
 #include "model/TDefinedloc.h"
 #include "settings/MapSettings.h"
@@ -102,7 +103,8 @@ class MapDocument {
     void AddLocation(const std::string& name, long double latitude, long double longitude,
                      std::int32_t y, std::int32_t x);
     // Adds every place of `places` (LocName, Latitude, Longitude) as AddLocation adds a typed
-    // place, each placed by the typed-location mapping, in one transaction and one history step.
+    // place, each placed by the typed-location mapping, in one transaction and one history step;
+    // their lines keep the precision the places came with (AngleForm::Precise).
     // Only while calibrated; nothing is added for an empty `places`.
     void AddLocations(const std::vector<TDefinedloc>& places);
     void HighlightPoint(std::int32_t x, std::int32_t y);
@@ -146,8 +148,9 @@ class MapDocument {
     // there to delete: a message says so and nothing changes.
     void DeleteSelected();
     // Rewrites the selected line (found as DeleteSelected finds it) as the place `entry`, placed
-    // by the typed-location mapping.
-    void ReplaceSelected(const std::string& name, long double latitude, long double longitude);
+    // by the typed-location mapping, its angles written in `form`.
+    void ReplaceSelected(const std::string& name, long double latitude, long double longitude,
+                         AngleForm form = AngleForm::WholeSeconds);
     // Saves the scale-point boxes as they are (a box lost the focus): the user's last action wins.
     void ScaleChange();
     // Forgets the calibration and waits for the first scale point; the list stays.
@@ -177,7 +180,7 @@ class MapDocument {
   private:
     char Separator() const;
     void AppendLocation(const std::string& name, long double latitude, long double longitude,
-                        std::int32_t y, std::int32_t x);
+                        std::int32_t y, std::int32_t x, AngleForm form = AngleForm::WholeSeconds);
     // Attaches each line's record; a line that does not read gets a message, unless it is in
     // `reported`.
     void ParseListLines(const std::unordered_set<std::string>& reported = {});

@@ -115,8 +115,8 @@ ExportedPlaces PlacesToCsv(const LocationList& list) {
     for (const Place& place : places) {
         const TDefinedloc& r = *place.Record;
         result.Bytes += CsvField(place.Name) + ',' + DecimalDegrees(r.Latitude) + ',' +
-                        DecimalDegrees(r.Longitude) + ',' + AngleToStr(r.Latitude) + ',' +
-                        AngleToStr(r.Longitude) + ',' + IntegerToText(r.PixelX) + ',' +
+                        DecimalDegrees(r.Longitude) + ',' + AngleToPreciseStr(r.Latitude) + ',' +
+                        AngleToPreciseStr(r.Longitude) + ',' + IntegerToText(r.PixelX) + ',' +
                         IntegerToText(r.PixelY) + "\r\n";
     }
     result.Exported = places.size();

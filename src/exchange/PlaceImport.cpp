@@ -2,13 +2,15 @@
 
 #include <cmath>
 #include <cstddef>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <utility>
 
 #include "angles/UAngles.h"
+#include "exchange/CsvReader.h"
+#include "exchange/GeoJsonReader.h"
+#include "exchange/PlaceValues.h"
 #include "model/PlaceCheck.h"
+#include "platform/InputFile.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
 #include "platform/ValueText.h"
@@ -35,82 +37,11 @@ bool CheckPlace(const TDefinedloc& place, std::string& why) {
     return why.empty();
 }
 
-// Fills `place` from the three texts, or says why not.
-bool ReadPlace(const std::string& name, const std::string& latitude, const std::string& longitude,
-               TDefinedloc& place, std::string& why) {
-    return ReadName(name, place.LocName, why) &&
-           ReadAngle(latitude, "latitude", place.Latitude, why) &&
-           ReadAngle(longitude, "longitude", place.Longitude, why) && CheckPlace(place, why);
-}
-
 ImportedPlaces Failure(std::string error) {
     return ImportedPlaces{{}, std::move(error)};
 }
 
 // ---------------------------------------------------------------- CSV
-
-struct CsvRecord {
-    std::size_t Row = 0;  // the line on which the record starts, from 1
-    std::vector<std::string> Fields;
-};
-
-// Splits RFC 4180 text into records. Grammar: record = field *("," field), ended by CRLF, LF or
-// the end of the text; field = quoted / plain; quoted = DQUOTE *(any but DQUOTE / 2DQUOTE)
-// DQUOTE, anything after its closing quote up to the next separator is kept as text; plain = any
-// characters but "," and line ends. A quoted field that never closes is an error.
-bool SplitCsv(std::string_view text, std::vector<CsvRecord>& records, std::string& error) {
-    std::size_t pos = 0;
-    std::size_t line = 1;
-    const auto atLineEnd = [&text](std::size_t at) {
-        return text[at] == '\n' ||
-               (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
-    };
-    while (pos < text.size()) {
-        CsvRecord record{line, {std::string()}};
-        while (true) {
-            std::string& field = record.Fields.back();
-            if (pos < text.size() && text[pos] == '"') {
-                ++pos;
-                while (true) {
-                    if (pos >= text.size()) {
-                        error = "row " + std::to_string(record.Row) +
-                                ": a quoted field has no closing quote";
-                        return false;
-                    }
-                    if (text[pos] == '"') {
-                        if (pos + 1 < text.size() && text[pos + 1] == '"') {
-                            field += '"';
-                            pos += 2;
-                            continue;
-                        }
-                        ++pos;
-                        break;
-                    }
-                    line += text[pos] == '\n' ? 1 : 0;
-                    field += text[pos++];
-                }
-            }
-            while (pos < text.size() && text[pos] != ',' && !atLineEnd(pos)) {
-                field += text[pos++];
-            }
-            if (pos < text.size() && text[pos] == ',') {
-                ++pos;
-                record.Fields.emplace_back();
-                continue;
-            }
-            break;
-        }
-        if (pos < text.size()) {  // a line end
-            pos += text[pos] == '\r' ? 2 : 1;
-            ++line;
-        }
-        const bool blank = record.Fields.size() == 1 && record.Fields[0].empty();
-        if (!blank) {
-            records.push_back(std::move(record));
-        }
-    }
-    return true;
-}
 
 std::string FoldedHeader(const std::string& name) {
     std::string folded(TrimBlanks(name));
@@ -122,73 +53,116 @@ std::string FoldedHeader(const std::string& name) {
     return folded;
 }
 
-// The index of column `name` in `header`, or npos.
-std::size_t ColumnOf(const std::vector<std::string>& header, const std::string& name) {
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        if (FoldedHeader(header[i]) == name) {
-            return i;
+// A column and the header names that stand for it, the first the preferred: when a header holds
+// several ("latitude" and "y", as a GIS tool's AS_XY copy of our own file does), it wins.
+struct ColumnNames {
+    const char* Field;
+    std::vector<const char*> Names;
+};
+const ColumnNames kNameColumn{"name", {"name", "label", "title"}};
+const ColumnNames kLatitudeColumn{"latitude", {"latitude", "lat", "y"}};
+const ColumnNames kLongitudeColumn{"longitude", {"longitude", "lon", "lng", "long", "x"}};
+const ColumnNames kWktColumn{"WKT", {"wkt", "geometry"}};
+
+// The index of the column `names` stands for in `header`, or npos.
+std::size_t ColumnOf(const std::vector<std::string>& header, const ColumnNames& names) {
+    for (const char* name : names.Names) {
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            if (FoldedHeader(header[i]) == name) {
+                return i;
+            }
         }
     }
     return std::string::npos;
+}
+
+// "row 1: the header has no latitude column ("latitude", "lat" or "y")" and `otherwise`.
+std::string MissingColumn(const CsvRecord& header, const ColumnNames& names,
+                          const std::string& otherwise = {}) {
+    std::string text =
+        "row " + std::to_string(header.Row) + ": the header has no " + names.Field + " column (";
+    for (std::size_t k = 0; k < names.Names.size(); ++k) {
+        text += std::string(k == 0                        ? ""
+                            : k + 1 == names.Names.size() ? " or "
+                                                          : ", ") +
+                "\"" + names.Names[k] + "\"";
+    }
+    return text + ")" + otherwise;
 }
 
 const std::string& FieldOr(const CsvRecord& record, std::size_t column, const std::string& none) {
     return column < record.Fields.size() ? record.Fields[column] : none;
 }
 
-// ---------------------------------------------------------------- GeoJSON
+// Where a CSV file keeps its places' coordinates: two angle columns, or one WKT column.
+struct CsvColumns {
+    std::size_t Name = std::string::npos;
+    std::size_t Latitude = std::string::npos;
+    std::size_t Longitude = std::string::npos;
+    std::size_t Wkt = std::string::npos;
+};
 
-// The text of member `key` of `object`, or "" when it is missing or not a text (json's value()
-// would throw for a member of another type).
-std::string TextMember(const nlohmann::json& object, const char* key) {
-    if (!object.is_object()) {
-        return {};
+bool FindColumns(const CsvRecord& header, CsvColumns& columns, std::string& error) {
+    columns.Name = ColumnOf(header.Fields, kNameColumn);
+    columns.Latitude = ColumnOf(header.Fields, kLatitudeColumn);
+    columns.Longitude = ColumnOf(header.Fields, kLongitudeColumn);
+    columns.Wkt = ColumnOf(header.Fields, kWktColumn);
+    if (columns.Name == std::string::npos) {
+        error = MissingColumn(header, kNameColumn);
+        return false;
     }
-    const auto member = object.find(key);
-    return member != object.end() && member->is_string() ? member->get<std::string>() : "";
+    const bool pair =
+        columns.Latitude != std::string::npos && columns.Longitude != std::string::npos;
+    if (pair || columns.Wkt != std::string::npos) {
+        columns.Wkt = pair ? std::string::npos : columns.Wkt;  // the angle columns win
+        return true;
+    }
+    error = MissingColumn(
+        header, columns.Latitude == std::string::npos ? kLatitudeColumn : kLongitudeColumn,
+        " and no WKT column (\"WKT\" or \"geometry\")");
+    return false;
 }
 
-// One Point feature into `place`, or why not.
-bool ReadFeature(const nlohmann::json& feature, TDefinedloc& place, std::string& why) {
-    if (TextMember(feature, "type") != "Feature") {
-        why = "it is not a Feature";
+// One record into `place`, or why not.
+bool ReadCsvPlace(const CsvRecord& record, const CsvColumns& columns, bool commaIsDecimal,
+                  TDefinedloc& place, std::string& why) {
+    static const std::string none;
+    if (!ReadName(FieldOr(record, columns.Name, none), place.LocName, why)) {
         return false;
     }
-    const auto geometry = feature.find("geometry");
-    if (geometry == feature.end() || !geometry->is_object()) {
-        why = "it has no geometry";
-        return false;
-    }
-    const std::string type = TextMember(*geometry, "type");
-    if (type != "Point") {
-        why = "its geometry is " +
-              (type.empty() ? std::string("not a Point") : "a " + type + ", not a Point");
-        return false;
-    }
-    const auto coordinates = geometry->find("coordinates");
-    if (coordinates == geometry->end() || !coordinates->is_array() || coordinates->size() < 2 ||
-        !(*coordinates)[0].is_number() || !(*coordinates)[1].is_number()) {
-        why = "its coordinates are not [longitude, latitude]";
-        return false;
-    }
-    std::string name;
-    const auto properties = feature.find("properties");
-    if (properties != feature.end() && properties->is_object()) {
-        const auto value = properties->find("name");
-        if (value != properties->end() && !value->is_null()) {
-            if (!value->is_string()) {
-                why = "its name is not a text";
-                return false;
-            }
-            name = value->get<std::string>();
+    if (columns.Wkt != std::string::npos) {
+        const std::string& wkt = FieldOr(record, columns.Wkt, none);
+        if (TrimBlanks(wkt).empty()) {
+            why = "the WKT is empty";
+            return false;
         }
+        return ReadWktPoint(wkt, place.Longitude, place.Latitude, why) && CheckPlace(place, why);
     }
-    if (!ReadName(name, place.LocName, why)) {
+    return ReadCoordinate(FieldOr(record, columns.Latitude, none), "latitude", commaIsDecimal,
+                          place.Latitude, why) &&
+           ReadCoordinate(FieldOr(record, columns.Longitude, none), "longitude", commaIsDecimal,
+                          place.Longitude, why) &&
+           CheckPlace(place, why);
+}
+
+// ---------------------------------------------------------------- GeoJSON
+
+// The name of a feature, from its "name" property (missing or null: empty), or why not.
+bool ReadFeatureName(const nlohmann::json& feature, std::string& name, std::string& why) {
+    const auto properties = feature.find("properties");
+    if (properties == feature.end() || !properties->is_object()) {
+        return true;
+    }
+    const auto value = properties->find("name");
+    if (value == properties->end() || value->is_null()) {
+        return true;
+    }
+    if (!value->is_string()) {
+        why = "its name is not a text";
         return false;
     }
-    place.Longitude = (*coordinates)[0].get<double>();
-    place.Latitude = (*coordinates)[1].get<double>();
-    return CheckPlace(place, why);
+    name = value->get<std::string>();
+    return true;
 }
 
 // The coordinate system a GeoJSON file names in its "crs" member (of the 2008 format; RFC 7946
@@ -226,11 +200,82 @@ std::string ForeignCrs(const nlohmann::json& document) {
     return name;
 }
 
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the user needs the rest.
-std::string JsonReason(const std::exception& error) {
-    const std::string what = error.what();
-    const std::size_t end = what.find("] ");
-    return end == std::string::npos ? what : what.substr(end + 2);
+// A GeoJSON position [longitude, latitude, ...]: numbers, or texts that read as coordinates.
+bool ReadPosition(const nlohmann::json& position, TDefinedloc& place, std::string& why) {
+    if (!position.is_array() || position.size() < 2) {
+        why = "its coordinates are not [longitude, latitude]";
+        return false;
+    }
+    long double* const targets[2] = {&place.Longitude, &place.Latitude};
+    const char* const what[2] = {"longitude", "latitude"};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const nlohmann::json& value = position[k];
+        if (value.is_number()) {
+            *targets[k] = value.get<double>();
+        } else if (!value.is_string() ||
+                   !ReadCoordinate(value.get<std::string>(), what[k], true, *targets[k], why)) {
+            why = value.is_string() ? why : "its coordinates are not [longitude, latitude]";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The places of one Feature or bare geometry: one for a Point, one per point of a MultiPoint
+// ("NAME 1", "NAME 2"); appended to `places`, or why not.
+bool ReadFeature(const nlohmann::json& object, std::vector<TDefinedloc>& places, std::string& why) {
+    const std::string type = TextMember(object, "type");
+    const nlohmann::json* geometry = &object;
+    std::string name;
+    if (type == "Feature") {
+        const auto member = object.find("geometry");
+        if (member == object.end() || !member->is_object()) {
+            why = "it has no geometry";
+            return false;
+        }
+        geometry = &*member;
+        if (!ReadFeatureName(object, name, why)) {
+            return false;
+        }
+    } else if (type.empty()) {
+        why = "it is not a Feature";
+        return false;
+    }
+    const std::string kind = TextMember(*geometry, "type");
+    if (kind != "Point" && kind != "MultiPoint") {
+        why = "its geometry is " +
+              (kind.empty() ? std::string("not a Point") : "a " + kind + ", not a Point") +
+              " or a MultiPoint";
+        return false;
+    }
+    const auto coordinates = geometry->find("coordinates");
+    if (coordinates == geometry->end()) {
+        why = "its coordinates are not [longitude, latitude]";
+        return false;
+    }
+    TDefinedloc place;
+    if (kind == "Point") {
+        if (!ReadName(name, place.LocName, why) || !ReadPosition(*coordinates, place, why) ||
+            !CheckPlace(place, why)) {
+            return false;
+        }
+        places.push_back(std::move(place));
+        return true;
+    }
+    if (!coordinates->is_array() || coordinates->empty()) {
+        why = "its MultiPoint holds no point";
+        return false;
+    }
+    for (std::size_t k = 0; k < coordinates->size(); ++k) {
+        const std::string number = std::to_string(k + 1);
+        if (!ReadName(name.empty() ? number : name + " " + number, place.LocName, why) ||
+            !ReadPosition((*coordinates)[k], place, why) || !CheckPlace(place, why)) {
+            why = "point " + number + " of its MultiPoint: " + why;
+            return false;
+        }
+        places.push_back(place);
+    }
+    return true;
 }
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
@@ -238,6 +283,11 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
         return false;
     }
     return FoldedHeader(text.substr(text.size() - suffix.size())) == suffix;
+}
+
+bool LooksLikeGeoJson(std::string_view bytes) {
+    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && (bytes[first] == '{' || bytes[first] == '\x1E');
 }
 }  // namespace
 
@@ -269,38 +319,35 @@ bool ReadAngle(const std::string& utf8, const char* what, long double& value, st
 }
 
 ImportedPlaces ReadPlacesCsv(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        bytes.remove_prefix(3);
+    if (LooksLikeGeoJson(bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0))) {
+        return Failure("row 1: the file holds GeoJSON, not CSV");
     }
-    std::vector<CsvRecord> records;
+    CsvReader reader(bytes);
+    CsvRecord header;
     std::string error;
-    if (!SplitCsv(bytes, records, error)) {
+    if (!reader.Next(header, error)) {
+        return Failure(!error.empty()
+                           ? error
+                           : "the file is empty: it needs a header row with name, latitude, "
+                             "longitude");
+    }
+    CsvColumns columns;
+    if (!FindColumns(header, columns, error)) {
         return Failure(error);
     }
-    if (records.empty()) {
-        return Failure("the file is empty: it needs a header row with name, latitude, longitude");
-    }
-    const std::vector<std::string>& header = records.front().Fields;
-    std::size_t columns[3];
-    const char* const names[3] = {"name", "latitude", "longitude"};
-    for (int i = 0; i < 3; ++i) {
-        columns[i] = ColumnOf(header, names[i]);
-        if (columns[i] == std::string::npos) {
-            return Failure("row " + std::to_string(records.front().Row) + ": the header has no \"" +
-                           names[i] + "\" column");
-        }
-    }
+    const bool commaIsDecimal = reader.Delimiter() != ',';
     ImportedPlaces result;
-    const std::string none;
-    for (std::size_t k = 1; k < records.size(); ++k) {
-        const CsvRecord& record = records[k];
+    CsvRecord record;
+    while (reader.Next(record, error)) {
         TDefinedloc place;
         std::string why;
-        if (!ReadPlace(FieldOr(record, columns[0], none), FieldOr(record, columns[1], none),
-                       FieldOr(record, columns[2], none), place, why)) {
+        if (!ReadCsvPlace(record, columns, commaIsDecimal, place, why)) {
             return Failure("row " + std::to_string(record.Row) + ": " + why);
         }
         result.Places.push_back(std::move(place));
+    }
+    if (!error.empty()) {
+        return Failure(error);
     }
     if (result.Places.empty()) {
         return Failure("the file holds no place, only its header");
@@ -309,58 +356,45 @@ ImportedPlaces ReadPlacesCsv(std::string_view bytes) {
 }
 
 ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
-    nlohmann::json document;
-    try {
-        document = nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::exception& error) {
-        return Failure("the file is not JSON: " + JsonReason(error));
-    }
-    const std::string crs = ForeignCrs(document);
-    if (!crs.empty()) {
-        return Failure("the file's coordinates are in " + crs +
-                       ", not in WGS84 longitude and latitude (CRS84 or EPSG:4326)");
-    }
-    std::vector<const nlohmann::json*> features;
-    const std::string type = TextMember(document, "type");
-    if (type == "FeatureCollection" && document.contains("features") &&
-        document["features"].is_array()) {
-        for (const nlohmann::json& feature : document["features"]) {
-            features.push_back(&feature);
-        }
-    } else if (type == "Feature") {
-        features.push_back(&document);
-    } else {
-        return Failure("the file is not a GeoJSON FeatureCollection of Points");
-    }
     ImportedPlaces result;
-    for (std::size_t k = 0; k < features.size(); ++k) {
-        TDefinedloc place;
-        std::string why;
-        if (!ReadFeature(*features[k], place, why)) {
-            return Failure("feature " + std::to_string(k + 1) + ": " + why);
-        }
-        result.Places.push_back(std::move(place));
+    std::string error = ReadGeoJsonObjects(
+        bytes,
+        [&result](const nlohmann::json& object, std::size_t, std::string& why) {
+            return ReadFeature(object, result.Places, why);
+        },
+        [](const nlohmann::json& members) {
+            const std::string crs = ForeignCrs(members);
+            return crs.empty() ? crs
+                               : "the file's coordinates are in " + crs +
+                                     ", not in WGS84 longitude and latitude (CRS84 or EPSG:4326)";
+        });
+    if (error.empty() && result.Places.empty()) {
+        error = "the file holds no place";
     }
-    if (result.Places.empty()) {
-        return Failure("the file holds no place");
+    if (!error.empty()) {
+        if (error.rfind("the file is not JSON", 0) == 0 && !LooksLikeGeoJson(bytes)) {
+            error += " (it looks like CSV)";
+        }
+        return Failure(std::move(error));
     }
     return result;
 }
 
 ImportedPlaces ReadPlacesFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open() || in.bad()) {
+    std::string bytes;
+    if (!ReadInput(path, bytes)) {
         return Failure("cannot read " + path);
     }
-    if (EndsWith(path, ".json") || EndsWith(path, ".geojson")) {
-        return ReadPlacesGeoJson(bytes);
+    for (const char* extension :
+         {".json", ".geojson", ".geojsonl", ".geojsons", ".jsonl", ".ndjson"}) {
+        if (EndsWith(path, extension)) {
+            return ReadPlacesGeoJson(bytes);
+        }
     }
-    if (EndsWith(path, ".csv")) {
+    if (EndsWith(path, ".csv") || EndsWith(path, ".tsv")) {
         return ReadPlacesCsv(bytes);
     }
-    const std::string_view start = TrimBlanks(bytes);
-    return !start.empty() && start.front() == '{' ? ReadPlacesGeoJson(bytes) : ReadPlacesCsv(bytes);
+    return LooksLikeGeoJson(bytes) ? ReadPlacesGeoJson(bytes) : ReadPlacesCsv(bytes);
 }
 
 std::string ImportSummary(const ImportedPlaces& result, const std::string& path,

@@ -17,12 +17,22 @@ std::string SpacedDelimiters(std::string_view line) {
 }
 }  // namespace
 
-std::string LocationLineText(const std::string& name, long double latitude, long double longitude) {
-    return name + "; " + LocationAnglesText(latitude, longitude);
+std::string LineAngleText(long double angle, AngleForm form) {
+    return form == AngleForm::Precise ? AngleToPreciseStr(angle) : AngleToStr(angle);
 }
 
-std::string LocationAnglesText(long double latitude, long double longitude) {
-    return AngleToStr(latitude) + "; " + AngleToStr(longitude);
+std::string LocationLineText(const std::string& name, long double latitude, long double longitude,
+                             AngleForm form) {
+    return name + "; " + LocationAnglesText(latitude, longitude, form);
+}
+
+std::string LocationAnglesText(long double latitude, long double longitude, AngleForm form) {
+    return LineAngleText(latitude, form) + "; " + LineAngleText(longitude, form);
+}
+
+bool HasSubSecondPrecision(long double latitude, long double longitude) {
+    return AngleToPreciseStr(latitude) != AngleToStr(latitude) ||
+           AngleToPreciseStr(longitude) != AngleToStr(longitude);
 }
 
 bool ParseLocation(const std::string& line, TDefinedloc& record, bool scaling) {

@@ -5,12 +5,25 @@
 
 #include "model/TDefinedloc.h"
 
-// The written form "%s; %s; %s" of the name, AngleToStr(latitude) and AngleToStr(longitude).
-// Latitude comes first in the line although the record keeps longitude first.
-std::string LocationLineText(const std::string& name, long double latitude, long double longitude);
+// How a line writes its angles: a typed place in whole seconds (AngleToStr); a place read from a
+// file, or one edited from such a line, with the precision it came with (AngleToPreciseStr), so
+// that its line, an export and the entry dialog all keep it.
+enum class AngleForm { WholeSeconds, Precise };
 
-// The part of that line after the name and "; ": AngleToStr(latitude) "; " AngleToStr(longitude).
-std::string LocationAnglesText(long double latitude, long double longitude);
+// The text of one angle of a line in `form`.
+std::string LineAngleText(long double angle, AngleForm form);
+
+// The written form "%s; %s; %s" of the name, the latitude text and the longitude text.
+// Latitude comes first in the line although the record keeps longitude first.
+std::string LocationLineText(const std::string& name, long double latitude, long double longitude,
+                             AngleForm form = AngleForm::WholeSeconds);
+
+// The part of that line after the name and "; ": the latitude text "; " the longitude text.
+std::string LocationAnglesText(long double latitude, long double longitude,
+                               AngleForm form = AngleForm::WholeSeconds);
+
+// True when whole seconds would lose some of the precision of `latitude` or `longitude`.
+bool HasSubSecondPrecision(long double latitude, long double longitude);
 
 // The place's name as `line` shows it, to name the place to the user: the text before the first
 // ";" (all of it when there is none) without the blanks and tabs at its ends. Unlike the record's

@@ -238,3 +238,10 @@ char UserDecimalSeparator() {
 std::string_view TrimBlanks(std::string_view text) {
     return TrimWhere(text, IsBlank);
 }
+
+std::size_t SkipDigits(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        ++pos;
+    }
+    return pos;
+}

@@ -51,5 +51,8 @@ std::string_view TrimWhere(std::string_view text, Predicate trimmed) {
     return text;
 }
 
+// The position of the first byte from `pos` on in `text` that is not an ASCII digit.
+std::size_t SkipDigits(std::string_view text, std::size_t pos);
+
 // `text` without the blanks and tabs at its ends.
 std::string_view TrimBlanks(std::string_view text);

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QImageReader>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,12 +9,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
-#ifdef QUILLMAP_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
 
 #include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
 #include "settings/SettingsLocation.h"
 #include "ui/CommandLine.h"
 #include "ui/DesignFont.h"
@@ -25,23 +21,6 @@
 #include "ui/U_Quillmap.h"
 
 namespace {
-
-// The first text the window lays out needs the desktop's font configuration, and reading it is
-// the largest single part of start-up; a worker thread reads it while Qt starts. Joined before
-// the window is made, so that Qt finds it read and does not read it a second time.
-std::jthread StartReadingFontConfiguration() {
-#ifdef QUILLMAP_HAVE_FONTCONFIG
-    return std::jthread([] { FcInit(); });
-#else
-    return {};
-#endif
-}
-
-// Qt loads every image plugin the first time it reads a picture by its content, which the style
-// does for its first arrow while the window is first painted; a worker thread loads them ahead.
-std::jthread StartLoadingImagePlugins() {
-    return std::jthread([] { QImageReader::supportedImageFormats(); });
-}
 
 // Answers --help and --version, which need no display, or a usage error; nothing for a run.
 std::optional<int> AnswerWithoutWindow(const CommandLine& line) {
@@ -69,16 +48,11 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
         line.What == CommandLine::Action::Help || line.What == CommandLine::Action::Version) {
         return *AnswerWithoutWindow(line);
     }
-    std::jthread fonts = StartReadingFontConfiguration();
     QApplication app(argc, argv);
     // Qt has taken its own options out of argv: the rest is the program's.
     const CommandLine line = ReadCommandLine(argc, argv);
     if (const std::optional<int> answer = AnswerWithoutWindow(line)) {
         return *answer;
-    }
-    std::jthread imagePlugins = StartLoadingImagePlugins();
-    if (fonts.joinable()) {
-        fonts.join();
     }
     // The whole program shows the window's typeface: its menus, message boxes and dialogs as
     // well, so that a menu matches the menu bar it drops from.
@@ -95,12 +69,25 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
         // The program still runs; its first save reports the same file again.
         seedError = error.what();
     }
+    if (seedError.empty()) {
+        try {
+            // A FIFO, a folder or a device in its place is said at once, not at the first save.
+            IniFile(places.SettingsFile).Check();
+        } catch (const NotASettingsFile& error) {
+            seedError = error.what();
+        }
+    }
     TForm1 Form1(places);
     // The entry dialog is the window's own from its first showing on; nothing on the first
     // screen needs it, and building it is a noticeable part of the start-up.
     Form1.CreateAddLocDlgWhenNeeded();
     if (started) {
         QObject::connect(&Form1, &TForm1::started, &Form1, [&Form1, started] { started(Form1); });
+    }
+    if (!qEnvironmentVariableIsEmpty(QuitWhenStartedVariable)) {
+        // Queued, so that the window's first paint, already posted, comes first.
+        QObject::connect(&Form1, &TForm1::started, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
     }
     if (!line.MapFile.empty()) {
         // After the default map, as Load Map would, from the folder the program started in.

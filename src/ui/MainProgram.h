@@ -8,4 +8,9 @@
 
 class TForm1;
 
+// Set to any non-empty value, this environment variable has the program end, the usual way,
+// right after its window has shown and its start-up has run. Only the start-up stress runs
+// (tools/stress_startup.sh) set it, to start the window program a thousand times unattended.
+inline constexpr char QuitWhenStartedVariable[] = "QUILLMAP_QUIT_WHEN_STARTED";
+
 int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& started = {});

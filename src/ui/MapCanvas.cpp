@@ -1,6 +1,5 @@
 #include "ui/MapCanvas.h"
 
-#include <sys/stat.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -92,14 +91,8 @@ MapCanvas::MapCanvas(QWidget* parent)
 
 MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
     // Qt refuses pictures above 256 MB by default; maps of a few hundred megapixels are fine.
-    // Set once: decodes run on worker threads too.
-    [[maybe_unused]] static const bool limitSet = [] {
-        QImageReader::setAllocationLimit(MaxMapMegabytes);
-        return true;
-    }();
+    QImageReader::setAllocationLimit(MaxMapMegabytes);
     DecodedMap map;
-    // Taken before reading, so that a change made while the file is read also counts as one.
-    map.stamp = StampOf(path);
     const QString file = FromPath(path);
     QImage image;
     QString reason;
@@ -139,40 +132,8 @@ MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
     return map;
 }
 
-MapCanvas::FileStamp MapCanvas::StampOf(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return {};
-    }
-    return {static_cast<std::int64_t>(status.st_dev),
-            static_cast<std::int64_t>(status.st_ino),
-            static_cast<std::int64_t>(status.st_size),
-            status.st_mtim.tv_sec,
-            status.st_mtim.tv_nsec,
-            status.st_ctim.tv_sec,
-            status.st_ctim.tv_nsec};
-}
-
-MapCanvas::ReadAhead MapCanvas::StartReadAhead(const std::string& path) {
-    return {path, std::async(std::launch::async, [path] { return Decode(path); })};
-}
-
-void MapCanvas::UseReadAhead(ReadAhead readAhead) {
-    readAhead_ = std::move(readAhead);
-}
-
 void MapCanvas::LoadBitmap(const std::string& path) {
-    // The read-ahead serves this one load or none: a decoded map is not kept any longer.
-    ReadAhead readAhead = std::exchange(readAhead_, {});
-    DecodedMap map;
-    if (readAhead.map.valid() && readAhead.path == path) {
-        map = readAhead.map.get();
-        if (map.stamp != StampOf(path)) {
-            map = Decode(path);  // the file changed after it was read ahead
-        }
-    } else {
-        map = Decode(path);
-    }
+    DecodedMap map = Decode(path);
     if (!map.error.empty()) {
         throw std::runtime_error(map.error);
     }

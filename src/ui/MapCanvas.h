@@ -32,9 +32,7 @@
 #include <QPoint>
 #include <QRegion>
 #include <QWidget>
-#include <array>
 #include <cstdint>
-#include <future>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -59,29 +57,6 @@ class MapCanvas : public QWidget {
     // what it is when it cannot be read; the old picture stays. A new file starts at 100 % at the
     // top-left corner; reloading the same file (Rescale) keeps the zoom and scroll position.
     void LoadBitmap(const std::string& path);
-
-    // A file's device, inode, size and modification and change times (seconds, nanoseconds);
-    // all zero for a file that is not there. Equal stamps: the same, unchanged file.
-    using FileStamp = std::array<std::int64_t, 7>;
-    // A picture file read and made ready to show, or why it could not be.
-    struct DecodedMap {
-        QImage bitmap;  // Format_RGB32; null when `error` says why
-        ReducedCopies reduced;
-        QString absolutePath;
-        std::string error;
-        FileStamp stamp;  // the file as it was when it was read
-    };
-    // The picture file at `path` being read and decoded on a worker thread.
-    struct ReadAhead {
-        std::string path;
-        std::future<DecodedMap> map;
-    };
-    // Start-up reads the map that the window's activation will load while it builds and
-    // paints the window: StartReadAhead begins at once, and a canvas given the result with
-    // UseReadAhead finds the work done when LoadBitmap asks for the same path. LoadBitmap still
-    // shows the file as it is when it is called: a file changed since is read again.
-    static ReadAhead StartReadAhead(const std::string& path);
-    void UseReadAhead(ReadAhead readAhead);
 
     // Adds a dot to the layer, centred on pixel (x, y): the 6 x 6 box (x-3, y-3)..(x+2, y+2)
     // with its corners cut, in one colour. A dot at the same pixel as an earlier one replaces it.
@@ -175,8 +150,14 @@ class MapCanvas : public QWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
+    // A picture file read and made ready to show, or why it could not be.
+    struct DecodedMap {
+        QImage bitmap;  // Format_RGB32; null when `error` says why
+        ReducedCopies reduced;
+        QString absolutePath;
+        std::string error;
+    };
     static DecodedMap Decode(const std::string& path);
-    static FileStamp StampOf(const std::string& path);
 
     void SetTransform(const ViewTransform& view);
     void LayOutScrollBars();
@@ -226,6 +207,4 @@ class MapCanvas : public QWidget {
     std::int64_t panScrollX_ = 0;
     std::int64_t panScrollY_ = 0;
     int wheelZoomDelta_ = 0;  // a high-resolution wheel's eighths of a notch not yet used
-    // Last, so that a decode still running is waited for before anything else goes.
-    ReadAhead readAhead_;
 };

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "angles/UAngles.h"
+#include "model/LocationLine.h"
 #include "model/PlaceCheck.h"
 #include "platform/Messages.h"
 #include "ui/CoreText.h"
@@ -165,10 +166,12 @@ void TAddLocDlg::changeEvent(QEvent* event) {
 
 void TAddLocDlg::FormActivate() {
     const bool blank = ShowBlank;
+    const AngleForm form = ShowPrecise ? AngleForm::Precise : AngleForm::WholeSeconds;
     ShowBlank = false;
+    ShowPrecise = false;
     LocEdt->setText(blank ? QString() : FromCore(LocName));
-    Edit1->setText(blank ? QString() : FromCore(AngleToStr(Latitude)));
-    Edit2->setText(blank ? QString() : FromCore(AngleToStr(Longitude)));
+    Edit1->setText(blank ? QString() : FromCore(LineAngleText(Latitude, form)));
+    Edit2->setText(blank ? QString() : FromCore(LineAngleText(Longitude, form)));
     LocEdt->setFocus(Qt::OtherFocusReason);
 }
 

@@ -50,6 +50,9 @@ class TAddLocDlg : public QDialog {
     // When set, the next showing starts with empty edits instead of the fields' texts (a list
     // line that holds no place is being edited); the showing clears it.
     bool ShowBlank = false;
+    // When set, the edits show the angles with the precision they hold (AngleToPreciseStr)
+    // rather than in whole seconds; the showing clears it.
+    bool ShowPrecise = false;
 
   protected:
     void showEvent(QShowEvent* event) override;

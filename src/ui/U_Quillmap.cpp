@@ -153,9 +153,6 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
 
 TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     : QMainWindow(parent), Core(*this, places) {
-    // The map that activation loads is read and decoded meanwhile, while the window is built
-    // and first painted.
-    MapCanvas::ReadAhead map = MapCanvas::StartReadAhead(DefaultMapPath(Core.Places, Core.MapName));
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -167,7 +164,6 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     setCentralWidget(ClientArea);
     listModel_ = std::make_unique<LocationListModel>(Core.List);
     CreatePages();
-    Image1->UseReadAhead(std::move(map));
     CreateCreditLine();
     CreateMenus();
     CreateStatusBar();
@@ -668,11 +664,25 @@ void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // The first activation, with or without a window manager, starts the program proper.
     // Later activations (after a dialog, or back from another application) do not repeat it.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !activated_) {
-        activated_ = true;
-        // Queued, so that the activation has finished before the map load may open a box.
-        QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        StartOnce();
     }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager the activation the window asks for does not always come; a
+    // window that is shown starts all the same, once its showing has been taken in.
+    QMetaObject::invokeMethod(this, &TForm1::StartOnce, Qt::QueuedConnection);
+}
+
+void TForm1::StartOnce() {
+    if (activated_ || !isVisible()) {
+        return;
+    }
+    activated_ = true;
+    // Queued, so that the activation has finished before the map load may open a box.
+    QMetaObject::invokeMethod(this, &TForm1::FormActivate, Qt::QueuedConnection);
 }
 
 void TForm1::FormActivate() {
@@ -844,6 +854,7 @@ void TForm1::SetDialogFields(const LocationEntry& fields) {
         AddLocDlg->Latitude = fields.Latitude;
         AddLocDlg->Longitude = fields.Longitude;
         AddLocDlg->ShowBlank = fields.Blank;
+        AddLocDlg->ShowPrecise = fields.Precise;
     }
 }
 

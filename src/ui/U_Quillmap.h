@@ -185,9 +185,12 @@ class TForm1 : public QMainWindow, public ScreenPort {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void FormCreate();
+    // Starts the program proper (FormActivate) the first time the window is active or shown.
+    void StartOnce();
     void CreatePages();
     void CreateIntroductionPage();
     void CreateMapPanel();

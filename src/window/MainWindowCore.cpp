@@ -120,6 +120,7 @@ void MainWindowCore::EditLocation() {
         fields.LocName = text.substr(0, text.find(';'));
         fields.Latitude = record->Latitude;
         fields.Longitude = record->Longitude;
+        fields.Precise = HasSubSecondPrecision(record->Latitude, record->Longitude);
     } else {
         fields.Blank = true;  // nothing in the line reads as a place: start from empty boxes
     }
@@ -128,5 +129,7 @@ void MainWindowCore::EditLocation() {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();
-    ReplaceSelected(entry.LocName, entry.Latitude, entry.Longitude);
+    // A line that came with sub-second angles keeps writing them: the dialog showed them so.
+    ReplaceSelected(entry.LocName, entry.Latitude, entry.Longitude,
+                    fields.Precise ? AngleForm::Precise : AngleForm::WholeSeconds);
 }

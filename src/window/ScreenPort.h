@@ -13,6 +13,9 @@ struct LocationEntry {
     long double Longitude = 0;
     // Show empty boxes instead of the fields' texts (editing a line that holds no place).
     bool Blank = false;
+    // Show the angles with the precision they hold (AngleToPreciseStr), for a line that keeps
+    // more than whole seconds, instead of the whole seconds every typed place is written with.
+    bool Precise = false;
 };
 
 // The marks and texts of the map (document/MapMarks.h), and the entry dialog.

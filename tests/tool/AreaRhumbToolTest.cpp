@@ -132,7 +132,7 @@ TEST(AreaAndRhumbTools, BadInputAndUsageErrors) {
     const Row rows[] = {
         {{"area", "1;1", "2;2"}, 1, "no area"},
         {{"area", "1;1", "2;x", "3;1"}, 1, "corner 2's"},
-        {{"area", "--moved-to", "95;0", "1;1", "2;2", "3;1"}, 2, "beyond 90"},
+        {{"area", "--moved-to", "95;0", "1;1", "2;2", "3;1"}, 2, "strictly between -90 and 90"},
         {{"area", "--nope", "1;1"}, 2, ""},
         {{"rhumb", "1;1", "45"}, 2, "distance"},
         {{"rhumb", "1;1", "45", "far"}, 1, "not a number"},

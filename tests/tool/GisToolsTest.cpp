@@ -335,8 +335,9 @@ TEST_F(ShippedMaps, CsvExportThenImportOntoAFreshMap) {
         if (before == written) {
             EXPECT_EQ(after, before);
         } else {
-            EXPECT_EQ(after,
-                      LocationLineText(PlaceName(before), record.Latitude, record.Longitude));
+            // An imported place keeps the precision its angles came with.
+            EXPECT_EQ(after, LocationLineText(PlaceName(before), record.Latitude, record.Longitude,
+                                              AngleForm::Precise));
             EXPECT_EQ(PlaceName(after), PlaceName(before));
         }
         const TDefinedloc& back = *fresh.core.List.Record(k);

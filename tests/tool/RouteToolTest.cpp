@@ -93,6 +93,36 @@ TEST(RouteTool, PrintsWhatGeographicLibsSolversPrint) {
     }
 }
 
+// With no places, one pair a line from standard input: each pair's two lines as its own run
+// prints them, comments and blank lines through unchanged, a bad line one "*".
+TEST(RouteTool, ReadsPairsFromStandardInput) {
+    std::string input = "# routes\n";
+    std::string expected = "# routes\n";
+    for (const Places& p : kRoutes) {
+        input += std::string(p.from) + ";" + p.to + "\n";
+        expected += RunTool({"route", p.from, p.to}).Out;
+    }
+    input +=
+        "\n  \t\n47 36 36 N;122 19 48 W;25 45 N;80 12 W\r\n47,61;-122,33;25,75;-80,2\n"
+        "1;2;3\n95;0;1;1\n10;10;10;10";
+    const std::string dms = RunTool({"route", "47.61;-122.33", "25.75;-80.2"}).Out;
+    expected += "\n  \t\n" + dms + dms + "*\n*\n" + RunTool({"route", "10;10", "10;10"}).Out;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"route"}, std::vector<std::string>{"route", "-"}}) {
+        const ProgramResult result = RunTool(args, input);
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Out, expected);
+        EXPECT_NE(result.Err.find("line 15: the second place \"3\" is not \"LAT;LON\""),
+                  std::string::npos)
+            << result.Err;
+        EXPECT_NE(
+            result.Err.find(
+                "line 16: the first place: the latitude 95 is not strictly between -90 and 90"),
+            std::string::npos)
+            << result.Err;
+    }
+}
+
 // A bearing just west of due south, -179.99999999997, rounds to -180 at 9 decimals: it is
 // written as 180, inside (-180, 180] as the help says.
 TEST(RouteTool, BearingsStayInsideTheirRangeAfterRounding) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +63,7 @@ class ToolContract : public ::testing::Test {
         folder.Write("bad.csv", "name,latitude,longitude\nA,40,-100\nB,forty,-90\n");
         std::filesystem::create_directory(folder.Path() / "sub");
         std::filesystem::create_symlink(folder.Path() / "loop", folder.Path() / "loop");
+        mkfifo(folder.File("fifo.ini").c_str(), 0600);
     }
 
     // The forward result of the window's click mapping, as convert writes it.
@@ -204,11 +206,11 @@ TEST_F(ToolContract, Table) {
          {"the column \"3e5\" is not a decimal number"}},
         {"forward stream",
          {"convert", s, "{ini}", "Worked.bmp"},
-         "300 300\n\n12 x\r\n40\t60\r\n1 2 3\n99999999999 1\n600 580",
+         "300 300\n\n12 x\r\n40\t60\r\n1 2 3\n99999999999 1\n  # a comment\n \t\n600 580",
          1,
-         Forward(300, 300) + "*\n*\n" + Forward(40, 60) + "*\n*\n" + Forward(600, 580),
-         {"line 2: expected a pixel column and row, \"X Y\"",
-          "line 3: the row \"x\" is not a decimal number", "line 5: expected a pixel column",
+         Forward(300, 300) + "\n*\n" + Forward(40, 60) + "*\n*\n  # a comment\n \t\n" +
+             Forward(600, 580),
+         {"line 3: the row \"x\" is not a decimal number", "line 5: expected a pixel column",
           "line 6: the column \"99999999999\" is out of range"}},
         {"inverse stream",
          {"convert", "--inverse", s, "{ini}", "Worked.bmp"},
@@ -420,13 +422,25 @@ TEST_F(ToolContract, Table) {
          "",
          2,
          "",
-         {"the settings file {dir}sub is a folder, not a file"}},
+         {"{dir}sub is a folder, not a settings file"}},
         {"convert, settings file is a folder",
          {"convert", s, "{dir}sub", "Worked.bmp"},
          "",
          2,
          "",
-         {"the settings file {dir}sub is a folder, not a file"}},
+         {"{dir}sub is a folder, not a settings file"}},
+        {"list, settings file is a FIFO: said at once, never waited on",
+         {"list", s, "{dir}fifo.ini"},
+         "",
+         2,
+         "",
+         {"{dir}fifo.ini is a FIFO, not a settings file"}},
+        {"import, settings file is a FIFO",
+         {"import", s, "{dir}fifo.ini", "Worked.bmp", "{dir}good.csv"},
+         "",
+         2,
+         "",
+         {"fifo.ini is a FIFO"}},
         {"list, settings file in a loop of links",
          {"list", s, "{dir}loop"},
          "",

@@ -354,3 +354,36 @@ TEST_F(StoredSize, ACompletedCalibrationRecordsTheSizeAfterTheScalePoints) {
     document.ClickAt(300, 300);
     EXPECT_EQ(folder.Read("Mercator.ini").find("BitmapWidth"), std::string::npos);
 }
+
+// A latitude typed into a scale-point box must exist; the message names it and nothing is saved.
+TEST_F(TwoDocuments, AScalePointBoxRefusesALatitudeBeyondThePoles) {
+    const std::string before = folder.Read("Mercator.ini");
+    struct Case {
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Pole; 90; 0", true},
+        {"Pole; -90; 0", true},
+        {"Far; 1000; 0", true},
+        {"Near; 89.9999999; 0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.messages.clear();
+        folder.Write("Mercator.ini", before);
+        one.OpenMap(folder.File("USA.bmp"));
+        one.ScaleLoc1Text = c.text;
+        one.ScaleTextEdited[0] = true;
+        one.ScaleChange();
+        if (c.refused) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_THAT(messages.messages[0], ::testing::StartsWith("Scale point 1: "));
+            EXPECT_THAT(messages.messages[0], ::testing::HasSubstr("-90 and 90"));
+            EXPECT_EQ(folder.Read("Mercator.ini"), before);
+        } else {
+            EXPECT_TRUE(messages.messages.empty());
+            EXPECT_NE(folder.Read("Mercator.ini").find("Sname1=Near\r\n"), std::string::npos);
+        }
+    }
+}

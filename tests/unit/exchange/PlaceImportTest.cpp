@@ -70,8 +70,9 @@ TEST(PlaceImport, CsvThatReads) {
 // place is returned, and nothing is shown in a message box.
 TEST(PlaceImport, CsvThatDoesNotReadNamesTheRowAndAddsNothing) {
     const BadCase cases[] = {
-        {"no latitude column", "name,lat,longitude\nA,1,2\n",
-         "row 1: the header has no \"latitude\" column"},
+        {"no latitude column", "name,height,longitude\nA,1,2\n",
+         "row 1: the header has no latitude column (\"latitude\", \"lat\" or \"y\") and no WKT "
+         "column (\"WKT\" or \"geometry\")"},
         {"bad angle after good rows", "name,latitude,longitude\nA,1,2\nB,1,2\n\nC,47 x,2\n",
          "row 5: the latitude does not read: Invalid character in minutes field in string 47 x"},
         {"empty longitude", "name,latitude,longitude\nA,1,\n", "row 2: the longitude is empty"},
@@ -129,11 +130,11 @@ TEST(PlaceImport, GeoJsonThatDoesNotReadNamesTheFeature) {
     const BadCase cases[] = {
         {"not JSON", "{\"type\":", ""},
         {"not GeoJSON", R"({"type":"Topology"})",
-         "the file is not a GeoJSON FeatureCollection of Points"},
+         "the file is not a GeoJSON FeatureCollection, Feature or Point"},
         {"a line",
          R"({"type":"FeatureCollection","features":[)" + point +
              R"(,{"type":"Feature","geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]})",
-         "feature 2: its geometry is a LineString, not a Point"},
+         "feature 2: its geometry is a LineString, not a Point or a MultiPoint"},
         {"no geometry", R"({"type":"FeatureCollection","features":[{"type":"Feature"}]})",
          "feature 1: it has no geometry"},
         {"one coordinate", R"({"type":"Feature","geometry":{"type":"Point","coordinates":[1]}})",
@@ -148,15 +149,15 @@ TEST(PlaceImport, GeoJsonThatDoesNotReadNamesTheFeature) {
         // Found by fuzzing: members of another type than GeoJSON gives them are errors, not
         // exceptions.
         {"type an object", R"({"type":{"name":"Four Corners"}})",
-         "the file is not a GeoJSON FeatureCollection of Points"},
+         "the file is not a GeoJSON FeatureCollection, Feature or Point"},
         {"feature type an object",
          R"({"type":"FeatureCollection","features":[{"type":{"name":"Four Cor(((ners"}}]})",
          "feature 1: it is not a Feature"},
         {"geometry type a number",
          R"({"type":"Feature","geometry":{"type":5,"coordinates":[1,2]}})",
-         "feature 1: its geometry is not a Point"},
+         "feature 1: its geometry is not a Point or a MultiPoint"},
         {"features not a list", R"({"type":"FeatureCollection","features":{"type":"Feature"}})",
-         "the file is not a GeoJSON FeatureCollection of Points"},
+         "the file is not a GeoJSON FeatureCollection, Feature or Point"},
     };
     for (const BadCase& c : cases) {
         const ImportedPlaces result = ReadPlacesGeoJson(c.text);
@@ -194,6 +195,158 @@ TEST(PlaceImport, SummaryTellsWhatHappened) {
     EXPECT_EQ(ImportSummary(two, "p.csv"), "2 places imported from p.csv.");
     EXPECT_EQ(ImportSummary(ImportedPlaces{{}, "row 3: the latitude is empty"}, "p.csv"),
               "Nothing was imported from p.csv: row 3: the latitude is empty.");
+}
+
+namespace {
+const std::vector<Expected> kTwoPlaces = {{"Empire, NY", 40.748433L, -73.985656L},
+                                          {"Sydney", -33.8688L, 151.2093L}};
+}  // namespace
+
+// The same two places in every CSV form that spreadsheets and GIS tools write.
+TEST(PlaceImport, CsvOfEveryDelimiterColumnNamingAndLineEnd) {
+    const GoodCase cases[] = {
+        {"ogr2ogr AS_XY",
+         "X,Y,name,\n-73.985656,40.748433,\"Empire, NY\"\n151.2093,-33.8688,Sydney\n", kTwoPlaces},
+        {"ogr2ogr AS_YX",
+         "Y,X,name,\n40.748433,-73.985656,\"Empire, NY\"\n-33.8688,151.2093,Sydney\n", kTwoPlaces},
+        {"ogr2ogr AS_WKT",
+         "WKT,name\n\"POINT (-73.985656 40.748433)\",\"Empire, NY\"\n\"POINT (151.2093 -33.8688)\","
+         "Sydney\n",
+         kTwoPlaces},
+        {"semicolons, CRLF",
+         "X;Y;name;\r\n-73.985656;40.748433;\"Empire, NY\"\r\n151.2093;-33.8688;Sydney\r\n",
+         kTwoPlaces},
+        {"tabs",
+         "X\tY\tname\t\n-73.985656\t40.748433\t\"Empire, NY\"\n151.2093\t-33.8688\tSydney\n",
+         kTwoPlaces},
+        {"old Mac CR line ends, lines of blanks",
+         "Title,Lat,Lng\r   \r\"Empire, "
+         "NY\",40.748433,-73.985656\r\t\r\rSydney,-33.8688,151.2093\r",
+         kTwoPlaces},
+        {"label, lon; a quoted CR inside a field counts one line",
+         "label,note,lat,lon\n\"Empire, "
+         "NY\",\"a\rb\",40.748433,-73.985656\nSydney,,-33.8688,151.2093",
+         kTwoPlaces},
+        {"geometry column in lower case, POINT Z, the dimension written close",
+         "name;geometry\n\"Empire, NY\";point z(-73.985656 40.748433 10)\nSydney;POINT(151.2093 "
+         "-33.8688)\n",
+         kTwoPlaces},
+        {"both the angle columns and WKT: the angle columns win, latitude before y",
+         "name,y,latitude,longitude,WKT\n\"Empire, NY\",1,40.748433,-73.985656,POINT (0 0)\n"
+         "Sydney,2,-33.8688,151.2093,LINESTRING (0 0, 1 1)\n",
+         kTwoPlaces},
+    };
+    for (const GoodCase& c : cases) {
+        ExpectPlaces(ReadPlacesCsv(c.text), c.places, c.label);
+    }
+}
+
+// "40,5" is 40.5 degrees where "," cannot be the delimiter (what a spreadsheet writes under a
+// decimal-comma locale), and 40 degrees 5 minutes, an angle text, where it can only be quoted.
+TEST(PlaceImport, DecimalCommaWhereCommasDoNotSeparate) {
+    const GoodCase cases[] = {
+        {"semicolons",
+         "name;latitude;longitude\nA;40,5;-3,25\nB;\"40 30 N\";3,0E1\n",
+         {{"A", 40.5L, -3.25L}, {"B", 40.5L, 30}}},
+        {"tabs", "name\tlatitude\tlongitude\nA\t-,5\t+1,\n", {{"A", -0.5L, 1}}},
+        {"commas: quoted, an angle text as today",
+         "name,latitude,longitude\nA,\"40,5\",\"3,30\"\n",
+         {{"A", 40 + 5 / 60.0L, 3.5L}}},
+        {"semicolons, two commas: an angle text",
+         "name;latitude;longitude\nA;40,30,36;1\n",
+         {{"A", 40.51L, 1}}},
+    };
+    for (const GoodCase& c : cases) {
+        ExpectPlaces(ReadPlacesCsv(c.text), c.places, c.label);
+    }
+}
+
+// Files that say one thing and hold another, and files that mix forms: each refused with what
+// is wrong and where.
+TEST(PlaceImport, MislabelledAndMixedFilesNameWhatIsWrong) {
+    const BadCase csv[] = {
+        {"GeoJSON given as CSV", R"({"type":"Feature"})", "row 1: the file holds GeoJSON, not CSV"},
+        {"no name column", "lat,lon\n1,2\n",
+         "row 1: the header has no name column (\"name\", \"label\" or \"title\")"},
+        {"a longitude column missing, no WKT", "name;lat;elevation\nA;1;2\n",
+         "row 1: the header has no longitude column (\"longitude\", \"lon\", \"lng\", \"long\" or "
+         "\"x\") and no WKT column (\"WKT\" or \"geometry\")"},
+        {"header by semicolons, rows by commas", "name;lat;lon\nA,1,2\n",
+         "row 2: the latitude is empty"},
+        {"a line in a WKT column", "WKT,name\n\"POINT (1 2)\",A\n\"LINESTRING (1 2, 3 4)\",B\n",
+         "row 3: the WKT is a LINESTRING, not a POINT"},
+        {"an empty point", "WKT,name\nPOINT EMPTY,A\n", "row 2: the WKT is an empty POINT"},
+        {"a number where WKT belongs", "WKT,name\n12,A\n",
+         "row 2: the WKT \"12\" is not a WKT geometry"},
+        {"a point with one number", "WKT,name\n\"POINT (12)\",A\n",
+         "row 2: the WKT \"POINT (12)\" is not \"POINT (lon lat)\""},
+    };
+    for (const BadCase& c : csv) {
+        const ImportedPlaces result = ReadPlacesCsv(c.text);
+        EXPECT_EQ(result.Error, c.error) << c.label;
+        EXPECT_TRUE(result.Places.empty()) << c.label;
+    }
+    const ImportedPlaces csvAsJson = ReadPlacesGeoJson("name,latitude,longitude\nA,1,2\n");
+    EXPECT_EQ(csvAsJson.Error.rfind("the file is not JSON: ", 0), 0u) << csvAsJson.Error;
+    EXPECT_NE(csvAsJson.Error.find("(it looks like CSV)"), std::string::npos) << csvAsJson.Error;
+}
+
+// Every GeoJSON form: a collection, one Feature, a bare Point, a MultiPoint (one place per point)
+// as a geometry and as a Feature, and text sequences by lines and by record separators.
+TEST(PlaceImport, GeoJsonOfEveryForm) {
+    const std::string empire =
+        R"({"type":"Feature","properties":{"name":"Empire, NY"},"geometry":{"type":"Point","coordinates":[-73.985656,40.748433]}})";
+    const std::string sydney =
+        R"({ "type": "Feature", "properties": { "name": "Sydney" }, "geometry": { "type": "Point", "coordinates": [ 151.2093, -33.8688 ] } })";
+    const GoodCase cases[] = {
+        {"collection, members in any order",
+         R"({"features":[)" + empire + "," + sydney + R"(],"type":"FeatureCollection"})",
+         kTwoPlaces},
+        {"bare Point",
+         R"({"type":"Point","coordinates":[151.2093,-33.8688]})",
+         {{"", -33.8688L, 151.2093L}}},
+        {"bare MultiPoint",
+         R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})",
+         {{"1", 2, 1}, {"2", 4, 3}}},
+        {"MultiPoint feature",
+         R"({"type":"Feature","properties":{"name":"Stop"},"geometry":{"type":"MultiPoint","coordinates":[[1,2],[3,4,5]]}})",
+         {{"Stop 1", 2, 1}, {"Stop 2", 4, 3}}},
+        {"sequence by lines", empire + "\n" + sydney + "\n", kTwoPlaces},
+        {"sequence by record separators (RFC 8142)", "\x1E" + empire + "\n\x1E" + sydney + "\n",
+         kTwoPlaces},
+        {"coordinates as texts",
+         R"({"type":"Point","coordinates":["151,2093","33 52 7.68 S"]})",
+         {{"", -33.8688L, 151.2093L}}},
+    };
+    for (const GoodCase& c : cases) {
+        ExpectPlaces(ReadPlacesGeoJson(c.text), c.places, c.label);
+    }
+    const BadCase bad[] = {
+        {"a polygon named", R"({"type":"Polygon","coordinates":[[[0,0],[1,0],[0,1],[0,0]]]})",
+         "feature 1: its geometry is a Polygon, not a Point or a MultiPoint"},
+        {"a line in a sequence",
+         empire + "\n" +
+             R"({"type":"Feature","geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}})",
+         "feature 2: its geometry is a LineString, not a Point or a MultiPoint"},
+        {"a broken text in a sequence", empire + "\n" + sydney + "\n{\"type\":\n",
+         "feature 3: it is not JSON: "},
+        {"a bad point of a MultiPoint", R"({"type":"MultiPoint","coordinates":[[1,2],[3]]})",
+         "feature 1: point 2 of its MultiPoint: its coordinates are not [longitude, latitude]"},
+        {"an empty MultiPoint", R"({"type":"MultiPoint","coordinates":[]})",
+         "feature 1: its MultiPoint holds no point"},
+        {"a number among the features",
+         R"({"type":"FeatureCollection","features":[)" + empire + R"(,7]})",
+         "feature 2: it is not a Feature"},
+        {"a text that is no coordinate", R"({"type":"Point","coordinates":["east",1]})",
+         "feature 1: the longitude does not read: Invalid character in degrees field in string "
+         "east"},
+    };
+    for (const BadCase& c : bad) {
+        const ImportedPlaces result = ReadPlacesGeoJson(c.text);
+        EXPECT_EQ(result.Error.substr(0, c.error.size()), c.error)
+            << c.label << ": " << result.Error;
+        EXPECT_TRUE(result.Places.empty()) << c.label;
+    }
 }
 
 // Only latitudes that exist, strictly between -90 and 90 degrees, in CSV and GeoJSON alike: the

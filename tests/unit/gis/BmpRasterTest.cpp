@@ -122,7 +122,7 @@ TEST(BmpRaster, RefusesWhatItCannotRead) {
     const std::string good = bmp::Bytes(PatternPicture(24, bmp::Compression::None));
     std::string oddHeader = good;
     Put(oddHeader, 14, 20, 4);
-    std::string unknownHeader = good;  // a size the check passes and no decoder knows
+    std::string unknownHeader = good;  // a header size no decoder knows
     Put(unknownHeader, 14, 44, 4);
     std::string compressed = good;
     Put(compressed, 30, 4, 4);  // JPEG
@@ -132,7 +132,7 @@ TEST(BmpRaster, RefusesWhatItCannotRead) {
         {"PNG-ish", "it is not a BMP file"},
         {good.substr(0, good.size() - 40), "damaged or truncated"},
         {oddHeader, "damaged or truncated"},
-        {unknownHeader, "header of 44 bytes"},
+        {unknownHeader, "damaged or truncated"},  // refused by the header check first
         {compressed, "not supported"},
         {noPixels, "no pixels"},
     };

@@ -114,8 +114,9 @@ TEST_F(CalibrationFlow, TypedLocationIsPlacedRelativeToScalePoint2) {
     EXPECT_EQ(core.List.Record(5)->PixelY, 326);  // one below the re-projection's row
 }
 
-// An import adds each place as Add a location adds a typed one: the same line, the same pixel,
-// the exact angles in its record; the last one is selected and highlighted, and the section then
+// An import adds each place as Add a location adds a typed one: the same pixel, the exact angles
+// in its record, and the same line but for the precision of its angles, which an imported place
+// keeps beyond whole seconds; the last one is selected and highlighted, and the section then
 // holds every line.
 TEST_F(CalibrationFlow, AddLocationsAddsEachPlaceAsTheAddButtonDoes) {
     Calibrate();
@@ -128,7 +129,7 @@ TEST_F(CalibrationFlow, AddLocationsAddsEachPlaceAsTheAddButtonDoes) {
     places[1].Longitude = 19.45L;
     core.AddLocations(places);
     ASSERT_EQ(core.List.Count(), 7u);
-    EXPECT_EQ(core.List.Text(5), "Four Corners;   36 59 56 ;  -109  2 42 ");
+    EXPECT_EQ(core.List.Text(5), "Four Corners;   36 59 56.0004 ;  -109  2 42 ");
     EXPECT_EQ(core.List.Record(5)->PixelX, 246);
     EXPECT_EQ(core.List.Record(5)->PixelY, 326);  // the typed-location mapping's row
     EXPECT_EQ(core.List.Record(5)->Latitude, 36.998889L);
@@ -138,15 +139,15 @@ TEST_F(CalibrationFlow, AddLocationsAddsEachPlaceAsTheAddButtonDoes) {
     EXPECT_EQ(core.List.Record(6)->PixelY, lodz.Y);
     EXPECT_EQ(core.List.Selected(), 6);
     EXPECT_EQ(screen.dots.back(), (Dot{lodz.X, lodz.Y, DotColour::Red}));
-    EXPECT_NE(Ini().find("ListItem06=Four Corners;   36 59 56 ;  -109  2 42 \r\n"
+    EXPECT_NE(Ini().find("ListItem06=Four Corners;   36 59 56.0004 ;  -109  2 42 \r\n"
                          "ListItem07=Łódź, PL;   51 46 12 ;   19 27  0 \r\n"),
               std::string::npos)
         << Ini();
 
-    // The same place through the dialog gives the same line and pixel.
+    // The same place through the dialog gives the same pixel, its line in whole seconds.
     screen.dialogAnswers.push_back(Confirm("Four Corners", 36.998889L, -109.045L));
     core.AddlocBtnClick();
-    EXPECT_EQ(core.List.Text(7), core.List.Text(5));
+    EXPECT_EQ(core.List.Text(7), "Four Corners;   36 59 56 ;  -109  2 42 ");
     EXPECT_EQ(core.List.Record(7)->PixelY, core.List.Record(5)->PixelY);
 }
 
