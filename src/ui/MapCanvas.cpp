@@ -1,8 +1,10 @@
 #include "ui/MapCanvas.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -72,8 +74,8 @@ MapCanvas::MapCanvas(QWidget* parent)
       horizontal_(MakeScrollBar(Qt::Horizontal, "HorizontalScrollBar", this)),
       vertical_(MakeScrollBar(Qt::Vertical, "VerticalScrollBar", this)),
       textBox_(new QLabel(this)) {
-    // The map never takes the keyboard focus, so a click on it leaves the focus where it is.
-    setFocusPolicy(Qt::NoFocus);
+    // The map takes the focus, from Tab and a click, for its keyboard path.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     connect(horizontal_, &QScrollBar::valueChanged, this, &MapCanvas::OnScrollBarMoved);
     connect(vertical_, &QScrollBar::valueChanged, this, &MapCanvas::OnScrollBarMoved);
@@ -143,6 +145,9 @@ void MapCanvas::LoadBitmap(const std::string& path) {
     dots_.clear();
     latest_.clear();
     namesPlaced_ = false;
+    if (!reloaded) {
+        crosshair_.reset();
+    }
     path_ = map.absolutePath;
     SetTransform(reloaded ? view_ : ViewTransform());
     update();
@@ -386,6 +391,7 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     PaintMarks(painter, exposed);
     PaintPlaceNames(painter, exposed);
     PaintOverlays(painter, exposed);
+    PaintFocus(painter);
 }
 
 // Draws the part of the map under `exposed`: at 100 % and above from the bitmap, one square
@@ -593,6 +599,168 @@ void MapCanvas::PaintPlaceNames(QPainter& painter, QRect exposed) const {
     }
 }
 
+// ---------------------------------------------------------------- keyboard
+
+namespace {
+constexpr int CrosshairArm = 8;  // view pixels from the crosshair's centre to its arms' ends
+}  // namespace
+
+QPoint MapCanvas::CrosshairPoint() const {
+    if (!crosshair_) {
+        return {};
+    }
+    // The view point in the middle of the pixel's square (its top-left one below 100 %).
+    return QPoint(static_cast<int>(std::floor(view_.ViewX(crosshair_->X + 0.5L))),
+                  static_cast<int>(std::floor(view_.ViewY(crosshair_->Y + 0.5L))));
+}
+
+QRect MapCanvas::CrosshairRect() const {
+    if (!crosshair_) {
+        return {};
+    }
+    const QPoint at = CrosshairPoint();
+    return QRect(at - QPoint(CrosshairArm + 1, CrosshairArm + 1),
+                 QSize(2 * CrosshairArm + 3, 2 * CrosshairArm + 3));
+}
+
+void MapCanvas::SetCrosshair(int x, int y) {
+    if (bitmap_.isNull()) {
+        return;
+    }
+    const QRect before = CrosshairRect();
+    crosshair_ = PixelPosition{std::clamp(x, 0, bitmap_.width() - 1),
+                               std::clamp(y, 0, bitmap_.height() - 1)};
+    // Scrolled into view with a margin, as far as the map allows.
+    const QRect area = MapArea();
+    const QPoint at = CrosshairPoint();
+    const int margin = std::min({CrosshairArm * 2, area.width() / 4, area.height() / 4});
+    std::int64_t scrollX = view_.ScrollX();
+    std::int64_t scrollY = view_.ScrollY();
+    if (at.x() < margin) {
+        scrollX -= margin - at.x();
+    } else if (at.x() > area.width() - 1 - margin) {
+        scrollX += at.x() - (area.width() - 1 - margin);
+    }
+    if (at.y() < margin) {
+        scrollY -= margin - at.y();
+    } else if (at.y() > area.height() - 1 - margin) {
+        scrollY += at.y() - (area.height() - 1 - margin);
+    }
+    ScrollTo(scrollX, scrollY);
+    update(before);
+    update(CrosshairRect());
+    emit cursorMoved(CrosshairPoint());
+}
+
+void MapCanvas::CentreCrosshair() {
+    const QRect area = MapArea().intersected(
+        QRect(QPoint(0, 0),
+              QSize(static_cast<int>(ViewTransform::ZoomedLength(bitmap_.width(), view_.Zoom()) -
+                                     view_.ScrollX()),
+                    static_cast<int>(ViewTransform::ZoomedLength(bitmap_.height(), view_.Zoom()) -
+                                     view_.ScrollY()))));
+    const PixelPosition middle = PixelAt(area.center());
+    SetCrosshair(middle.X, middle.Y);
+}
+
+void MapCanvas::PaintFocus(QPainter& painter) const {
+    if (!hasFocus() || !keyboardFocus_) {
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor highlight = palette().color(QPalette::Highlight);
+    QPen frame(highlight, 2);
+    frame.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(MapArea()).adjusted(1, 1, -1, -1));
+    if (crosshair_) {
+        // Black arms with a white edge show on every map colour.
+        const QPointF at = QPointF(CrosshairPoint()) + QPointF(0.5, 0.5);
+        for (const auto& [colour, width] :
+             {std::pair{QColor(Qt::white), 3.0}, std::pair{QColor(Qt::black), 1.0}}) {
+            painter.setPen(QPen(colour, width));
+            painter.drawLine(at - QPointF(CrosshairArm, 0), at - QPointF(2, 0));
+            painter.drawLine(at + QPointF(2, 0), at + QPointF(CrosshairArm, 0));
+            painter.drawLine(at - QPointF(0, CrosshairArm), at - QPointF(0, 2));
+            painter.drawLine(at + QPointF(0, 2), at + QPointF(0, CrosshairArm));
+        }
+    }
+}
+
+void MapCanvas::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The frame and the crosshair are for the keyboard: they show when the focus came by Tab
+    // or a key is used on the map, not when a click or the window's activation brought it.
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                     reason == Qt::ShortcutFocusReason;
+    if (!crosshair_ && !bitmap_.isNull()) {
+        CentreCrosshair();
+    }
+    update(MapArea());
+}
+
+void MapCanvas::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update(MapArea());
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent* event) {
+    if (bitmap_.isNull()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!keyboardFocus_) {
+        keyboardFocus_ = true;
+        update(MapArea());
+    }
+    const int step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+    const PixelPosition at = crosshair_.value_or(PixelPosition{0, 0});
+    switch (event->key()) {
+        case Qt::Key_Left:
+            SetCrosshair(at.X - step, at.Y);
+            break;
+        case Qt::Key_Right:
+            SetCrosshair(at.X + step, at.Y);
+            break;
+        case Qt::Key_Up:
+            SetCrosshair(at.X, at.Y - step);
+            break;
+        case Qt::Key_Down:
+            SetCrosshair(at.X, at.Y + step);
+            break;
+        case Qt::Key_Home:
+            CentreCrosshair();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (crosshair_) {
+                emit pixelClicked(crosshair_->X, crosshair_->Y);
+            }
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void MapCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    if (bitmap_.isNull()) {
+        return;
+    }
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const PixelPosition pixel = PixelAt(event->pos());
+        emit contextMenuAt(pixel.X, pixel.Y, event->globalPos());
+        return;
+    }
+    if (!crosshair_) {
+        CentreCrosshair();
+    }
+    emit contextMenuAt(crosshair_->X, crosshair_->Y, mapToGlobal(CrosshairPoint()));
+}
+
 // ---------------------------------------------------------------- input
 
 void MapCanvas::resizeEvent(QResizeEvent* event) {
@@ -604,6 +772,12 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         pressed_ = MapArea().contains(at);
+        if (OverBitmap(at)) {
+            // The keyboard goes on from the pixel last clicked.
+            update(CrosshairRect());
+            crosshair_ = PixelAt(at);
+            update(CrosshairRect());
+        }
     } else if (event->button() == Qt::MiddleButton) {
         panning_ = true;
         panFrom_ = at;

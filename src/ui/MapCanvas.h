@@ -23,6 +23,13 @@
 //                             takes the mouse: clicks go through to the map.
 // Neither touches the bitmap, and a change repaints only the rectangles it affects.
 //
+// Keyboard: the map takes the focus (Tab, a click), and a frame shows it has it. A crosshair
+// then marks one bitmap pixel: the arrow keys move it one pixel (Shift: ten), Home brings it to
+// the middle of the visible map, and Enter clicks there as a mouse click on that pixel would
+// (pixelClicked). The view scrolls to keep the crosshair in sight, and cursorMoved() tells where
+// it is, as a mouse move does. A right click or the Menu key asks for the map's context menu
+// (contextMenuAt) at the pixel under the mouse or the crosshair.
+//
 // Mouse: a left click (press and release inside the map area; the second press of a
 // double-click does not count) emits clicked(); the wheel scrolls vertically, Shift+wheel
 // horizontally, Ctrl+wheel zooms about the cursor, a middle-button drag pans. Every move over
@@ -122,6 +129,14 @@ class MapCanvas : public QWidget {
     QScrollBar* HorizontalScrollBar() const { return horizontal_; }
     QScrollBar* VerticalScrollBar() const { return vertical_; }
 
+    // --- The keyboard's crosshair: the bitmap pixel it marks (nullopt before the map first had
+    // the focus, and after a load).
+    std::optional<PixelPosition> Crosshair() const { return crosshair_; }
+    // Puts the crosshair on bitmap pixel (x, y), within the bitmap, scrolling it into view.
+    void SetCrosshair(int x, int y);
+    // The crosshair's view point: the point of the view inside its pixel's square.
+    QPoint CrosshairPoint() const;
+
     // --- Overlays (see the head of this file).
     void SetOverlays(std::vector<MapOverlay> overlays);
     const std::vector<MapOverlay>& Overlays() const { return overlays_; }
@@ -134,6 +149,10 @@ class MapCanvas : public QWidget {
     // The mouse moved to `point` (widget coordinates) over the widget; cursorLeft when it left.
     void cursorMoved(QPoint point);
     void cursorLeft();
+    // Enter at the crosshair on bitmap pixel (x, y).
+    void pixelClicked(int x, int y);
+    // The context menu for bitmap pixel (x, y), to be shown at `global` (screen coordinates).
+    void contextMenuAt(int x, int y, QPoint global);
     // The zoom or the scroll offset changed.
     void viewChanged();
     // A picture was loaded: another file than before (`newFile`), or the same one again.
@@ -148,6 +167,10 @@ class MapCanvas : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
     // A picture file read and made ready to show, or why it could not be.
@@ -168,6 +191,9 @@ class MapCanvas : public QWidget {
     void PaintMarks(QPainter& painter, QRect exposed) const;
     void PaintDot(QPainter& painter, int x, int y, const QColor& colour) const;
     void PaintPlaceNames(QPainter& painter, QRect exposed) const;
+    void PaintFocus(QPainter& painter) const;
+    QRect CrosshairRect() const;
+    void CentreCrosshair();
     // The 6 x 6 view box of a dot at pixel (x, y), and the rectangle its painting may cover.
     QRect DotBox(int x, int y) const;
     QRect DotRect(int x, int y) const;
@@ -201,6 +227,8 @@ class MapCanvas : public QWidget {
     mutable std::vector<QRect> nameBoxes_;
     mutable long double namesZoom_ = 0;
     mutable bool namesPlaced_ = false;
+    std::optional<PixelPosition> crosshair_;
+    bool keyboardFocus_ = false;  // the focus came from the keyboard, or a key was used
     bool pressed_ = false;
     bool panning_ = false;
     QPoint panFrom_;

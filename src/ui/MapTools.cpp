@@ -149,6 +149,19 @@ void MapTools::MeasureClick() {
     }
 }
 
+void MapTools::MeasureFromPixel(std::int32_t x, std::int32_t y, const std::string& name) {
+    const std::optional<ClickedPointReadout> readout = form_.Core.ClickReadout(x, y);
+    if (!readout) {
+        return;  // no calibrated map: nothing to measure on
+    }
+    TDefinedloc start;
+    start.Latitude = readout->Latitude;
+    start.Longitude = readout->Longitude;
+    measure_.Clear();
+    measure_.Start(start, name);
+    Redraw();
+}
+
 void MapTools::ClearMeasure() {
     measure_.Clear();
     Redraw();

@@ -47,6 +47,8 @@ class MapTools : public QObject {
     void Refresh();
 
     void MeasureClick();
+    // Starts a measure at bitmap pixel (x, y) of the calibrated map, named `name`.
+    void MeasureFromPixel(std::int32_t x, std::int32_t y, const std::string& name);
     void ClearMeasure();
     void ShowDistortionToggled(bool on);
 

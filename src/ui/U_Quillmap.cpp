@@ -36,6 +36,7 @@
 #include "platform/Messages.h"
 #include "platform/ValueText.h"
 #include "settings/SettingsLocation.h"
+#include "ui/Accessibility.h"
 #include "ui/AllPlaces.h"
 #include "ui/CoreText.h"
 #include "ui/DesignFont.h"
@@ -45,6 +46,7 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapFileDialog.h"
+#include "ui/MapKeyboardPath.h"
 #include "ui/MapOpener.h"
 #include "ui/MapTools.h"
 #include "ui/MapViewMemory.h"
@@ -172,6 +174,8 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     Tools = new MapTools(*this);
     ShownPlaces = new AllPlaces(*this);
     ViewMemory = new MapViewMemory(*Image1, MapOpener::RecentMapsFile());
+    KeyboardPath = new MapKeyboardPath(*this);
+    DescribeControls(*this);
     SetTabOrder();
     ConnectHandlers();
     // The window is as tall as the designed client area plus the menu and status bars.
@@ -526,6 +530,12 @@ QString Decimal(long double value, int decimals) {
     return text.replace(QLatin1Char('.'), QLatin1Char(UserDecimalSeparator()));
 }
 
+// Between the latitude and longitude in decimal degrees: a comma, unless the comma is the
+// decimal mark, when "; " keeps the two numbers apart.
+QString DegreesSeparator() {
+    return UserDecimalSeparator() == ',' ? QStringLiteral("; ") : QStringLiteral(", ");
+}
+
 QString ZoomText(long double zoom) {
     // Whole percentages at the steps from 25 % up; 12.5 % and Fit's zooms keep one decimal.
     QString text = Decimal(zoom * 100, 1);
@@ -546,10 +556,10 @@ void TForm1::ShowCursorReadout(std::optional<QPoint> point) {
     CursorPixelLbl->setText(over ? QStringLiteral("X=%1, Y=%2").arg(pixel.X).arg(pixel.Y)
                                  : QString());
     CursorAnglesLbl->setText(readout ? FromCore(readout->AnglesText) : QString());
-    CursorDegreesLbl->setText(
-        readout ? QStringLiteral("%1\u00b0, %2\u00b0")
-                      .arg(Decimal(readout->Latitude, 6), Decimal(readout->Longitude, 6))
-                : QString());
+    CursorDegreesLbl->setText(readout ? QStringLiteral("%1\u00b0%2%3\u00b0")
+                                            .arg(Decimal(readout->Latitude, 6), DegreesSeparator(),
+                                                 Decimal(readout->Longitude, 6))
+                                      : QString());
     CursorScaleLbl->setText(
         readout
             ? QStringLiteral("scale %1 \u00d7 the equator's").arg(Decimal(readout->ScaleFactor, 2))
@@ -595,10 +605,10 @@ void TForm1::FollowClientSize() {
 
 void TForm1::SetTabOrder() {
     // Within the panel: the list, the three buttons above the group, the group's controls,
-    // then Load Map.
+    // then Load Map and the map.
     QWidget* const order[] = {
         PageControl1->tabBar(), Memo1,        LocationList,   AddlocBtn, RescaleBtn,
-        ScaleLoc1Edt,           ScaleLoc2Edt, ChangeScaleBtn, Button1};
+        ScaleLoc1Edt,           ScaleLoc2Edt, ChangeScaleBtn, Button1,   Image1};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
@@ -742,7 +752,10 @@ void TForm1::ReloadSettings() {
 
 void TForm1::Image1Click() {
     // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
-    const PixelPosition pixel = Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos()));
+    ClickPixel(Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos())));
+}
+
+void TForm1::ClickPixel(PixelPosition pixel) {
     RunHandler([this, pixel] {
         // A click that ends a measure is spent on it.
         if (!Tools->MapClicked(pixel.X, pixel.Y)) {

@@ -40,6 +40,7 @@ class MapOpener;
 class MapTools;
 class AllPlaces;
 class MapViewMemory;
+class MapKeyboardPath;
 class MapCanvas;
 class TAddLocDlg;
 class ExchangeCommands;
@@ -113,6 +114,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
     AllPlaces* ShownPlaces = nullptr;
     // The zoom and position of each map, kept between runs.
     MapViewMemory* ViewMemory = nullptr;
+    // The map's keyboard path: Enter at the crosshair, the context menu, Copy coordinates.
+    MapKeyboardPath* KeyboardPath = nullptr;
 
     // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
     // and, once the map is calibrated, what a click there adds (the angle texts of its line,
@@ -153,6 +156,8 @@ class TForm1 : public QMainWindow, public ScreenPort {
 
     // The handlers of the window's own events.
     void Image1Click();
+    // A click on bitmap pixel `pixel`, from the mouse, the keyboard or the context menu.
+    void ClickPixel(PixelPosition pixel);
     void StaticText1Click();
     void FormActivate();
     void LoadmapBtnClick();

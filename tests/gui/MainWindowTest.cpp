@@ -227,9 +227,9 @@ class MainWindowTest : public QObject {
     void tabOrderFollowsTheDesign() {
         TForm1 form(folder_->Folder());
         const QWidget* const expected[] = {
-            form.LocationList, form.AddlocBtn,      form.RescaleBtn, form.ScaleLoc1Edt,
-            form.ScaleLoc2Edt, form.ChangeScaleBtn, form.Button1,    form.PageControl1->tabBar(),
-            form.Memo1,        form.LocationList};
+            form.LocationList,           form.AddlocBtn,      form.RescaleBtn,  form.ScaleLoc1Edt,
+            form.ScaleLoc2Edt,           form.ChangeScaleBtn, form.Button1,     form.Image1,
+            form.PageControl1->tabBar(), form.Memo1,          form.LocationList};
         const QWidget* tabs = form.PageControl1->tabBar();
         QWidget* at = form.LocationList;
         for (std::size_t i = 1; i < std::size(expected); ++i) {
@@ -239,7 +239,7 @@ class MainWindowTest : public QObject {
                      at == form.PageControl1 || (at != tabs && tabs->isAncestorOf(at)));
             QVERIFY2(at == expected[i], qPrintable(at->objectName()));
         }
-        QCOMPARE(form.Image1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(form.Image1->focusPolicy(), Qt::StrongFocus);  // the map's keyboard path
     }
 
     void loadMapDialogSettings() {
@@ -343,13 +343,18 @@ class MainWindowTest : public QObject {
         }
     }
 
-    void clickOnTheMapKeepsTheFocusInTheBox() {
+    // The map takes the focus for its keyboard path: a click on it leaves the box as a click
+    // on any other control does, and the box is saved.
+    void clickOnTheMapTakesTheFocusAndLeavesTheBox() {
         Start();
         FocusFirstBox();
         form_->Core.Scaling = false;  // so the click itself saves nothing either way
         form_->Core.ScaleClicks = 2;
+        const QByteArray before = folder_->Settings();
         QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(form_->ScaleLoc1Edt->hasFocus());
+        QVERIFY(form_->Image1->hasFocus());
+        QVERIFY(!form_->ScaleLoc1Edt->hasFocus());
+        QVERIFY(folder_->Settings() != before || before.contains("Sname1="));
     }
 
     void boxIsNotLeftWhenTheWindowLosesActivation() {

@@ -203,7 +203,7 @@ class MapCanvasTest : public QObject {
         canvas.resize(50, 50);
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-        QCOMPARE(canvas.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(canvas.focusPolicy(), Qt::StrongFocus);
         QSignalSpy clicks(&canvas, &MapCanvas::clicked);
         QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(clicks.count(), 1);

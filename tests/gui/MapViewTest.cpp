@@ -149,10 +149,12 @@ class MapViewTest : public WindowTest {
             QVERIFY(added);
             QCOMPARE(pixel, QStringLiteral("X=%1, Y=%2").arg(added->PixelX).arg(added->PixelY));
             QCOMPARE((QStringLiteral("Clicked point; ") + angles).toStdString(), LastLine());
-            QCOMPARE(degrees, QStringLiteral("%1\u00b0, %2\u00b0")
-                                  .arg(double(added->Latitude), 0, 'f', 6)
-                                  .arg(double(added->Longitude), 0, 'f', 6)
-                                  .replace('.', QLatin1Char(UserDecimalSeparator())));
+            // Under a decimal comma "; " keeps latitude and longitude apart.
+            const char separator = UserDecimalSeparator();
+            QString expected = QString::number(double(added->Latitude), 'f', 6) + "\u00b0" +
+                               (separator == ',' ? "; " : ", ") +
+                               QString::number(double(added->Longitude), 'f', 6) + "\u00b0";
+            QCOMPARE(degrees, expected.replace('.', QLatin1Char(separator)));
             const double secant = 1 / std::cos(double(added->Latitude) * M_PI / 180);
             QCOMPARE(scale, QStringLiteral("scale %1 \u00d7 the equator's")
                                 .arg(secant, 0, 'f', 2)

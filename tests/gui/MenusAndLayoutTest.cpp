@@ -134,13 +134,13 @@ class MenusAndLayoutTest : public WindowTest {
         };
         QCOMPARE(
             texts(form_->FileMenu),
-            (QStringList{"&Load Map...", "Recent &Maps", "Export &World File",
-                         "Export Geo&TIFF...", "Export Control Points for &QGIS...",
+            (QStringList{"&Load Map...", "Recent &Maps", "Export &World File", "Export Geo&TIFF...",
+                         "Export Control Points for &QGIS...",
                          "Export Control Points as GDAL &VRT...", "Export Places as &GeoJSON...",
                          "Export Places as &CSV...", "&Import Places...", "&Quit"}));
         QCOMPARE(texts(form_->EditMenu),
                  (QStringList{"&Undo", "&Redo", "&Add a location...", "&Rescale",
-                              "&Change Name or Lat/Long...", "&Delete\tDel"}));
+                              "&Change Name or Lat/Long...", "&Delete\tDel", "&Copy coordinates"}));
         QCOMPARE(texts(form_->ViewMenu).mid(0, 2), (QStringList{"&Introduction", "View &Map"}));
         QCOMPARE(texts(form_->HelpMenu), (QStringList{"&Introduction", "&About Quillmap"}));
         // Two items with one shortcut would make Qt ignore the key for both.
