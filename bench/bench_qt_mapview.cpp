@@ -211,14 +211,14 @@ TForm1& CalibratedWindow() {
         auto* window = new TForm1(folder);
         window->show();
         window->activateWindow();
-        for (int i = 0; i < 100 && window->Core.MarkX != -1; ++i) {
+        for (int i = 0; i < 100 && window->Core().MarkX != -1; ++i) {
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         }
-        if (window->Core.Scaling) {
+        if (window->Core().Scaling) {
             std::fprintf(stderr, "the bundled map did not come up calibrated\n");
             std::exit(1);
         }
-        window->PageControl1->setCurrentWidget(window->TabSheet2);
+        window->ShowMapPage();
         QApplication::processEvents();
         return window;
     }();
@@ -229,7 +229,7 @@ void BM_ClickReadoutInTheCore(benchmark::State& state) {
     TForm1& form = CalibratedWindow();
     std::int32_t x = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(form.Core.ClickReadout(x, 300));
+        benchmark::DoNotOptimize(form.Core().ClickReadout(x, 300));
         x = (x + 1) % 600;
     }
 }
@@ -238,12 +238,13 @@ BENCHMARK(BM_ClickReadoutInTheCore)->Unit(benchmark::kMicrosecond);
 // One mouse move over the map: the event, the readout, the labels, the status bar's repaint.
 void BM_StatusUpdatePerMouseMove(benchmark::State& state) {
     TForm1& form = CalibratedWindow();
+    MapCanvas* const map = form.findChild<MapCanvas*>("Image1");
     int x = 100;
     for (auto _ : state) {
         const QPointF at(x, 300);
-        QMouseEvent move(QEvent::MouseMove, at, form.Image1->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(form.Image1, &move);
+        QMouseEvent move(QEvent::MouseMove, at, map->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(map, &move);
         QApplication::processEvents();
         x = x == 100 ? 101 : 100;
     }

@@ -28,6 +28,7 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
+#include "ui/WindowTestAccess.h"
 
 namespace {
 
@@ -78,10 +79,12 @@ struct Window {
         std::filesystem::current_path(folder.path);
         form.show();
         form.activateWindow();
-        WaitFor([&] { return !form.Core.Scaling && form.Core.List.Count() == std::size_t(places); },
-                "the map did not load calibrated");
-        form.PageControl1->setCurrentWidget(form.TabSheet2);
-        WaitFor([&] { return form.Image1->isVisible(); }, "the map page is not in front");
+        WaitFor(
+            [&] { return !form.Core().Scaling && form.Core().List.Count() == std::size_t(places); },
+            "the map did not load calibrated");
+        form.ShowMapPage();
+        WaitFor([&] { return form.findChild<MapCanvas*>("Image1")->isVisible(); },
+                "the map page is not in front");
         QApplication::processEvents();
     }
 };
@@ -132,26 +135,27 @@ void BM_ClickOnMap(benchmark::State& state) {
     const int places = static_cast<int>(state.range(0));
     Window window(places);
     SideBySide measure(window.folder.path);
+    MapCanvas* const map = window.form.findChild<MapCanvas*>("Image1");
     MinimalWindow minimal;
-    minimal.resize(window.form.Image1->size());
+    minimal.resize(map->size());
     minimal.show();
     SideBySide minimalMeasure(window.folder.path);
     int click = 0;
     for (auto _ : state) {
         const QPoint at = NthPixel(click++);
-        PointerTo(window.form.Image1, at);
-        measure.Time(state, [&] { ClickAt(window.form.Image1, at); });
-        if (window.form.Core.List.Count() != std::size_t(places) + 1) {
+        PointerTo(map, at);
+        measure.Time(state, [&] { ClickAt(map, at); });
+        if (window.form.Core().List.Count() != std::size_t(places) + 1) {
             state.SkipWithError("the click added no line");
             break;
         }
         if (measure.WantsPlainWrite()) {
-            measure.TimePlainWrite(state, SideBySide::FileBytes(window.form.Core.IniPath));
+            measure.TimePlainWrite(state, SideBySide::FileBytes(window.form.Core().IniPath));
             PointerTo(&minimal, at);
             minimalMeasure.Record([&] { ClickAt(&minimal, at); });
         }
         // Back to its size; the file keeps the added line, the next click's line replaces it.
-        window.form.Core.List.Remove(window.form.Core.List.Count() - 1);
+        TForm1TestAccess::Core(window.form).List.Remove(window.form.Core().List.Count() - 1);
         QApplication::processEvents();
     }
     measure.Report(state);
@@ -182,9 +186,10 @@ void BM_SelectPlace(benchmark::State& state) {
         ClickAt(list->viewport(), at);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(took.count());
-        const TDefinedloc* record = window.form.Core.List.Record(static_cast<std::size_t>(row));
-        if (window.form.Core.List.Selected() != row || record == nullptr ||
-            window.form.Core.MarkX != record->PixelX || window.form.Core.MarkY != record->PixelY) {
+        const TDefinedloc* record = window.form.Core().List.Record(static_cast<std::size_t>(row));
+        if (window.form.Core().List.Selected() != row || record == nullptr ||
+            window.form.Core().MarkX != record->PixelX ||
+            window.form.Core().MarkY != record->PixelY) {
             state.SkipWithError("the click did not select the place and mark it");
             break;
         }

@@ -13,12 +13,12 @@
 
 int main(int argc, char* argv[]) {
     return RunMainProgram(argc, argv, [](TForm1& form) {
-        if (form.Core.Scaling || form.Image1->Bitmap().isNull()) {
+        if (form.Core().Scaling || form.findChild<MapCanvas*>("Image1")->Bitmap().isNull()) {
             std::fprintf(stderr, "the map did not come up calibrated\n");
             QCoreApplication::exit(2);
             return;
         }
-        form.Image1->installEventFilter(new QuitAfterPaint(&form));
-        form.PageControl1->setCurrentWidget(form.TabSheet2);
+        form.findChild<MapCanvas*>("Image1")->installEventFilter(new QuitAfterPaint(&form));
+        form.ShowMapPage();
     });
 }

@@ -9,28 +9,31 @@
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
 
-AllPlaces::AllPlaces(TForm1& form) : QObject(&form), form_(form) {
-    ShowAllPlacesAction = new QAction(QStringLiteral("Show all &places"), &form);
+AllPlaces::AllPlaces(const WindowParts& parts)
+    : QObject(&parts.Window), core_(parts.Core), map_(parts.Map) {
+    setObjectName(QStringLiteral("AllPlaces"));
+    ShowAllPlacesAction = new QAction(QStringLiteral("Show all &places"), &parts.Window);
     ShowAllPlacesAction->setObjectName(QStringLiteral("ShowAllPlacesAction"));
     ShowAllPlacesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     ShowAllPlacesAction->setCheckable(true);
-    form.ViewMenu->addAction(ShowAllPlacesAction);
+    parts.Menus.View->addAction(ShowAllPlacesAction);
     connect(ShowAllPlacesAction, &QAction::toggled, this, [this](bool on) {
         Refresh();
-        form_.Image1->ShowPlaceNames(on);
+        map_.ShowPlaceNames(on);
     });
+    connect(&parts.Window, &TForm1::coreChanged, this, &AllPlaces::Refresh);
 }
 
 void AllPlaces::Refresh() {
     if (!ShowAllPlacesAction->isChecked()) {
         return;
     }
-    const LocationList& list = form_.Core.List;
+    const LocationList& list = core_.List;
     // Only a change of the places themselves places the names anew: most handlers change
     // neither the list nor the calibration.
     std::vector<std::int64_t> key;
     std::vector<MapCanvas::PlaceName> places;
-    if (form_.Core.Calibrated()) {
+    if (core_.Calibrated()) {
         key.reserve(list.Count() * 3);
         for (std::size_t k = 0; k < list.Count(); ++k) {
             const TDefinedloc* record = list.Record(k);
@@ -49,5 +52,5 @@ void AllPlaces::Refresh() {
         return;
     }
     shownKey_ = std::move(key);
-    form_.Image1->SetPlaceNames(std::move(places));
+    map_.SetPlaceNames(std::move(places));
 }

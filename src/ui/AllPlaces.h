@@ -1,21 +1,21 @@
 #pragma once
 // View > Show all places (Ctrl+P): every place of the location list drawn over the map as a
 // mark with its name beside it (the map view places the names so that none overlaps another).
-// The window owns one and tells it, after every handler, that the list or the calibration may
-// have changed.
+// It follows the core: the list and the calibration may change with any handler.
 
 #include <QObject>
 #include <cstdint>
 #include <vector>
 
+#include "ui/WindowParts.h"
+
 class QAction;
-class TForm1;
 
 class AllPlaces : public QObject {
     Q_OBJECT
 
   public:
-    explicit AllPlaces(TForm1& form);
+    explicit AllPlaces(const WindowParts& parts);
 
     QAction* ShowAllPlacesAction;  // checkable
 
@@ -23,7 +23,8 @@ class AllPlaces : public QObject {
     void Refresh();
 
   private:
-    TForm1& form_;
+    const MainWindowCore& core_;
+    MapCanvas& map_;
     // What the names were last made from: each place's pixel and line.
     std::vector<std::int64_t> shownKey_;
 };

@@ -66,23 +66,26 @@ QStringList Existing(const WorldFileSet& set) {
 }
 }  // namespace
 
-ExchangeCommands::ExchangeCommands(TForm1& form) : QObject(&form), form_(form) {
-    QMenu* menu = form.FileMenu;
-    ExportWorldFileAction = AddBefore(menu, form.QuitAction, "ExportWorldFileAction",
-                                      QStringLiteral("Export &World File"));
-    ExportGeoTiffAction = AddBefore(menu, form.QuitAction, "ExportGeoTiffAction",
-                                    QStringLiteral("Export Geo&TIFF..."));
-    ExportPointsAction = AddBefore(menu, form.QuitAction, "ExportPointsAction",
+ExchangeCommands::ExchangeCommands(const WindowParts& parts)
+    : QObject(&parts.Window), form_(parts.Window), core_(parts.Core), map_(parts.Map) {
+    setObjectName(QStringLiteral("ExchangeCommands"));
+    QMenu* menu = parts.Menus.File;
+    QAction* const quit = parts.Menus.Quit;
+    ExportWorldFileAction =
+        AddBefore(menu, quit, "ExportWorldFileAction", QStringLiteral("Export &World File"));
+    ExportGeoTiffAction =
+        AddBefore(menu, quit, "ExportGeoTiffAction", QStringLiteral("Export Geo&TIFF..."));
+    ExportPointsAction = AddBefore(menu, quit, "ExportPointsAction",
                                    QStringLiteral("Export Control Points for &QGIS..."));
-    ExportVrtAction = AddBefore(menu, form.QuitAction, "ExportVrtAction",
+    ExportVrtAction = AddBefore(menu, quit, "ExportVrtAction",
                                 QStringLiteral("Export Control Points as GDAL &VRT..."));
-    ExportGeoJsonAction = AddBefore(menu, form.QuitAction, "ExportGeoJsonAction",
+    ExportGeoJsonAction = AddBefore(menu, quit, "ExportGeoJsonAction",
                                     QStringLiteral("Export Places as &GeoJSON..."));
-    ExportCsvAction = AddBefore(menu, form.QuitAction, "ExportCsvAction",
-                                QStringLiteral("Export Places as &CSV..."));
+    ExportCsvAction =
+        AddBefore(menu, quit, "ExportCsvAction", QStringLiteral("Export Places as &CSV..."));
     ImportPlacesAction =
-        AddBefore(menu, form.QuitAction, "ImportPlacesAction", QStringLiteral("&Import Places..."));
-    menu->insertSeparator(form.QuitAction);
+        AddBefore(menu, quit, "ImportPlacesAction", QStringLiteral("&Import Places..."));
+    menu->insertSeparator(quit);
     connect(ExportWorldFileAction, &QAction::triggered, this,
             [this] { form_.RunHandler([this] { ExportWorldFileClick(); }); });
     connect(ExportGeoTiffAction, &QAction::triggered, this,
@@ -97,11 +100,12 @@ ExchangeCommands::ExchangeCommands(TForm1& form) : QObject(&form), form_(form) {
             [this] { form_.RunHandler([this] { ExportPlacesClick(false); }); });
     connect(ImportPlacesAction, &QAction::triggered, this,
             [this] { form_.RunHandler([this] { ImportPlacesClick(); }); });
+    connect(&form_, &TForm1::coreChanged, this, &ExchangeCommands::UpdateEnabled);
     UpdateEnabled();
 }
 
 void ExchangeCommands::UpdateEnabled() {
-    const bool calibrated = form_.Core.Calibrated();
+    const bool calibrated = core_.Calibrated();
     for (QAction* action :
          {ExportWorldFileAction, ExportGeoTiffAction, ExportPointsAction, ExportVrtAction,
           ExportGeoJsonAction, ExportCsvAction, ImportPlacesAction}) {
@@ -110,9 +114,9 @@ void ExchangeCommands::UpdateEnabled() {
 }
 
 QString ExchangeCommands::StartFolder() const {
-    const QFileInfo bitmap(FromPath(form_.Core.MapPath));
-    return ExportsBesideBitmap(form_.Core.MapPath, form_.Core.Places) ? bitmap.absolutePath()
-                                                                      : QDir::homePath();
+    const QFileInfo bitmap(FromPath(core_.MapPath));
+    return ExportsBesideBitmap(core_.MapPath, core_.Places) ? bitmap.absolutePath()
+                                                            : QDir::homePath();
 }
 
 QFileDialog* ExchangeCommands::MakeDialog(const char* name, const QString& title) {
@@ -131,7 +135,7 @@ QString ExchangeCommands::ChosenFile(QFileDialog* dialog) {
 }
 
 void ExchangeCommands::ExportWorldFileClick() {
-    const MainWindowCore& core = form_.Core;
+    const MainWindowCore& core = core_;
     std::string folder = ToPath(QFileInfo(FromPath(core.MapPath)).absolutePath());
     if (!ExportsBesideBitmap(core.MapPath, core.Places)) {
         // An installed map: its folder is not the user's, so the files and a copy of the bitmap
@@ -166,12 +170,12 @@ QString ExchangeCommands::ChosenSaveFile(const char* name, const QString& title,
     dialog->setAcceptMode(QFileDialog::AcceptSave);  // asks before it replaces a file
     dialog->setNameFilter(filter);
     dialog->setDefaultSuffix(suffix);
-    dialog->selectFile(QFileInfo(FromPath(form_.Core.MapName)).completeBaseName() + "." + suffix);
+    dialog->selectFile(QFileInfo(FromPath(core_.MapName)).completeBaseName() + "." + suffix);
     return ChosenFile(dialog);
 }
 
 void ExchangeCommands::ExportGisFileClick(GisFile kind) {
-    const MainWindowCore& core = form_.Core;
+    const MainWindowCore& core = core_;
     const QString chosen =
         kind == GisFile::GeoTiff
             ? ChosenSaveFile("ExportGeoTiffDlg", QStringLiteral("Export GeoTIFF"),
@@ -209,8 +213,7 @@ void ExchangeCommands::ExportPlacesClick(bool geojson) {
     if (chosen.isEmpty()) {
         return;
     }
-    const ExportedPlaces places =
-        geojson ? PlacesToGeoJson(form_.Core.List) : PlacesToCsv(form_.Core.List);
+    const ExportedPlaces places = geojson ? PlacesToGeoJson(core_.List) : PlacesToCsv(core_.List);
     WriteFileAtomically(ToPath(chosen), places.Bytes);
     ShowMessage(ExportSummary(places, ToPath(chosen)));
 }
@@ -227,14 +230,14 @@ void ExchangeCommands::ImportPlacesClick() {
     const ImportedPlaces imported = ReadPlacesFile(ToPath(chosen));
     std::size_t outside = 0;
     if (imported.Error.empty()) {
-        form_.Core.AddLocations(imported.Places);
+        core_.AddLocations(imported.Places);
         // Added all the same: the user learns how many of them the map cannot show.
         std::vector<PixelPosition> pixels;
         pixels.reserve(imported.Places.size());
         for (const TDefinedloc& place : imported.Places) {
-            pixels.push_back(form_.Core.TypedLocationPixel(place.Latitude, place.Longitude));
+            pixels.push_back(core_.TypedLocationPixel(place.Latitude, place.Longitude));
         }
-        const QImage& bitmap = form_.Image1->Bitmap();
+        const QImage& bitmap = map_.Bitmap();
         outside = CountOutsideBitmap(pixels, bitmap.width(), bitmap.height());
     }
     ShowMessage(ImportSummary(imported, ToPath(chosen), outside));

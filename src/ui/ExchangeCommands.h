@@ -17,29 +17,20 @@
 #include <QObject>
 #include <QString>
 
-class QAction;
+#include "ui/WindowParts.h"
+
 class QFileDialog;
-class TForm1;
 
 class ExchangeCommands : public QObject {
     Q_OBJECT
 
   public:
-    // Adds the four actions to the window's File menu, before Quit.
-    explicit ExchangeCommands(TForm1& form);
-
-    QAction* ExportWorldFileAction;
-    QAction* ExportGeoTiffAction;
-    QAction* ExportPointsAction;
-    QAction* ExportVrtAction;
-    QAction* ExportGeoJsonAction;
-    QAction* ExportCsvAction;
-    QAction* ImportPlacesAction;
-
-    // Enables the commands exactly while the map is calibrated.
-    void UpdateEnabled();
+    // Adds the actions to the window's File menu, before Quit.
+    explicit ExchangeCommands(const WindowParts& parts);
 
   private:
+    // Enables the commands exactly while the map is calibrated.
+    void UpdateEnabled();
     void ExportWorldFileClick();
     void ExportPlacesClick(bool geojson);
     enum class GisFile { GeoTiff, Points, Vrt };
@@ -57,4 +48,13 @@ class ExchangeCommands : public QObject {
     QString StartFolder() const;
 
     TForm1& form_;
+    MainWindowCore& core_;
+    MapCanvas& map_;
+    QAction* ExportWorldFileAction;
+    QAction* ExportGeoTiffAction;
+    QAction* ExportPointsAction;
+    QAction* ExportVrtAction;
+    QAction* ExportGeoJsonAction;
+    QAction* ExportCsvAction;
+    QAction* ImportPlacesAction;
 };

@@ -94,7 +94,7 @@ int RunMainProgram(int& argc, char** argv, const std::function<void(TForm1&)>& s
         std::error_code error;
         const std::filesystem::path map = std::filesystem::absolute(line.MapFile, error);
         QObject::connect(&Form1, &TForm1::started, &Form1,
-                         [&Form1, map] { Form1.Opener->Open(map.native()); });
+                         [&Form1, map] { Form1.OpenMap(map.native()); });
     }
     Form1.show();
     // Without a window manager nothing activates a new window; asking for it here lets the

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -73,7 +74,9 @@ MapCanvas::MapCanvas(QWidget* parent)
     : QWidget(parent),
       horizontal_(MakeScrollBar(Qt::Horizontal, "HorizontalScrollBar", this)),
       vertical_(MakeScrollBar(Qt::Vertical, "VerticalScrollBar", this)),
-      textBox_(new QLabel(this)) {
+      textBox_(new QLabel(this)),
+      contextMenu_(new QMenu(this)) {
+    contextMenu_->setObjectName(QStringLiteral("MapContextMenu"));
     // The map takes the focus, from Tab and a click, for its keyboard path.
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -89,6 +92,10 @@ MapCanvas::MapCanvas(QWidget* parent)
     palette.setColor(QPalette::WindowText, Qt::black);
     textBox_->setPalette(palette);
     textBox_->hide();
+}
+
+MapCanvas::~MapCanvas() {
+    emit closing();
 }
 
 MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
@@ -751,14 +758,15 @@ void MapCanvas::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     if (event->reason() == QContextMenuEvent::Mouse) {
-        const PixelPosition pixel = PixelAt(event->pos());
-        emit contextMenuAt(pixel.X, pixel.Y, event->globalPos());
+        contextPixel_ = PixelAt(event->pos());
+        contextMenu_->popup(event->globalPos());
         return;
     }
     if (!crosshair_) {
         CentreCrosshair();
     }
-    emit contextMenuAt(crosshair_->X, crosshair_->Y, mapToGlobal(CrosshairPoint()));
+    contextPixel_ = *crosshair_;
+    contextMenu_->popup(mapToGlobal(CrosshairPoint()));
 }
 
 // ---------------------------------------------------------------- input

@@ -27,8 +27,9 @@
 // then marks one bitmap pixel: the arrow keys move it one pixel (Shift: ten), Home brings it to
 // the middle of the visible map, and Enter clicks there as a mouse click on that pixel would
 // (pixelClicked). The view scrolls to keep the crosshair in sight, and cursorMoved() tells where
-// it is, as a mouse move does. A right click or the Menu key asks for the map's context menu
-// (contextMenuAt) at the pixel under the mouse or the crosshair.
+// it is, as a mouse move does. A right click or the Menu key opens the map's context menu
+// (ContextMenu, whose items features add) for the pixel under the mouse or the crosshair
+// (ContextPixel).
 //
 // Mouse: a left click (press and release inside the map area; the second press of a
 // double-click does not count) emits clicked(); the wheel scrolls vertically, Shift+wheel
@@ -51,6 +52,7 @@
 #include "window/ViewTransform.h"
 
 class QLabel;
+class QMenu;
 class QScrollBar;
 
 class MapCanvas : public QWidget {
@@ -58,6 +60,7 @@ class MapCanvas : public QWidget {
 
   public:
     explicit MapCanvas(QWidget* parent = nullptr);
+    ~MapCanvas() override;
 
     // Loads the picture file at `path` (the file system's bytes), the decoder chosen by the
     // file's content (platform/ImageCheck.h). Throws std::runtime_error naming the file and
@@ -136,6 +139,12 @@ class MapCanvas : public QWidget {
     void SetCrosshair(int x, int y);
     // The crosshair's view point: the point of the view inside its pixel's square.
     QPoint CrosshairPoint() const;
+    // The map has the focus from the keyboard (Tab, or a key used on it): the crosshair shows,
+    // and the readout is the crosshair's.
+    bool KeyboardFocused() const { return hasFocus() && keyboardFocus_ && crosshair_.has_value(); }
+    // The map's context menu, and the bitmap pixel it was last opened for.
+    QMenu* ContextMenu() const { return contextMenu_; }
+    PixelPosition ContextPixel() const { return contextPixel_; }
 
     // --- Overlays (see the head of this file).
     void SetOverlays(std::vector<MapOverlay> overlays);
@@ -151,8 +160,8 @@ class MapCanvas : public QWidget {
     void cursorLeft();
     // Enter at the crosshair on bitmap pixel (x, y).
     void pixelClicked(int x, int y);
-    // The context menu for bitmap pixel (x, y), to be shown at `global` (screen coordinates).
-    void contextMenuAt(int x, int y, QPoint global);
+    // The canvas is being destroyed: what follows it may still read it now.
+    void closing();
     // The zoom or the scroll offset changed.
     void viewChanged();
     // A picture was loaded: another file than before (`newFile`), or the same one again.
@@ -229,6 +238,8 @@ class MapCanvas : public QWidget {
     mutable bool namesPlaced_ = false;
     std::optional<PixelPosition> crosshair_;
     bool keyboardFocus_ = false;  // the focus came from the keyboard, or a key was used
+    QMenu* contextMenu_;
+    PixelPosition contextPixel_{};
     bool pressed_ = false;
     bool panning_ = false;
     QPoint panFrom_;

@@ -29,12 +29,12 @@ std::string CornerLine(const GeoreferencedCorner& corner) {
 }
 
 // Asks which system a world file without one is in; true for EPSG:3857.
-bool UserConfirmsWebMercator(TForm1& form, const std::string& worldFile) {
+bool UserConfirmsWebMercator(QWidget& window, const std::string& worldFile) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Quillmap"),
                     FromCore("The world file " + FileName(worldFile) +
                              " does not say which coordinate system its numbers are in. Which "
                              "one is it?"),
-                    QMessageBox::NoButton, &form);
+                    QMessageBox::NoButton, &window);
     QPushButton* mercator = box.addButton(QStringLiteral("EPSG:3857"), QMessageBox::AcceptRole);
     QPushButton* degrees = box.addButton(QStringLiteral("EPSG:4326"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Neither"), QMessageBox::RejectRole);
@@ -47,8 +47,7 @@ bool UserConfirmsWebMercator(TForm1& form, const std::string& worldFile) {
     return box.clickedButton() == mercator;
 }
 
-void RecordCorners(TForm1& form, const std::array<GeoreferencedCorner, 2>& corners) {
-    MainWindowCore& core = form.Core;
+void RecordCorners(MainWindowCore& core, const std::array<GeoreferencedCorner, 2>& corners) {
     core.ScaleLoc1Text = CornerLine(corners[0]);
     core.ScaleLoc2Text = CornerLine(corners[1]);
     core.ParseAllLocations();
@@ -63,7 +62,7 @@ void RecordCorners(TForm1& form, const std::array<GeoreferencedCorner, 2>& corne
 
 }  // namespace
 
-void CalibrateFromGeoreference(TForm1& form, const std::string& path) {
+void CalibrateFromGeoreference(const WindowParts& parts, const std::string& path) {
     const std::optional<std::string> worldFile = FindWorldFile(path);
     if (!worldFile) {
         return;
@@ -82,10 +81,11 @@ void CalibrateFromGeoreference(TForm1& form, const std::string& path) {
                     ", from which a map cannot be calibrated; the map opens uncalibrated.");
         return;
     }
-    if (crs.What == GeoreferenceCrs::Kind::None && !UserConfirmsWebMercator(form, *worldFile)) {
+    if (crs.What == GeoreferenceCrs::Kind::None &&
+        !UserConfirmsWebMercator(parts.Window, *worldFile)) {
         return;
     }
-    const QImage& bitmap = form.Image1->Bitmap();
+    const QImage& bitmap = parts.Map.Bitmap();
     const auto corners = WebMercatorCorners(*parameters, bitmap.width(), bitmap.height());
     if (!corners) {
         ShowMessage("The world file " + FileName(*worldFile) +
@@ -93,7 +93,7 @@ void CalibrateFromGeoreference(TForm1& form, const std::string& path) {
                     "uncalibrated.");
         return;
     }
-    RecordCorners(form, *corners);
-    form.StatusBar->showMessage(
+    RecordCorners(parts.Core, *corners);
+    parts.Menus.StatusBar->showMessage(
         FromCore("Calibrated from " + FileName(*worldFile) + " (EPSG:3857)"));
 }

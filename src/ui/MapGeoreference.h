@@ -8,7 +8,7 @@
 
 #include <string>
 
-class TForm1;
+struct WindowParts;
 
-// For the map just loaded from `path` (the file system's bytes) into `form`.
-void CalibrateFromGeoreference(TForm1& form, const std::string& path);
+// For the map just loaded from `path` (the file system's bytes) into the window of `parts`.
+void CalibrateFromGeoreference(const WindowParts& parts, const std::string& path);

@@ -4,12 +4,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
-#include <string>
 
 #include "platform/ValueText.h"
 #include "ui/CoreText.h"
 #include "ui/MapCanvas.h"
-#include "ui/MapTools.h"
 #include "ui/U_Quillmap.h"
 
 namespace {
@@ -19,57 +17,62 @@ QString Degrees(long double value) {
 }
 }  // namespace
 
-MapKeyboardPath::MapKeyboardPath(TForm1& form) : QObject(&form), form_(form) {
-    CopyCoordinatesAction = new QAction(QStringLiteral("&Copy coordinates"), &form);
+MapKeyboardPath::MapKeyboardPath(const WindowParts& parts)
+    : QObject(&parts.Window), form_(parts.Window), core_(parts.Core), map_(parts.Map) {
+    setObjectName(QStringLiteral("MapKeyboardPath"));
+    CopyCoordinatesAction = new QAction(QStringLiteral("&Copy coordinates"), &parts.Window);
     CopyCoordinatesAction->setObjectName(QStringLiteral("CopyCoordinatesAction"));
     CopyCoordinatesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    form.EditMenu->addSeparator();
-    form.EditMenu->addAction(CopyCoordinatesAction);
+    parts.Menus.Edit->addSeparator();
+    parts.Menus.Edit->addAction(CopyCoordinatesAction);
     connect(CopyCoordinatesAction, &QAction::triggered, this, [this] {
         if (const auto pixel = ReadoutPixel()) {
             CopyCoordinates(pixel->X, pixel->Y);
         }
     });
 
-    ContextMenu = new QMenu(&form);
-    ContextMenu->setObjectName(QStringLiteral("MapContextMenu"));
-    AddPlaceHereAction = ContextMenu->addAction(QStringLiteral("&Add a place here"));
-    MeasureFromHereAction = ContextMenu->addAction(QStringLiteral("&Measure from here"));
-    CopyHereAction = ContextMenu->addAction(QStringLiteral("&Copy coordinates"));
-    connect(AddPlaceHereAction, &QAction::triggered, this,
-            [this] { form_.ClickPixel(menuPixel_); });
-    connect(MeasureFromHereAction, &QAction::triggered, this, [this] {
-        const QString text = CoordinatesText(menuPixel_.X, menuPixel_.Y);
-        form_.RunHandler([&] {
-            form_.Tools->MeasureFromPixel(menuPixel_.X, menuPixel_.Y,
-                                          "the point at " + ToCore(text.section('\n', 0, 0)));
-        });
+    QMenu* menu = map_.ContextMenu();
+    AddPlaceHereAction = new QAction(QStringLiteral("&Add a place here"), menu);
+    AddPlaceHereAction->setObjectName(QStringLiteral("AddPlaceHereAction"));
+    // First in the menu, before what other features put there.
+    menu->insertAction(menu->actions().isEmpty() ? nullptr : menu->actions().first(),
+                       AddPlaceHereAction);
+    CopyHereAction = menu->addAction(QStringLiteral("&Copy coordinates"));
+    CopyHereAction->setObjectName(QStringLiteral("CopyHereAction"));
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+        // Both need the calibration: while scale points are being recorded a click is a scale
+        // point, which is no place to add.
+        const PixelPosition at = map_.ContextPixel();
+        const bool calibrated = core_.ClickReadout(at.X, at.Y).has_value();
+        AddPlaceHereAction->setEnabled(calibrated);
+        CopyHereAction->setEnabled(calibrated);
     });
-    connect(CopyHereAction, &QAction::triggered, this,
-            [this] { CopyCoordinates(menuPixel_.X, menuPixel_.Y); });
+    connect(AddPlaceHereAction, &QAction::triggered, this,
+            [this] { form_.ClickPixel(map_.ContextPixel()); });
+    connect(CopyHereAction, &QAction::triggered, this, [this] {
+        const PixelPosition at = map_.ContextPixel();
+        CopyCoordinates(at.X, at.Y);
+    });
 
-    MapCanvas* map = form.Image1;
-    connect(map, &MapCanvas::pixelClicked, this, [this](int x, int y) {
+    connect(&map_, &MapCanvas::pixelClicked, this, [this](int x, int y) {
         form_.ClickPixel(PixelPosition{x, y});
     });
-    connect(map, &MapCanvas::contextMenuAt, this, &MapKeyboardPath::ShowContextMenu);
-    connect(map, &MapCanvas::cursorMoved, this, [this, map](QPoint point) {
-        if (map->OverBitmap(point)) {
-            mouse_ = map->PixelAt(point);
+    connect(&map_, &MapCanvas::cursorMoved, this, [this](QPoint point) {
+        if (map_.OverBitmap(point)) {
+            mouse_ = map_.PixelAt(point);
         }
     });
 }
 
 std::optional<PixelPosition> MapKeyboardPath::ReadoutPixel() const {
-    const MapCanvas* map = form_.Image1;
-    if (map->hasFocus() && map->Crosshair()) {
-        return map->Crosshair();
+    if (map_.KeyboardFocused()) {
+        return map_.Crosshair();
     }
     return mouse_;
 }
 
 QString MapKeyboardPath::CoordinatesText(std::int32_t x, std::int32_t y) const {
-    const std::optional<ClickedPointReadout> readout = form_.Core.ClickReadout(x, y);
+    const std::optional<ClickedPointReadout> readout = core_.ClickReadout(x, y);
     if (!readout) {
         return {};
     }
@@ -84,15 +87,4 @@ bool MapKeyboardPath::CopyCoordinates(std::int32_t x, std::int32_t y) {
     }
     QGuiApplication::clipboard()->setText(text);
     return true;
-}
-
-void MapKeyboardPath::ShowContextMenu(int x, int y, QPoint global) {
-    menuPixel_ = PixelPosition{x, y};
-    // Each item needs the calibration: while scale points are being recorded a click is a
-    // scale point, which is no place to add.
-    const bool calibrated = form_.Core.ClickReadout(x, y).has_value();
-    AddPlaceHereAction->setEnabled(calibrated);
-    MeasureFromHereAction->setEnabled(calibrated);
-    CopyHereAction->setEnabled(calibrated);
-    ContextMenu->popup(global);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // What the map offers beside the mouse click: Enter at the keyboard's crosshair clicks there as
 // the mouse would; the map's context menu (a right click, or the Menu key at the crosshair)
-// holds Add a place here, Measure from here and Copy coordinates; Edit > Copy coordinates
-// (Ctrl+Shift+C) copies the readout of the pixel the status bar shows (the crosshair's while
-// the map has the focus, else the mouse's last one over the map).
+// holds Add a place here and Copy coordinates (Measure from here is the measuring tool's);
+// Edit > Copy coordinates (Ctrl+Shift+C) copies the readout of the pixel the status bar shows
+// (the crosshair's while the map has the keyboard's focus, else the mouse's last one over the
+// map).
 //
 // The copied text is two lines: the latitude and longitude as a list line writes them
 // ("LAT; LON"), then in decimal degrees with the user's decimal separator, "; " between them.
@@ -14,21 +15,18 @@
 #include <optional>
 
 #include "model/Calibration.h"
+#include "ui/WindowParts.h"
 
 class QAction;
-class QMenu;
-class TForm1;
 
 class MapKeyboardPath : public QObject {
     Q_OBJECT
 
   public:
-    explicit MapKeyboardPath(TForm1& form);
+    explicit MapKeyboardPath(const WindowParts& parts);
 
     QAction* CopyCoordinatesAction;  // Edit menu, Ctrl+Shift+C
-    QMenu* ContextMenu;
-    QAction* AddPlaceHereAction;
-    QAction* MeasureFromHereAction;
+    QAction* AddPlaceHereAction;     // the map's context menu
     QAction* CopyHereAction;
 
     // The text Copy coordinates puts on the clipboard for bitmap pixel (x, y); empty while the
@@ -38,10 +36,10 @@ class MapKeyboardPath : public QObject {
     bool CopyCoordinates(std::int32_t x, std::int32_t y);
 
   private:
-    void ShowContextMenu(int x, int y, QPoint global);
     std::optional<PixelPosition> ReadoutPixel() const;
 
     TForm1& form_;
+    const MainWindowCore& core_;
+    MapCanvas& map_;
     std::optional<PixelPosition> mouse_;  // the mouse's last pixel over the bitmap
-    PixelPosition menuPixel_{};           // the pixel the context menu was opened for
 };

@@ -35,14 +35,19 @@ QString DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-MapOpener::MapOpener(TForm1& form, QString configFile)
-    : QObject(&form), form_(form), configFile_(std::move(configFile)) {
+MapOpener::MapOpener(const WindowParts& parts, QString configFile)
+    : QObject(&parts.Window),
+      parts_(parts),
+      form_(parts.Window),
+      configFile_(std::move(configFile)) {
+    setObjectName(QStringLiteral("MapOpener"));
+    TForm1& form = parts.Window;
     RecentMapsMenu = new QMenu(QStringLiteral("Recent &Maps"), &form);
     RecentMapsMenu->setObjectName(QStringLiteral("RecentMapsMenu"));
-    QAction* after = form.LoadMapAction;
-    const QList<QAction*> items = form.FileMenu->actions();
-    const qsizetype next = items.indexOf(after) + 1;
-    form.FileMenu->insertMenu(next < items.size() ? items.at(next) : nullptr, RecentMapsMenu);
+    QMenu* file = parts.Menus.File;
+    const QList<QAction*> items = file->actions();
+    const qsizetype next = items.indexOf(parts.Menus.LoadMap) + 1;
+    file->insertMenu(next < items.size() ? items.at(next) : nullptr, RecentMapsMenu);
     // Filled as it opens: a map's file may have gone or come back since.
     connect(RecentMapsMenu, &QMenu::aboutToShow, this, &MapOpener::FillRecentMapsMenu);
     FillRecentMapsMenu();
@@ -63,16 +68,16 @@ void MapOpener::Open(const std::string& path) {
         std::filesystem::current_path(chosen.parent_path(), error);
         // A map that has a section opens with it, whatever georeference lies beside it.
         const bool hasSection =
-            ReadMapSection(form_.Core.IniPath, chosen.filename().string(), UserDecimalSeparator())
+            ReadMapSection(parts_.Core.IniPath, chosen.filename().string(), UserDecimalSeparator())
                 .has_value();
-        form_.Core.LoadMap(chosen.native());
+        parts_.Core.LoadMap(chosen.native());
         QStringList maps = RecentMaps();
         const QString entry = QFile::decodeName(QByteArray::fromStdString(chosen.native()));
         maps.removeAll(entry);
         maps.prepend(entry);
         SetRecentMaps(maps.mid(0, MaxRecentMaps));
         if (!hasSection) {
-            CalibrateFromGeoreference(form_, chosen.native());
+            CalibrateFromGeoreference(parts_, chosen.native());
         }
     });
 }

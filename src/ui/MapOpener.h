@@ -15,9 +15,9 @@
 #include <QStringList>
 #include <string>
 
-class QAction;
+#include "ui/WindowParts.h"
+
 class QMenu;
-class TForm1;
 
 class MapOpener : public QObject {
     Q_OBJECT
@@ -27,7 +27,7 @@ class MapOpener : public QObject {
 
     // Adds File > Recent Maps after Load Map and accepts files dropped on the window.
     // `configFile` is the configuration file that holds the list; by default RecentMapsFile().
-    explicit MapOpener(TForm1& form, QString configFile = RecentMapsFile());
+    explicit MapOpener(const WindowParts& parts, QString configFile = RecentMapsFile());
 
     // $XDG_CONFIG_HOME/quillmap/quillmap.conf ($HOME/.config/... when it is unset).
     static QString RecentMapsFile();
@@ -50,6 +50,7 @@ class MapOpener : public QObject {
     void SetRecentMaps(const QStringList& maps);
     void FillRecentMapsMenu();
 
+    WindowParts parts_;
     TForm1& form_;
     QString configFile_;
 };

@@ -12,6 +12,7 @@
 #include "geodesy/RouteOverlay.h"
 #include "model/LocationLine.h"
 #include "model/MapOverlay.h"
+#include "platform/ValueText.h"
 #include "ui/CoreText.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
@@ -72,21 +73,38 @@ bool MapTools::Basis::operator==(const Basis& other) const {
            Height == other.Height;
 }
 
-MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(OverlayTolerance) {
-    ToolsMenu = new QMenu(QStringLiteral("&Tools"), &form);
-    ToolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
-    form.menuBar()->insertMenu(form.HelpMenu->menuAction(), ToolsMenu);
-    MeasureAction = ToolsMenu->addAction(QStringLiteral("&Measure"));
+MapTools::MapTools(const WindowParts& parts)
+    : QObject(&parts.Window), core_(parts.Core), map_(parts.Map), measure_(OverlayTolerance) {
+    setObjectName(QStringLiteral("MapTools"));
+    TForm1& form = parts.Window;
+    MeasureAction = parts.Menus.Tools->addAction(QStringLiteral("&Measure"));
     MeasureAction->setObjectName(QStringLiteral("MeasureAction"));
     MeasureAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(MeasureAction, &QAction::triggered, this, [this] { MeasureClick(); });
 
-    form.ViewMenu->addSeparator();
-    ShowDistortionAction = form.ViewMenu->addAction(QStringLiteral("Show &distortion"));
+    parts.Menus.View->addSeparator();
+    ShowDistortionAction = parts.Menus.View->addAction(QStringLiteral("Show &distortion"));
     ShowDistortionAction->setObjectName(QStringLiteral("ShowDistortionAction"));
     ShowDistortionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     ShowDistortionAction->setCheckable(true);
     connect(ShowDistortionAction, &QAction::toggled, this, &MapTools::ShowDistortionToggled);
+
+    // The map's context menu measures from the pixel it was opened for.
+    MeasureFromHereAction = map_.ContextMenu()->addAction(QStringLiteral("&Measure from here"));
+    MeasureFromHereAction->setObjectName(QStringLiteral("MeasureFromHereAction"));
+    connect(map_.ContextMenu(), &QMenu::aboutToShow, this, [this] {
+        const PixelPosition at = map_.ContextPixel();
+        MeasureFromHereAction->setEnabled(core_.ClickReadout(at.X, at.Y).has_value());
+    });
+    connect(MeasureFromHereAction, &QAction::triggered, this, [this, &form] {
+        const PixelPosition at = map_.ContextPixel();
+        form.RunHandler([this, at] {
+            if (const auto readout = core_.ClickReadout(at.X, at.Y)) {
+                MeasureFromPixel(at.X, at.Y,
+                                 "the point at " + std::string(TrimBlanks(readout->AnglesText)));
+            }
+        });
+    });
 
     // Esc clears the routes; it is taken from the window only while there is something to clear.
     clearShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), &form);
@@ -98,33 +116,35 @@ MapTools::MapTools(TForm1& form) : QObject(&form), form_(form), measure_(Overlay
     ScaleCheckLabel->setObjectName(QStringLiteral("ScaleCheckLabel"));
     ToolStatusLabel = new QLabel(&form);
     ToolStatusLabel->setObjectName(QStringLiteral("ToolStatusLabel"));
-    form.StatusToolRow->addWidget(ToolStatusLabel, 1);
-    form.StatusToolRow->addWidget(ScaleCheckLabel);
+    parts.Menus.ToolRow->addWidget(ToolStatusLabel, 1);
+    parts.Menus.ToolRow->addWidget(ScaleCheckLabel);
+    form.ClaimMapClicks([this](std::int32_t x, std::int32_t y) { return MapClicked(x, y); });
+    connect(&form, &TForm1::userSelected, this, &MapTools::UserSelected);
+    connect(&form, &TForm1::coreChanged, this, &MapTools::Refresh);
     basis_ = CurrentBasis();
     Refresh();
 }
 
 MapTools::Basis MapTools::CurrentBasis() const {
-    const MainWindowCore& core = form_.Core;
-    const QSize size = form_.Image1->Bitmap().size();
+    const MainWindowCore& core = core_;
+    const QSize size = map_.Bitmap().size();
     return Basis{!core.Scaling, core.Reference(), core.MapPath, size.width(), size.height()};
 }
 
 const TDefinedloc* MapTools::SelectedPlace() const {
-    const int selected = form_.Core.List.Selected();
-    return selected < 0 ? nullptr : form_.Core.List.Record(static_cast<std::size_t>(selected));
+    const int selected = core_.List.Selected();
+    return selected < 0 ? nullptr : core_.List.Record(static_cast<std::size_t>(selected));
 }
 
 std::string MapTools::SelectedName() const {
-    return LocationLineName(
-        form_.Core.List.Text(static_cast<std::size_t>(form_.Core.List.Selected())));
+    return LocationLineName(core_.List.Text(static_cast<std::size_t>(core_.List.Selected())));
 }
 
 bool MapTools::MapClicked(std::int32_t x, std::int32_t y) {
     if (!measure_.AwaitingEnd()) {
         return false;
     }
-    measure_.EndAtPixel(x, y, form_.Core.Reference());
+    measure_.EndAtPixel(x, y, core_.Reference());
     Redraw();
     return true;
 }
@@ -132,7 +152,7 @@ bool MapTools::MapClicked(std::int32_t x, std::int32_t y) {
 void MapTools::UserSelected() {
     const TDefinedloc* place = SelectedPlace();
     if (measure_.AwaitingEnd() && place != nullptr) {
-        measure_.EndAt(*place, SelectedName(), form_.Core.Reference());
+        measure_.EndAt(*place, SelectedName(), core_.Reference());
         Redraw();
     }
 }
@@ -143,14 +163,14 @@ void MapTools::MeasureClick() {
         return;
     }
     const TDefinedloc* place = SelectedPlace();
-    if (RouteMeasure::CanStart(!form_.Core.Scaling, place)) {
+    if (RouteMeasure::CanStart(!core_.Scaling, place)) {
         measure_.Start(*place, SelectedName());
         Redraw();
     }
 }
 
 void MapTools::MeasureFromPixel(std::int32_t x, std::int32_t y, const std::string& name) {
-    const std::optional<ClickedPointReadout> readout = form_.Core.ClickReadout(x, y);
+    const std::optional<ClickedPointReadout> readout = core_.ClickReadout(x, y);
     if (!readout) {
         return;  // no calibrated map: nothing to measure on
     }
@@ -189,7 +209,7 @@ void MapTools::Refresh() {
         Redraw();
     }
     UpdateEnabled();
-    ScaleCheckLabel->setText(FromCore(form_.Core.ScaleCheckCaption));
+    ScaleCheckLabel->setText(FromCore(core_.ScaleCheckCaption));
     ScaleCheckLabel->setVisible(!ScaleCheckLabel->text().isEmpty());
 }
 
@@ -209,7 +229,7 @@ void MapTools::Redraw() {
         AddPieces(overlays, route->RhumbLine, RhumbLineColour, RoutePenWidth, false);
         AddPieces(overlays, route->GreatCircle, GreatCircleColour, RoutePenWidth, false);
     }
-    MapCanvas& map = *form_.Image1;
+    MapCanvas& map = map_;
     map.SetOverlays(std::move(overlays));
     map.SetOverlayText(route != nullptr ? LegendText(route->Figures) : QString());
     if (route != nullptr) {
@@ -222,7 +242,7 @@ void MapTools::Redraw() {
 
 OverlayCorner MapTools::LegendCorner(const RouteOverlay& route) const {
     // The part of the bitmap the view shows, and the box's size there, in bitmap pixels.
-    const MapCanvas& map = *form_.Image1;
+    const MapCanvas& map = map_;
     const ViewTransform& view = map.Transform();
     const QRect area = map.MapArea();
     const QSize box = map.OverlayTextBox()->size();

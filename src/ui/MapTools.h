@@ -5,10 +5,9 @@
 // scale check and of these tools. Everything is drawn over the bitmap through the map view's
 // overlays, never into it.
 //
-// The window owns one and tells it what happened: a click on the map (which may end a measure
-// and then does nothing else), a place the user selected in the list, and, after every
-// handler, that texts may have changed (a new calibration or map clears the routes and plans the
-// indicatrices anew).
+// It follows the window: it claims a click on the map that ends a measure (the click then does
+// nothing else), hears of a place the user selected in the list, and follows the core whenever
+// it changed (a new calibration or map clears the routes and plans the indicatrices anew).
 
 #include <QObject>
 #include <cstdint>
@@ -19,31 +18,32 @@
 #include "geodesy/RouteOverlay.h"
 #include "model/Calibration.h"
 #include "model/MapOverlay.h"
+#include "ui/WindowParts.h"
 
-class QAction;
 class QLabel;
-class QMenu;
 class QShortcut;
-class TForm1;
+struct TDefinedloc;
 
 class MapTools : public QObject {
     Q_OBJECT
 
   public:
-    explicit MapTools(TForm1& form);
+    // Adds Tools > Measure (MeasureAction, Ctrl+M), View > Show distortion
+    // (ShowDistortionAction, Ctrl+T, checkable), and to the status bar's tool row the tools'
+    // texts (ToolStatusLabel) and the calibration's x/y scale check (ScaleCheckLabel); to the
+    // map's context menu Measure from here (MeasureFromHereAction).
+    explicit MapTools(const WindowParts& parts);
 
-    QMenu* ToolsMenu;
-    QAction* MeasureAction;         // Ctrl+M
-    QAction* ShowDistortionAction;  // Ctrl+T, checkable, in the View menu
-    QLabel* ScaleCheckLabel;        // the x/y scale check of the calibration
-    QLabel* ToolStatusLabel;        // what Measure asks for or shows, what the circles show
+    const RouteMeasure& Measure() const { return measure_; }
+    const IndicatrixSet& Indicatrices() const { return indicatrices_; }
 
+  private:
     // A click on bitmap pixel (x, y). True when it ended a measure: the click is then spent and
     // adds no line.
     bool MapClicked(std::int32_t x, std::int32_t y);
     // The user selected a list line (the window has handled the selection).
     void UserSelected();
-    // Follows the core after a handler: the calibration, the map, the selection, the texts.
+    // Follows the core: the calibration, the map, the selection, the texts.
     void Refresh();
 
     void MeasureClick();
@@ -52,10 +52,6 @@ class MapTools : public QObject {
     void ClearMeasure();
     void ShowDistortionToggled(bool on);
 
-    const RouteMeasure& Measure() const { return measure_; }
-    const IndicatrixSet& Indicatrices() const { return indicatrices_; }
-
-  private:
     // What the overlays were computed for; when it changes they are stale.
     struct Basis {
         bool Calibrated = false;
@@ -77,7 +73,13 @@ class MapTools : public QObject {
     void ShowStatus();
     void UpdateEnabled();
 
-    TForm1& form_;
+    const MainWindowCore& core_;
+    MapCanvas& map_;
+    QAction* MeasureAction;
+    QAction* ShowDistortionAction;
+    QAction* MeasureFromHereAction;
+    QLabel* ScaleCheckLabel;
+    QLabel* ToolStatusLabel;
     QShortcut* clearShortcut_;
     RouteMeasure measure_;
     IndicatrixSet indicatrices_;

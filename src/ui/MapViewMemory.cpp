@@ -25,6 +25,8 @@ MapViewMemory::MapViewMemory(MapCanvas& canvas, QString configFile)
             pending_->start();
         }
     });
+    // The canvas goes before this: what waits is written while it can still be read.
+    connect(&canvas, &MapCanvas::closing, this, &MapViewMemory::Flush);
     connect(&canvas, &MapCanvas::mapLoaded, this, [this](bool newFile) {
         if (!newFile) {
             return;  // the same map again (Rescale) keeps its view

@@ -23,7 +23,7 @@ class MapViewMemory : public QObject {
 
     // What is kept for the map at `mapFile` (an absolute path), if anything.
     std::optional<MapCanvas::ViewCentre> Recalled(const QString& mapFile) const;
-    // Writes what waits to be written now.
+    // Writes what waits to be written now (the canvas's closing does).
     void Flush();
 
   private:

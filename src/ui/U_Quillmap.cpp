@@ -20,13 +20,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -38,9 +36,12 @@
 #include "settings/SettingsLocation.h"
 #include "ui/Accessibility.h"
 #include "ui/AllPlaces.h"
+#include "ui/BoxLeaving.h"
 #include "ui/CoreText.h"
+#include "ui/CursorReadout.h"
 #include "ui/DesignFont.h"
 #include "ui/ExchangeCommands.h"
+#include "ui/HistoryCommands.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListModel.h"
 #include "ui/LocationListView.h"
@@ -51,9 +52,11 @@
 #include "ui/MapTools.h"
 #include "ui/MapViewMemory.h"
 #include "ui/MessageBoxes.h"
-#include "ui/SettingsWatcher.h"
+#include "ui/SettingsReload.h"
 #include "ui/SystemColours.h"
 #include "ui/UGetLocDlg.h"
+#include "ui/WebPageOpener.h"
+#include "ui/ZoomCommands.h"
 
 // The resources live in this static library; naming their initialiser here makes the linker
 // keep them in every program that uses the window.
@@ -154,7 +157,7 @@ TForm1::TForm1(const std::string& programFolder, QWidget* parent)
     : TForm1(PortablePlaces(programFolder), parent) {}
 
 TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
-    : QMainWindow(parent), Core(*this, places) {
+    : QMainWindow(parent), core_(*this, places) {
     InitialiseResources();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(ApplicationTitle));
@@ -164,20 +167,14 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     ClientArea->setMinimumSize(ClientSize);
     setCentralWidget(ClientArea);
-    listModel_ = std::make_unique<LocationListModel>(Core.List);
+    listModel_ = std::make_unique<LocationListModel>(core_.List);
     CreatePages();
     CreateCreditLine();
     CreateMenus();
     CreateStatusBar();
-    Exchange = new ExchangeCommands(*this);
-    Opener = new MapOpener(*this);
-    Tools = new MapTools(*this);
-    ShownPlaces = new AllPlaces(*this);
-    ViewMemory = new MapViewMemory(*Image1, MapOpener::RecentMapsFile());
-    KeyboardPath = new MapKeyboardPath(*this);
-    DescribeControls(*this);
     SetTabOrder();
     ConnectHandlers();
+    CreateFeatures();
     // The window is as tall as the designed client area plus the menu and status bars.
     resize(ClientSize.width(),
            menuBar()->sizeHint().height() + ClientSize.height() + StatusBar->sizeHint().height());
@@ -190,17 +187,7 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
 TForm1::~TForm1() {
     // Destroying the controls moves the focus out of a scale-point box; that is no user
     // leaving the box, and the core must not see it.
-    closing_ = true;
-    ScaleLoc1Edt->removeEventFilter(this);
-    ScaleLoc2Edt->removeEventFilter(this);
-    // An opener still running (one that waits for the browser) outlives the window rather
-    // than take the browser down with it.
-    for (QProcess* opener : findChildren<QProcess*>(QStringLiteral("UrlOpener"))) {
-        opener->disconnect(this);
-        opener->setParent(nullptr);
-        connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-    }
-    ViewMemory->Flush();
+    boxLeaving_->Stop();
     delete PageControl1;
 }
 
@@ -235,7 +222,7 @@ void TForm1::CreatePages() {
     CreateIntroductionPage();
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(TabSheet2, FromCore(Core.MapPageCaption));
+    PageControl1->addTab(TabSheet2, FromCore(core_.MapPageCaption));
     CreateMapPanel();
 }
 
@@ -339,7 +326,7 @@ void TForm1::CreateLoadMapDialog() {
     loadMapDlg_->setNameFilters(MapFileDialog::MapNameFilters());
     loadMapDlg_->setDefaultSuffix(QStringLiteral("bmp"));
     loadMapDlg_->setSizeGripEnabled(true);
-    loadMapDlg_->setDirectory(FromPath(Core.Places.MapsFolder));
+    loadMapDlg_->setDirectory(FromPath(core_.Places.MapsFolder));
     // The name box's completion list is a window of its own: Enter can end the dialog while
     // the list is up, and the list would stay over the map and take the next click.
     connect(loadMapDlg_, &QDialog::finished, this, [this] {
@@ -357,6 +344,9 @@ void TForm1::CreateMenus() {
     CreateFileMenu();
     CreateEditMenu();
     CreateViewMenu();
+    // Filled by the features; it stands before Help, where programs have it.
+    menus_.Tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    menus_.Tools->setObjectName(QStringLiteral("ToolsMenu"));
     CreateHelpMenu();
 }
 
@@ -372,45 +362,43 @@ QAction* AddItem(QMenu* menu, const char* name, const QString& text, const QKeyS
 }  // namespace
 
 void TForm1::CreateFileMenu() {
-    FileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    FileMenu->setObjectName(QStringLiteral("FileMenu"));
-    LoadMapAction =
-        AddItem(FileMenu, "LoadMapAction", QStringLiteral("&Load Map..."), QKeySequence::Open);
-    FileMenu->addSeparator();
-    QuitAction = AddItem(FileMenu, "QuitAction", QStringLiteral("&Quit"), QKeySequence::Quit);
+    QMenu* file = menus_.File = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    LoadMapAction = menus_.LoadMap =
+        AddItem(file, "LoadMapAction", QStringLiteral("&Load Map..."), QKeySequence::Open);
+    file->addSeparator();
+    QuitAction = menus_.Quit =
+        AddItem(file, "QuitAction", QStringLiteral("&Quit"), QKeySequence::Quit);
     // Not every desktop binds a key to Quit; Ctrl+Q is what users expect here.
     if (QuitAction->shortcut().isEmpty()) {
         QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
-    connect(LoadMapAction, &QAction::triggered, this, [this] { ClickAsUser(Button1); });
+    connect(LoadMapAction, &QAction::triggered, this,
+            [this] { boxLeaving_->ClickAsUser(Button1); });
     connect(QuitAction, &QAction::triggered, this, &QWidget::close);
 }
 
 void TForm1::CreateEditMenu() {
-    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    EditMenu->setObjectName(QStringLiteral("EditMenu"));
-    UndoAction = AddItem(EditMenu, "UndoAction", QStringLiteral("&Undo"), QKeySequence::Undo);
-    RedoAction = AddItem(EditMenu, "RedoAction", QStringLiteral("&Redo"), {});
-    // Both keys users know for redo; a text box with the focus keeps them for its own undo.
-    RedoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(UndoAction, &QAction::triggered, this, [this] { RunHandler([this] { Core.Undo(); }); });
-    connect(RedoAction, &QAction::triggered, this, [this] { RunHandler([this] { Core.Redo(); }); });
-    EditMenu->addSeparator();
-    AddLocationAction = AddItem(EditMenu, "AddLocationAction", QStringLiteral("&Add a location..."),
+    QMenu* edit = menus_.Edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    AddLocationAction = AddItem(edit, "AddLocationAction", QStringLiteral("&Add a location..."),
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
-    RescaleAction = AddItem(EditMenu, "RescaleAction", QStringLiteral("&Rescale"),
+    RescaleAction = AddItem(edit, "RescaleAction", QStringLiteral("&Rescale"),
                             QKeySequence(Qt::CTRL | Qt::Key_R));
     ChangeScaleAction =
-        AddItem(EditMenu, "ChangeScaleAction", QStringLiteral("&Change Name or Lat/Long..."),
+        AddItem(edit, "ChangeScaleAction", QStringLiteral("&Change Name or Lat/Long..."),
                 QKeySequence(Qt::CTRL | Qt::Key_E));
-    EditMenu->addSeparator();
+    edit->addSeparator();
     // The Delete key belongs to the list (its key release deletes) and to the boxes (it deletes
     // text); a shortcut would take it from both, so the key is only shown beside the item.
-    DeleteAction = AddItem(EditMenu, "DeleteAction", QStringLiteral("&Delete\tDel"), {});
-    connect(AddLocationAction, &QAction::triggered, this, [this] { ClickAsUser(AddlocBtn); });
-    connect(RescaleAction, &QAction::triggered, this, [this] { ClickAsUser(RescaleBtn); });
-    connect(ChangeScaleAction, &QAction::triggered, this, [this] { ClickAsUser(ChangeScaleBtn); });
+    DeleteAction = AddItem(edit, "DeleteAction", QStringLiteral("&Delete\tDel"), {});
+    const std::pair<QAction*, QPushButton*> clicking[] = {{AddLocationAction, AddlocBtn},
+                                                          {RescaleAction, RescaleBtn},
+                                                          {ChangeScaleAction, ChangeScaleBtn}};
+    for (const auto& [action, button] : clicking) {
+        connect(action, &QAction::triggered, this,
+                [this, button] { boxLeaving_->ClickAsUser(button); });
+    }
     // Each button names the key that does what it does.
     const std::pair<QPushButton*, QAction*> keyed[] = {{Button1, LoadMapAction},
                                                        {AddlocBtn, AddLocationAction},
@@ -420,17 +408,7 @@ void TForm1::CreateEditMenu() {
         ShowShortcutInToolTip(button, action);
     }
     connect(DeleteAction, &QAction::triggered, this,
-            [this] { RunHandler([this] { Core.LocationListKeyUp(DeleteKeyCode); }); });
-}
-
-void TForm1::ClickAsUser(QPushButton* button) {
-    // A click moves the focus to the button before it presses it, and leaving a scale-point
-    // box that way saves it; a key or a menu item does the same, so that it is the click.
-    const QWidget* focus = QApplication::focusWidget();
-    if ((focus == ScaleLoc1Edt || focus == ScaleLoc2Edt) && button->isVisible()) {
-        button->setFocus(Qt::ShortcutFocusReason);
-    }
-    button->click();
+            [this] { RunHandler([this] { core_.LocationListKeyUp(DeleteKeyCode); }); });
 }
 
 void TForm1::ShowShortcutInToolTip(QPushButton* button, const QAction* action) {
@@ -440,58 +418,37 @@ void TForm1::ShowShortcutInToolTip(QPushButton* button, const QAction* action) {
 }
 
 void TForm1::CreateViewMenu() {
-    ViewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    ViewMenu->setObjectName(QStringLiteral("ViewMenu"));
+    QMenu* view = menus_.View = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
     ShowIntroductionAction =
-        AddItem(ViewMenu, "ShowIntroductionAction", QStringLiteral("&Introduction"), Qt::Key_F1);
-    ShowMapAction = AddItem(ViewMenu, "ShowMapAction", QStringLiteral("View &Map"), Qt::Key_F2);
+        AddItem(view, "ShowIntroductionAction", QStringLiteral("&Introduction"), Qt::Key_F1);
+    ShowMapAction = AddItem(view, "ShowMapAction", QStringLiteral("View &Map"), Qt::Key_F2);
     // The pages' numbers too, as tabbed programs have them.
     ShowIntroductionAction->setShortcuts({Qt::Key_F1, Qt::CTRL | Qt::Key_1});
     ShowMapAction->setShortcuts({Qt::Key_F2, Qt::CTRL | Qt::Key_2});
     connect(ShowIntroductionAction, &QAction::triggered, this,
             [this] { PageControl1->setCurrentWidget(TabSheet1); });
-    connect(ShowMapAction, &QAction::triggered, this,
-            [this] { PageControl1->setCurrentWidget(TabSheet2); });
-    ViewMenu->addSeparator();
-    ZoomInAction = AddItem(ViewMenu, "ZoomInAction", QStringLiteral("Zoom &In"), {});
-    // Ctrl+= too: on most keyboards "+" needs Shift, which Ctrl++ would then also want.
-    ZoomInAction->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    ZoomOutAction =
-        AddItem(ViewMenu, "ZoomOutAction", QStringLiteral("Zoom &Out"), QKeySequence::ZoomOut);
-    ActualSizeAction = AddItem(ViewMenu, "ActualSizeAction", QStringLiteral("&100 %"),
-                               QKeySequence(Qt::CTRL | Qt::Key_0));
-    FitAction =
-        AddItem(ViewMenu, "FitAction", QStringLiteral("&Fit"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(ZoomInAction, &QAction::triggered, this,
-            [this] { ZoomMap([this] { Image1->ZoomIn(); }); });
-    connect(ZoomOutAction, &QAction::triggered, this,
-            [this] { ZoomMap([this] { Image1->ZoomOut(); }); });
-    connect(ActualSizeAction, &QAction::triggered, this,
-            [this] { ZoomMap([this] { Image1->ZoomToActualSize(); }); });
-    connect(FitAction, &QAction::triggered, this,
-            [this] { ZoomMap([this] { Image1->ZoomToFit(); }); });
+    connect(ShowMapAction, &QAction::triggered, this, &TForm1::ShowMapPage);
 }
 
-// Zooming acts on the map, so the map is brought to the front for it.
-void TForm1::ZoomMap(const std::function<void()>& zoom) {
+void TForm1::ShowMapPage() {
     PageControl1->setCurrentWidget(TabSheet2);
-    zoom();
 }
 
 void TForm1::CreateHelpMenu() {
-    HelpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    QMenu* help = menus_.Help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
     // F1 belongs to View > Introduction, which does the same: one key may have only one item,
     // or Qt calls it ambiguous and neither works.
     HelpIntroductionAction =
-        AddItem(HelpMenu, "HelpIntroductionAction", QStringLiteral("&Introduction"), {});
-    AboutAction = AddItem(HelpMenu, "AboutAction", QStringLiteral("&About Quillmap"), {});
+        AddItem(help, "HelpIntroductionAction", QStringLiteral("&Introduction"), {});
+    AboutAction = AddItem(help, "AboutAction", QStringLiteral("&About Quillmap"), {});
     connect(HelpIntroductionAction, &QAction::triggered, ShowIntroductionAction, &QAction::trigger);
     connect(AboutAction, &QAction::triggered, this, &TForm1::AboutClick);
 }
 
 void TForm1::CreateStatusBar() {
-    StatusBar = statusBar();
+    StatusBar = menus_.StatusBar = statusBar();
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     // Two lines: the readout under the cursor takes half the designed width by itself, and a
     // tool's prompt or result beside it would be cut off mid-word at the designed size.
@@ -500,80 +457,27 @@ void TForm1::CreateStatusBar() {
     auto* rows = new QVBoxLayout(lines);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    auto* readoutRow = new QHBoxLayout;
-    readoutRow->setSpacing(8);
-    StatusToolRow = new QHBoxLayout;
-    StatusToolRow->setSpacing(8);
-    rows->addLayout(readoutRow);
-    rows->addLayout(StatusToolRow);
+    for (QHBoxLayout** row : {&menus_.ReadoutRow, &menus_.ToolRow}) {
+        *row = new QHBoxLayout;
+        (*row)->setSpacing(8);
+        rows->addLayout(*row);
+    }
     StatusBar->addWidget(lines, 1);
-    const auto readout = [lines, readoutRow](const char* name) {
-        auto* label = new QLabel(lines);
-        label->setObjectName(QString::fromLatin1(name));
-        readoutRow->addWidget(label);
-        return label;
-    };
-    ZoomLbl = readout("ZoomLbl");
-    CursorPixelLbl = readout("CursorPixelLbl");
-    CursorAnglesLbl = readout("CursorAnglesLbl");
-    CursorDegreesLbl = readout("CursorDegreesLbl");
-    CursorScaleLbl = readout("CursorScaleLbl");
-    readoutRow->addStretch(1);
-    ShowCursorReadout(std::nullopt);
 }
 
-namespace {
-
-// A number with `decimals` places and the user's decimal separator, as the settings file has.
-QString Decimal(long double value, int decimals) {
-    QString text = QString::number(static_cast<double>(value), 'f', decimals);
-    return text.replace(QLatin1Char('.'), QLatin1Char(UserDecimalSeparator()));
-}
-
-// Between the latitude and longitude in decimal degrees: a comma, unless the comma is the
-// decimal mark, when "; " keeps the two numbers apart.
-QString DegreesSeparator() {
-    return UserDecimalSeparator() == ',' ? QStringLiteral("; ") : QStringLiteral(", ");
-}
-
-QString ZoomText(long double zoom) {
-    // Whole percentages at the steps from 25 % up; 12.5 % and Fit's zooms keep one decimal.
-    QString text = Decimal(zoom * 100, 1);
-    if (text.endsWith(QLatin1Char(UserDecimalSeparator()) + QStringLiteral("0"))) {
-        text.chop(2);
-    }
-    return text + QStringLiteral(" %");
-}
-
-}  // namespace
-
-void TForm1::ShowCursorReadout(std::optional<QPoint> point) {
-    ZoomLbl->setText(ZoomText(Image1->Transform().Zoom()));
-    const bool over = point && Image1->OverBitmap(*point);
-    const PixelPosition pixel = over ? Image1->PixelAt(*point) : PixelPosition{};
-    const std::optional<ClickedPointReadout> readout =
-        over ? Core.ClickReadout(pixel.X, pixel.Y) : std::nullopt;
-    CursorPixelLbl->setText(over ? QStringLiteral("X=%1, Y=%2").arg(pixel.X).arg(pixel.Y)
-                                 : QString());
-    CursorAnglesLbl->setText(readout ? FromCore(readout->AnglesText) : QString());
-    CursorDegreesLbl->setText(readout ? QStringLiteral("%1\u00b0%2%3\u00b0")
-                                            .arg(Decimal(readout->Latitude, 6), DegreesSeparator(),
-                                                 Decimal(readout->Longitude, 6))
-                                      : QString());
-    CursorScaleLbl->setText(
-        readout
-            ? QStringLiteral("scale %1 \u00d7 the equator's").arg(Decimal(readout->ScaleFactor, 2))
-            : QString());
-    for (QLabel* label : {CursorPixelLbl, CursorAnglesLbl, CursorDegreesLbl, CursorScaleLbl}) {
-        label->setVisible(!label->text().isEmpty());
-    }
-}
-
-void TForm1::RefreshCursorReadout() {
-    const QPoint point = Image1->mapFromGlobal(QCursor::pos());
-    ShowCursorReadout(Image1->isVisible() && Image1->rect().contains(point)
-                          ? std::optional<QPoint>(point)
-                          : std::nullopt);
+void TForm1::CreateFeatures() {
+    const WindowParts parts{*this, core_, *Image1, menus_};
+    new HistoryCommands(parts);
+    new ZoomCommands(parts);
+    new CursorReadout(parts);
+    new ExchangeCommands(parts);
+    opener_ = new MapOpener(parts);
+    new MapTools(parts);
+    new SettingsReload(parts);
+    new AllPlaces(parts);
+    new MapViewMemory(parts.Map, MapOpener::RecentMapsFile());
+    new MapKeyboardPath(parts);
+    DescribeControls(*this);
 }
 
 void TForm1::AboutClick() {
@@ -628,37 +532,34 @@ void TForm1::CentreOnScreen() {
 
 void TForm1::ConnectHandlers() {
     connect(Image1, &MapCanvas::clicked, this, &TForm1::Image1Click);
-    connect(Image1, &MapCanvas::cursorMoved, this,
-            [this](QPoint point) { ShowCursorReadout(point); });
-    connect(Image1, &MapCanvas::cursorLeft, this, [this] { ShowCursorReadout(std::nullopt); });
-    connect(Image1, &MapCanvas::viewChanged, this, &TForm1::RefreshCursorReadout);
     connect(AddlocBtn, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { Core.AddlocBtnClick(); }); });
+            [this] { RunHandler([this] { core_.AddlocBtnClick(); }); });
     connect(RescaleBtn, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { Core.RescaleBtnClick(); }); });
+            [this] { RunHandler([this] { core_.RescaleBtnClick(); }); });
     connect(Button1, &QPushButton::clicked, this, &TForm1::LoadmapBtnClick);
     connect(ChangeScaleBtn, &QPushButton::clicked, this,
-            [this] { RunHandler([this] { Core.ChangeScaleBtnClick(); }); });
+            [this] { RunHandler([this] { core_.ChangeScaleBtnClick(); }); });
     // The core always reads what the boxes show: each edit is handed over as it happens.
     connect(ScaleLoc1Edt, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Core.ScaleLoc1Text = ToCore(text);
-        Core.ScaleTextEdited[0] = true;
+        core_.ScaleLoc1Text = ToCore(text);
+        core_.ScaleTextEdited[0] = true;
     });
     connect(ScaleLoc2Edt, &QLineEdit::textEdited, this, [this](const QString& text) {
-        Core.ScaleLoc2Text = ToCore(text);
-        Core.ScaleTextEdited[1] = true;
+        core_.ScaleLoc2Text = ToCore(text);
+        core_.ScaleTextEdited[1] = true;
     });
-    connect(new SettingsWatcher(Core.IniPath, this), &SettingsWatcher::changed, this,
-            &TForm1::ReloadSettings);
-    ScaleLoc1Edt->installEventFilter(this);
-    ScaleLoc2Edt->installEventFilter(this);
+    // Leaving a scale-point box for another control hands its text to the core.
+    boxLeaving_ = new BoxLeaving({ScaleLoc1Edt, ScaleLoc2Edt}, this);
+    connect(boxLeaving_, &BoxLeaving::left, this,
+            [this] { RunHandler([this] { core_.ScaleChange(); }); });
+    webPageOpener_ = new WebPageOpener(this);
     StaticText1->installEventFilter(this);
     ClientArea->installEventFilter(this);
     connect(LocationList, &LocationListView::userSelected, this, &TForm1::OnUserSelection);
     connect(LocationList, &LocationListView::editRequested, this,
-            [this] { RunHandler([this] { Core.EditLocation(); }); });
+            [this] { RunHandler([this] { core_.EditLocation(); }); });
     connect(LocationList, &LocationListView::keyReleased, this,
-            [this](int key) { RunHandler([this, key] { Core.LocationListKeyUp(key); }); });
+            [this](int key) { RunHandler([this, key] { core_.LocationListKeyUp(key); }); });
     connect(listModel_.get(), &LocationListModel::programSelectionChanged, this,
             &TForm1::OnProgramSelection);
 }
@@ -696,15 +597,12 @@ void TForm1::StartOnce() {
 }
 
 void TForm1::FormActivate() {
-    RunHandler([this] { Core.FormActivate(); });
+    RunHandler([this] { core_.FormActivate(); });
     emit started();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == ScaleLoc1Edt || watched == ScaleLoc2Edt) && event->type() == QEvent::FocusOut &&
-        FocusLeftForControlOfWindow(event)) {
-        ScaleChange();
-    } else if (watched == ClientArea && event->type() == QEvent::Resize) {
+    if (watched == ClientArea && event->type() == QEvent::Resize) {
         FollowClientSize();
     } else if (watched == StaticText1 && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<const QMouseEvent*>(event);
@@ -716,40 +614,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TForm1::FocusLeftForControlOfWindow(const QEvent* event) const {
-    // The box is left only when another control of this window takes the focus. The whole
-    // window losing activation (another application, a modal box or dialog) and a popup menu
-    // keep the box as this window's focus; at destruction nothing is being left.
-    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
-    if (closing_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-        reason == Qt::MenuBarFocusReason) {
-        return false;
-    }
-    // Qt has already made the new control the focus widget when it tells the old one.
-    const QWidget* next = QApplication::focusWidget();
-    return next != nullptr && next->window() == this;
-}
-
-void TForm1::ScaleChange() {
-    RunHandler([this] { Core.ScaleChange(); });
-}
-
-void TForm1::ReloadSettings() {
-    if (QApplication::activeModalWidget() != nullptr) {
-        // A dialog's answer will be applied to the section as it is then; showing another
-        // program's change under it would move the list the user is deciding about.
-        if (!reloadWaiting_) {
-            reloadWaiting_ = true;
-            QTimer::singleShot(200, this, [this] {
-                reloadWaiting_ = false;
-                ReloadSettings();
-            });
-        }
-        return;
-    }
-    RunHandler([this] { Core.Reload(); });
-}
-
 void TForm1::Image1Click() {
     // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
     ClickPixel(Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos())));
@@ -757,37 +621,21 @@ void TForm1::Image1Click() {
 
 void TForm1::ClickPixel(PixelPosition pixel) {
     RunHandler([this, pixel] {
-        // A click that ends a measure is spent on it.
-        if (!Tools->MapClicked(pixel.X, pixel.Y)) {
-            Core.Image1Click(pixel.X, pixel.Y);
+        for (const MapClickClaim& claim : mapClickClaims_) {
+            if (claim(pixel.X, pixel.Y)) {
+                return;
+            }
         }
+        core_.Image1Click(pixel.X, pixel.Y);
     });
 }
 
+void TForm1::ClaimMapClicks(MapClickClaim claim) {
+    mapClickClaims_.push_back(std::move(claim));
+}
+
 void TForm1::StaticText1Click() {
-    // The opener runs on its own while the window stays responsive; only when it could not be
-    // started or reports failure does the user learn the address to open by hand.
-    auto* opener = new QProcess(this);
-    opener->setObjectName(QStringLiteral("UrlOpener"));
-    auto fail = [] {
-        ShowMessage(
-            std::string("No web browser could be started to show the page. Its address is ") +
-            CreditAddress);
-    };
-    connect(opener, &QProcess::finished, this,
-            [opener, fail](int exitCode, QProcess::ExitStatus status) {
-                opener->deleteLater();
-                if (status != QProcess::NormalExit || exitCode != 0) {
-                    fail();
-                }
-            });
-    connect(opener, &QProcess::errorOccurred, this, [opener, fail](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            opener->deleteLater();
-            fail();
-        }
-    });
-    opener->start(UrlOpener, {QString::fromLatin1(CreditAddress)});
+    webPageOpener_->Open(QString::fromLatin1(CreditAddress));
 }
 
 void TForm1::LoadmapBtnClick() {
@@ -802,25 +650,29 @@ void TForm1::LoadmapBtnClick() {
         lastMapFile_ = dialog->selectedFiles().first();
         // The file by its own bytes, which Qt's decoded name may have lost; the opener leaves
         // the process in its folder, as the dialog does.
-        Opener->Open(ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath()));
+        opener_->Open(ToExistingPath(QFileInfo(lastMapFile_).absoluteFilePath()));
     });
+}
+
+void TForm1::OpenMap(const std::string& path) {
+    opener_->Open(path);
 }
 
 void TForm1::OnUserSelection(int row) {
     // The core learns the new selection first, without the notice coming back to the view,
     // then handles the user's click.
     userSelecting_ = true;
-    Core.List.Select(row);
+    core_.List.Select(row);
     userSelecting_ = false;
     RunHandler([this] {
-        Core.LocationListClick();
-        Tools->UserSelected();
+        core_.LocationListClick();
+        emit userSelected();
     });
 }
 
 void TForm1::OnProgramSelection() {
     if (!userSelecting_) {
-        LocationList->ShowSelection(Core.List.Selected());
+        LocationList->ShowSelection(core_.List.Selected());
     }
 }
 
@@ -880,31 +732,17 @@ bool TForm1::ExecuteDialog(const std::string& caption) {
 }
 
 void TForm1::TextsChanged() {
-    SetTextIfChanged(ScaleLoc1Edt, Core.ScaleLoc1Text);
-    SetTextIfChanged(ScaleLoc2Edt, Core.ScaleLoc2Text);
-    SetPixelCaption(Scale1PixelLbl, Core.Scale1PixelCaption);
-    SetPixelCaption(Scale2PixelLbl, Core.Scale2PixelCaption);
-    SetScaleLbl->setText(FromCore(Core.SetScaleCaption));
-    // A calibration may have begun or ended: the readout under the cursor follows.
-    RefreshCursorReadout();
+    SetTextIfChanged(ScaleLoc1Edt, core_.ScaleLoc1Text);
+    SetTextIfChanged(ScaleLoc2Edt, core_.ScaleLoc2Text);
+    SetPixelCaption(Scale1PixelLbl, core_.Scale1PixelCaption);
+    SetPixelCaption(Scale2PixelLbl, core_.Scale2PixelCaption);
+    SetScaleLbl->setText(FromCore(core_.SetScaleCaption));
     // Only a caption that changed: setting a tab's text lays out and repaints the whole page,
     // the map under it included, which would cost every click a full repaint.
     const int mapTab = PageControl1->indexOf(TabSheet2);
-    if (const QString caption = FromCore(Core.MapPageCaption);
+    if (const QString caption = FromCore(core_.MapPageCaption);
         PageControl1->tabText(mapTab) != caption) {
         PageControl1->setTabText(mapTab, caption);
     }
-    if (UndoAction != nullptr) {
-        UndoAction->setEnabled(Core.History.CanUndo());
-        RedoAction->setEnabled(Core.History.CanRedo());
-    }
-    if (Exchange != nullptr) {
-        Exchange->UpdateEnabled();
-    }
-    if (Tools != nullptr) {
-        Tools->Refresh();
-    }
-    if (ShownPlaces != nullptr) {
-        ShownPlaces->Refresh();
-    }
+    emit coreChanged();
 }

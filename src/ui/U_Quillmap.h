@@ -1,15 +1,17 @@
 #pragma once
 // The main window: the Introduction page with its help text, and the View Map page with the
 // map, the location list, the scale-point boxes and the buttons. It owns the window's core
-// (MainWindowCore), forwards each user event to one of the core's handlers, shows the core's
-// texts, and is the core's screen (ScreenPort): the map bitmap, the dots and the entry dialog.
+// (MainWindowCore), forwards each of its controls' events to one of the core's handlers, shows
+// the core's texts, and is the core's screen (ScreenPort): the map bitmap, the dots and the entry
+// dialog.
 //
 // The designed controls live in the client area (ClientArea) between a menu bar and a status
 // bar. The client area starts at its designed size, which is also its minimum; when the window
 // grows, the pages and the map take the extra room and the credit line stays along the bottom.
-// Every command is in a menu (FileMenu, EditMenu, ViewMenu, HelpMenu) with its shortcut; later
-// commands add their actions to these menus (for example FileMenu->insertAction(QuitAction, a))
-// and their readouts to StatusBar.
+// Every command is in a menu (File, Edit, View, Tools, Help) with its shortcut. The window's own
+// are those of its controls (Load Map, the location and scaling buttons, Delete, the pages,
+// Quit, About); every other command is a feature (ui/WindowParts.h) that the window builds and
+// that puts its actions in the menus (Menus()) and follows the core through coreChanged.
 //
 // Every handler runs through RunHandler, which turns an exception into the error box and
 // carries on, so that no exception ever reaches Qt's event loop.
@@ -17,37 +19,33 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "window/MainWindowCore.h"
 #include "window/ScreenPort.h"
 
-class QAction;
-class QHBoxLayout;
+#include "ui/WindowParts.h"
+
 class QFileDialog;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
-class QStatusBar;
 class QTabWidget;
+class BoxLeaving;
 class LocationListModel;
 class LocationListView;
 class MapOpener;
-class MapTools;
-class AllPlaces;
-class MapViewMemory;
-class MapKeyboardPath;
 class MapCanvas;
 class TAddLocDlg;
-class ExchangeCommands;
 class TMemo;
+class WebPageOpener;
 
 class TForm1 : public QMainWindow, public ScreenPort {
     Q_OBJECT
+    friend struct TForm1TestAccess;  // ui/WindowTestAccess.h, for tests and benchmarks
 
   public:
     // `places` names the settings file and the maps' folder, where Load Map starts; the program
@@ -68,66 +66,56 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void CreateAddLocDlgWhenNeeded() { makeAddLocDlg_ = true; }
 
     // Runs `handler`; an exception it throws ends it and shows the error box. The texts of the
-    // controls are refreshed from the core afterwards either way.
+    // controls are refreshed from the core afterwards either way, and coreChanged is emitted.
     void RunHandler(const std::function<void()>& handler);
 
-    // The desktop's opener that the credit line runs with the maker's web page address. Its
-    // exit status tells whether a browser could be started: the desktop services API reports
-    // success as soon as the opener starts, which says nothing.
-    QString UrlOpener = QStringLiteral("xdg-open");
+    // The menus and the status bar, for the features' commands and readouts.
+    const WindowMenus& Menus() const { return menus_; }
+    // Brings the View Map page to the front.
+    void ShowMapPage();
+    // Adds a feature's claim on clicks on the map: the claims are asked in the order they were
+    // added, before the core, and the first that spends the click ends it.
+    void ClaimMapClicks(MapClickClaim claim);
+    // Opens the map file at `path` (the file system's bytes) as Load Map does.
+    void OpenMap(const std::string& path);
+    // A click on bitmap pixel `pixel` as the mouse gives it, from the keyboard or a menu: the
+    // features' claims first, then the core.
+    void ClickPixel(PixelPosition pixel);
 
+    // The core, for what the window shows.
+    const MainWindowCore& Core() const { return core_; }
+
+  signals:
+    // The start-up (FormActivate) has run.
+    void started();
+    // The core's texts may have changed: after every handler, and whenever the core says so.
+    void coreChanged();
+    // The user selected a list line and the core has handled it (inside that handler).
+    void userSelected();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
     // The Load Map dialog, created when it is first needed: nobody may ask for it in a run,
     // and building it costs a noticeable part of the start-up.
     QFileDialog* LoadMapDlg();
 
-    // The menus and the status bar, for every command and readout of the window.
-    QMenu* FileMenu;
-    QMenu* EditMenu;
-    QMenu* ViewMenu;
-    QMenu* HelpMenu;
-    QStatusBar* StatusBar;
-    // The menu items, so that later commands can be placed among them.
+    // The menu items of the window's own commands.
     QAction* LoadMapAction;
     QAction* QuitAction;
     QAction* AddLocationAction;
     QAction* RescaleAction;
     QAction* ChangeScaleAction;
     QAction* DeleteAction;
-    QAction* UndoAction = nullptr;
-    QAction* RedoAction = nullptr;
     QAction* ShowIntroductionAction;
     QAction* ShowMapAction;
-    QAction* ZoomInAction;
-    QAction* ZoomOutAction;
-    QAction* ActualSizeAction;
-    QAction* FitAction;
     QAction* HelpIntroductionAction;
     QAction* AboutAction;
-    // File > Export (world file, GeoJSON, CSV) and Import Places.
-    ExchangeCommands* Exchange = nullptr;
-    // The command line's map, dropped files and File > Recent Maps.
-    MapOpener* Opener = nullptr;
-    // Tools > Measure and View > Show distortion, drawn over the map, and the status bar's
-    // x/y scale check.
-    MapTools* Tools = nullptr;
-    // View > Show all places.
-    AllPlaces* ShownPlaces = nullptr;
-    // The zoom and position of each map, kept between runs.
-    MapViewMemory* ViewMemory = nullptr;
-    // The map's keyboard path: Enter at the crosshair, the context menu, Copy coordinates.
-    MapKeyboardPath* KeyboardPath = nullptr;
 
-    // The status bar's readouts: the zoom; under the cursor, the bitmap pixel a click records
-    // and, once the map is calibrated, what a click there adds (the angle texts of its line,
-    // decimal degrees, and the Mercator scale factor). Off the bitmap only the zoom shows.
-    QLabel* ZoomLbl;
-    QLabel* CursorPixelLbl;
-    QLabel* CursorAnglesLbl;
-    QLabel* CursorDegreesLbl;
-    QLabel* CursorScaleLbl;
-    // The status bar's second line, below the readout: the tools' prompts, results and checks.
-    QHBoxLayout* StatusToolRow = nullptr;
-
+    QStatusBar* StatusBar;
     // The area between the menu bar and the status bar that holds the designed controls.
     QWidget* ClientArea;
 
@@ -154,23 +142,14 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QPushButton* ChangeScaleBtn;
     QPushButton* Button1;
 
+    MainWindowCore core_;
+
     // The handlers of the window's own events.
     void Image1Click();
-    // A click on bitmap pixel `pixel`, from the mouse, the keyboard or the context menu.
-    void ClickPixel(PixelPosition pixel);
     void StaticText1Click();
     void FormActivate();
     void LoadmapBtnClick();
-    void ScaleChange();
     void AboutClick();
-    // Shows what another program saved in the map's section (the settings file changed on
-    // disk); while a modal dialog is open it waits until that has closed.
-    void ReloadSettings();
-    // Shows in the status bar what a click at `point` of the map (Image1's coordinates) would
-    // record or add; nothing for a point off the bitmap.
-    void ShowCursorReadout(std::optional<QPoint> point);
-
-    MainWindowCore Core;
 
     // ScreenPort.
     void LoadBitmap(const std::string& path) override;
@@ -183,16 +162,6 @@ class TForm1 : public QMainWindow, public ScreenPort {
     BitmapSize LoadedSize() const override;
     bool AskYesNo(const std::string& question) override;
 
-  signals:
-    // The start-up (FormActivate) has run.
-    void started();
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-  private:
     void FormCreate();
     // Starts the program proper (FormActivate) the first time the window is active or shown.
     void StartOnce();
@@ -208,26 +177,26 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void CreateViewMenu();
     void CreateHelpMenu();
     void CreateStatusBar();
-    void ZoomMap(const std::function<void()>& zoom);
-    void RefreshCursorReadout();
+    void CreateFeatures();
     void SetTabOrder();
     void FollowClientSize();
-    void ClickAsUser(QPushButton* button);
     static void ShowShortcutInToolTip(QPushButton* button, const QAction* action);
     void ConnectHandlers();
     void CentreOnScreen();
     void OnProgramSelection();
     void OnUserSelection(int row);
-    bool FocusLeftForControlOfWindow(const QEvent* event) const;
 
+    WindowMenus menus_;
+    std::vector<MapClickClaim> mapClickClaims_;
     std::unique_ptr<LocationListModel> listModel_;
+    BoxLeaving* boxLeaving_ = nullptr;
+    WebPageOpener* webPageOpener_ = nullptr;
+    MapOpener* opener_ = nullptr;
     TAddLocDlg* AddLocDlg = nullptr;
     bool makeAddLocDlg_ = false;
     TAddLocDlg* EntryDialog();
     QFileDialog* loadMapDlg_ = nullptr;
     QString lastMapFile_;
-    bool reloadWaiting_ = false;  // a reload waits for a modal dialog to close
     bool activated_ = false;      // FormActivate has been started
-    bool closing_ = false;        // the window is being destroyed
     bool userSelecting_ = false;  // the user's selection is being handed to the core
 };

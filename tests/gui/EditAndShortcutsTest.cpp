@@ -22,7 +22,8 @@ class EditAndShortcutsTest : public WindowTest {
 
   private:
     QPoint RowCentre(int row) const {
-        return form_->LocationList->visualRect(form_->LocationList->model()->index(row, 0))
+        return Ui(*form_)
+            .LocationList->visualRect(Ui(*form_).LocationList->model()->index(row, 0))
             .center();
     }
 
@@ -71,9 +72,9 @@ class EditAndShortcutsTest : public WindowTest {
         QFETCH(bool, byEnter);
         QFETCH(QString, latitude);
         const QByteArray before = folder_->Settings();
-        LocationListView* list = form_->LocationList;
+        LocationListView* list = Ui(*form_).LocationList;
         const QString shownLatitude =
-            QString::fromStdString(AngleToStr(form_->Core.List.Record(0)->Latitude));
+            QString::fromStdString(AngleToStr(form_->Core().List.Record(0)->Latitude));
         AnswerDialog(QStringLiteral("Four Corners"), shownLatitude, latitude);
         if (byEnter) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowCentre(0));
@@ -82,76 +83,77 @@ class EditAndShortcutsTest : public WindowTest {
         } else {
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, RowCentre(0));
         }
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
-        QCOMPARE(form_->Core.List.Selected(), 0);
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Selected(), 0);
         if (latitude.isEmpty()) {
-            QCOMPARE(form_->Core.List.Text(0),
+            QCOMPARE(form_->Core().List.Text(0),
                      std::string("Four Corners;   36 59 56 ;  -109  2 42 "));
             QCOMPARE(folder_->Settings(), before);
-            QVERIFY(!form_->UndoAction->isEnabled());
+            QVERIFY(!Ui(*form_).UndoAction->isEnabled());
             return;
         }
         const std::string line = "Four Corners;   37 30  0 ;  -109  2 42 ";
-        QCOMPARE(form_->Core.List.Text(0), line);
+        QCOMPARE(form_->Core().List.Text(0), line);
         QCOMPARE(list->model()->index(0, 0).data().toString(), QString::fromStdString(line));
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem01=") + line.c_str() + "\r\n"));
         // The edited place carries the red mark at its new pixel.
-        const TDefinedloc* record = form_->Core.List.Record(0);
-        QCOMPARE(form_->Image1->MarkedBitmap().pixel(record->PixelX, record->PixelY), qRgb(255, 0, 0));
-        QVERIFY(form_->UndoAction->isEnabled());
+        const TDefinedloc* record = form_->Core().List.Record(0);
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(record->PixelX, record->PixelY),
+                 qRgb(255, 0, 0));
+        QVERIFY(Ui(*form_).UndoAction->isEnabled());
         QVERIFY(messages_->messages.empty());
     }
 
     void undoAndRedoFromTheKeyboard() {
-        QVERIFY(!form_->UndoAction->isEnabled());
-        QVERIFY(!form_->RedoAction->isEnabled());
+        QVERIFY(!Ui(*form_).UndoAction->isEnabled());
+        QVERIFY(!Ui(*form_).RedoAction->isEnabled());
         const QByteArray start = folder_->Settings();
-        QCursor::setPos(form_->Image1->mapToGlobal(QPoint(300, 300)));
-        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(300, 300));
-        QCOMPARE(form_->Core.List.Count(), std::size_t{4});
+        QCursor::setPos(Ui(*form_).Image1->mapToGlobal(QPoint(300, 300)));
+        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, QPoint(300, 300));
+        QCOMPARE(form_->Core().List.Count(), std::size_t{4});
         const QByteArray clicked = folder_->Settings();
-        QVERIFY(form_->UndoAction->isEnabled());
+        QVERIFY(Ui(*form_).UndoAction->isEnabled());
 
-        FocusOn(form_->LocationList);
+        FocusOn(Ui(*form_).LocationList);
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
-        QCOMPARE(form_->LocationList->model()->rowCount(), 3);
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
+        QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), 3);
         QCOMPARE(folder_->Settings(), start);
         // The map was reloaded: the undone point's red mark is gone.
-        QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 255, 255));
-        QVERIFY(!form_->UndoAction->isEnabled());
-        QVERIFY(form_->RedoAction->isEnabled());
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 255, 255));
+        QVERIFY(!Ui(*form_).UndoAction->isEnabled());
+        QVERIFY(Ui(*form_).RedoAction->isEnabled());
 
         for (const QKeySequence& redo :
              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
             QTest::keySequence(form_.get(), redo);
-            QCOMPARE(form_->Core.List.Count(), std::size_t{4});
+            QCOMPARE(form_->Core().List.Count(), std::size_t{4});
             QCOMPARE(folder_->Settings(), clicked);
-            QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
-            form_->UndoAction->trigger();  // the menu item does the same as the key
+            QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
+            Ui(*form_).UndoAction->trigger();  // the menu item does the same as the key
             QCOMPARE(folder_->Settings(), start);
         }
     }
 
     void ctrlZInABoxIsTheBoxsOwnUndo() {
-        QCursor::setPos(form_->Image1->mapToGlobal(QPoint(300, 300)));
-        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(300, 300));
-        const QString text = form_->ScaleLoc1Edt->text();
-        FocusOn(form_->ScaleLoc1Edt);
-        form_->ScaleLoc1Edt->end(false);
-        QTest::keyClicks(form_->ScaleLoc1Edt, "x");
-        QCOMPARE(form_->ScaleLoc1Edt->text(), text + "x");
-        QTest::keySequence(form_->ScaleLoc1Edt, QKeySequence(Qt::CTRL | Qt::Key_Z));
-        QCOMPARE(form_->ScaleLoc1Edt->text(), text);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{4});  // the list's change stays
+        QCursor::setPos(Ui(*form_).Image1->mapToGlobal(QPoint(300, 300)));
+        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, QPoint(300, 300));
+        const QString text = Ui(*form_).ScaleLoc1Edt->text();
+        FocusOn(Ui(*form_).ScaleLoc1Edt);
+        Ui(*form_).ScaleLoc1Edt->end(false);
+        QTest::keyClicks(Ui(*form_).ScaleLoc1Edt, "x");
+        QCOMPARE(Ui(*form_).ScaleLoc1Edt->text(), text + "x");
+        QTest::keySequence(Ui(*form_).ScaleLoc1Edt, QKeySequence(Qt::CTRL | Qt::Key_Z));
+        QCOMPARE(Ui(*form_).ScaleLoc1Edt->text(), text);
+        QCOMPARE(form_->Core().List.Count(), std::size_t{4});  // the list's change stays
     }
 
     void keysDoWhatTheButtonsDo() {
-        form_->PageControl1->setCurrentWidget(form_->TabSheet1);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet1);
         QTest::keyClick(form_.get(), Qt::Key_F2);
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+        QCOMPARE(Ui(*form_).PageControl1->currentWidget(), Ui(*form_).TabSheet2);
         QTest::keyClick(form_.get(), Qt::Key_F1);
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+        QCOMPARE(Ui(*form_).PageControl1->currentWidget(), Ui(*form_).TabSheet1);
         QTest::keyClick(form_.get(), Qt::Key_F2);
 
         // Ctrl+L opens the entry dialog as the button does.
@@ -172,18 +174,19 @@ class EditAndShortcutsTest : public WindowTest {
         // taking the focus, then rescales.
         form_->activateWindow();  // shortcuts go to the active window
         QTRY_COMPARE(QApplication::activeWindow(), form_.get());
-        FocusOn(form_->ScaleLoc2Edt);
-        form_->ScaleLoc2Edt->selectAll();
-        QTest::keyClicks(form_->ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
+        FocusOn(Ui(*form_).ScaleLoc2Edt);
+        Ui(*form_).ScaleLoc2Edt->selectAll();
+        QTest::keyClicks(Ui(*form_).ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
         QVERIFY(folder_->Settings().contains("Sname2=Key West, FL"));
-        QVERIFY(form_->Core.Scaling);
-        QCOMPARE(form_->Core.SetScaleCaption.substr(0, 22), std::string("Click 1st scale point:"));
+        QVERIFY(form_->Core().Scaling);
+        QCOMPARE(form_->Core().SetScaleCaption.substr(0, 22),
+                 std::string("Click 1st scale point:"));
 
         // The buttons name their keys.
-        const std::pair<QPushButton*, QString> buttons[] = {{form_->AddlocBtn, "Ctrl+L"},
-                                                            {form_->RescaleBtn, "Ctrl+R"},
-                                                            {form_->Button1, "Ctrl+O"}};
+        const std::pair<QPushButton*, QString> buttons[] = {{Ui(*form_).AddlocBtn, "Ctrl+L"},
+                                                            {Ui(*form_).RescaleBtn, "Ctrl+R"},
+                                                            {Ui(*form_).Button1, "Ctrl+O"}};
         for (const auto& [button, keys] : buttons) {
             QVERIFY2(button->toolTip().contains(keys), qPrintable(button->toolTip()));
         }
@@ -197,7 +200,7 @@ class EditAndShortcutsTest : public WindowTest {
         form_ = std::make_unique<TForm1>(folder_->Folder());
         form_->CreateAddLocDlgWhenNeeded();
         StartWindow(*form_);
-        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2);
         QVERIFY(form_->findChild<TAddLocDlg*>() == nullptr);
         QStringList names;
         for (const char* typed : {"Made on first use", ""}) {
@@ -214,7 +217,7 @@ class EditAndShortcutsTest : public WindowTest {
                     QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
                 }
             });
-            QTest::mouseClick(form_->AddlocBtn, Qt::LeftButton);
+            QTest::mouseClick(Ui(*form_).AddlocBtn, Qt::LeftButton);
         }
         QCOMPARE(form_->findChildren<TAddLocDlg*>().size(), 1);
         QCOMPARE(names, (QStringList{QString(), QStringLiteral("Made on first use")}));

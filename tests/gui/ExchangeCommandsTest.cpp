@@ -55,10 +55,13 @@ class ExchangeCommandsTest : public WindowTest {
 
   private:
     QList<QAction*> Actions() const {
-        const ExchangeCommands& e = *form_->Exchange;
-        return {e.ExportWorldFileAction, e.ExportGeoTiffAction, e.ExportPointsAction,
-                e.ExportVrtAction,       e.ExportGeoJsonAction, e.ExportCsvAction,
-                e.ImportPlacesAction};
+        QList<QAction*> actions;
+        for (const char* name :
+             {"ExportWorldFileAction", "ExportGeoTiffAction", "ExportPointsAction",
+              "ExportVrtAction", "ExportGeoJsonAction", "ExportCsvAction", "ImportPlacesAction"}) {
+            actions << Named<QAction>(*form_, name);
+        }
+        return actions;
     }
 
   private slots:
@@ -69,16 +72,16 @@ class ExchangeCommandsTest : public WindowTest {
         WriteBitmap(folder_->Path("USA.bmp"));
         form_ = std::make_unique<TForm1>(folder_->Folder());
         StartWindow(*form_);
-        QVERIFY(form_->Core.Scaling);  // a new map, waiting for its scale points
+        QVERIFY(form_->Core().Scaling);  // a new map, waiting for its scale points
         for (QAction* action : Actions()) {
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
-            QVERIFY(form_->FileMenu->actions().contains(action));
+            QVERIFY(Ui(*form_).FileMenu->actions().contains(action));
         }
         StartCalibratedWindow(*folder_, form_, dialog_);
         for (QAction* action : Actions()) {
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
         }
-        QTest::mouseClick(form_->RescaleBtn, Qt::LeftButton);  // scaling again
+        QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);  // scaling again
         for (QAction* action : Actions()) {
             QVERIFY(!action->isEnabled());
         }
@@ -90,14 +93,14 @@ class ExchangeCommandsTest : public WindowTest {
         WriteFile(target, "old");
         ChooseInNextDialog(target, "ExportGeoJsonDlg");
         QTimer::singleShot(0, [] { AnswerNextBox(QMessageBox::No); });
-        form_->Exchange->ExportGeoJsonAction->trigger();
+        Ui(*form_).Get<QAction>("ExportGeoJsonAction")->trigger();
         QCOMPARE(ReadFile(target), QByteArray("old"));
 
         ChooseInNextDialog(target, "ExportGeoJsonDlg");
         QTimer::singleShot(0, [] { AnswerNextBox(QMessageBox::Yes); });
-        form_->Exchange->ExportGeoJsonAction->trigger();
+        Ui(*form_).Get<QAction>("ExportGeoJsonAction")->trigger();
         QCOMPARE(ReadFile(target),
-                 QByteArray::fromStdString(PlacesToGeoJson(form_->Core.List).Bytes));
+                 QByteArray::fromStdString(PlacesToGeoJson(form_->Core().List).Bytes));
         QCOMPARE(messages_->messages,
                  std::vector<std::string>{"3 places written to " + target.toStdString() + "."});
     }
@@ -106,21 +109,21 @@ class ExchangeCommandsTest : public WindowTest {
     // file and the calibration, and the message names it.
     void gisExportsWriteWhatTheCoreMakes() {
         StartCalibratedWindow(*folder_, form_, dialog_);
-        const MapGeoreference g = GeoreferenceOf(form_->Core);
+        const MapGeoreference g = GeoreferenceOf(form_->Core());
         const QString tif = folder_->Path("map.tif");
         ChooseInNextDialog(tif, "ExportGeoTiffDlg");
-        form_->Exchange->ExportGeoTiffAction->trigger();
+        Ui(*form_).Get<QAction>("ExportGeoTiffAction")->trigger();
         QCOMPARE(ReadFile(tif), QByteArray::fromStdString(GeoTiffBytes(
-                                    ReadBmpFile(form_->Core.MapPath), g.Crs, g.Transform)));
+                                    ReadBmpFile(form_->Core().MapPath), g.Crs, g.Transform)));
         const QString points = folder_->Path("map.points");
         ChooseInNextDialog(points, "ExportPointsDlg");
-        form_->Exchange->ExportPointsAction->trigger();
+        Ui(*form_).Get<QAction>("ExportPointsAction")->trigger();
         QCOMPARE(ReadFile(points), QByteArray::fromStdString(PointsFileText(g)));
         const QString vrt = folder_->Path("map.vrt");
         ChooseInNextDialog(vrt, "ExportVrtDlg");
-        form_->Exchange->ExportVrtAction->trigger();
+        Ui(*form_).Get<QAction>("ExportVrtAction")->trigger();
         QCOMPARE(ReadFile(vrt), QByteArray::fromStdString(VrtText(
-                                    g, ReadBmpFileLayout(form_->Core.MapPath), "USA.bmp", true)));
+                                    g, ReadBmpFileLayout(form_->Core().MapPath), "USA.bmp", true)));
         QCOMPARE(messages_->messages,
                  (std::vector<std::string>{"GeoTIFF written: " + tif.toStdString() + ".",
                                            "Control points written: " + points.toStdString() + ".",
@@ -129,11 +132,12 @@ class ExchangeCommandsTest : public WindowTest {
 
     void csvExportCountsTheLinesLeftOut() {
         StartCalibratedWindow(*folder_, form_, dialog_);
-        form_->Core.List.Append("Broken; 12");  // a line that did not read: no record
+        CoreOf(*form_).List.Append("Broken; 12");  // a line that did not read: no record
         const QString target = folder_->Path("places.csv");
         ChooseInNextDialog(target, "ExportCsvDlg");
-        form_->Exchange->ExportCsvAction->trigger();
-        QCOMPARE(ReadFile(target), QByteArray::fromStdString(PlacesToCsv(form_->Core.List).Bytes));
+        Ui(*form_).Get<QAction>("ExportCsvAction")->trigger();
+        QCOMPARE(ReadFile(target),
+                 QByteArray::fromStdString(PlacesToCsv(form_->Core().List).Bytes));
         QCOMPARE(messages_->messages,
                  std::vector<std::string>{"3 places written to " + target.toStdString() +
                                           "; 1 line without a place was left out."});
@@ -144,8 +148,8 @@ class ExchangeCommandsTest : public WindowTest {
         const QByteArray before = folder_->Settings();
         WriteFile(folder_->Path("bad.csv"), "name,latitude,longitude\nA,1,2\nB,x,2\n");
         ChooseInNextDialog(folder_->Path("bad.csv"), "ImportPlacesDlg");
-        form_->Exchange->ImportPlacesAction->trigger();
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        Ui(*form_).Get<QAction>("ImportPlacesAction")->trigger();
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         QCOMPARE(folder_->Settings(), before);
         QCOMPARE(messages_->messages.size(), std::size_t{1});
         QVERIFY(messages_->messages[0].find(": row 3: the latitude does not read") !=
@@ -153,11 +157,11 @@ class ExchangeCommandsTest : public WindowTest {
 
         WriteFile(folder_->Path("good.csv"), "name,latitude,longitude\nA,40 N,100 W\nB,30.5,-90\n");
         ChooseInNextDialog(folder_->Path("good.csv"), "ImportPlacesDlg");
-        form_->Exchange->ImportPlacesAction->trigger();
-        QCOMPARE(form_->Core.List.Count(), std::size_t{5});
-        QCOMPARE(form_->Core.List.Text(3), std::string("A;   40  0  0 ;  -100  0  0 "));
-        QCOMPARE(form_->Core.List.Text(4), std::string("B;   30 30  0 ;  -90  0  0 "));
-        QCOMPARE(form_->LocationList->model()->rowCount(), 5);
+        Ui(*form_).Get<QAction>("ImportPlacesAction")->trigger();
+        QCOMPARE(form_->Core().List.Count(), std::size_t{5});
+        QCOMPARE(form_->Core().List.Text(3), std::string("A;   40  0  0 ;  -100  0  0 "));
+        QCOMPARE(form_->Core().List.Text(4), std::string("B;   30 30  0 ;  -90  0  0 "));
+        QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), 5);
         QVERIFY(folder_->Settings().contains("ListItem05=B;   30 30  0 ;  -90  0  0 \r\n"));
         QCOMPARE(messages_->messages.back(),
                  "2 places imported from " + folder_->Path("good.csv").toStdString() + ".");
@@ -165,22 +169,22 @@ class ExchangeCommandsTest : public WindowTest {
 
     void worldFileGoesBesideTheBitmapAndAsksBeforeReplacing() {
         StartCalibratedWindow(*folder_, form_, dialog_);
-        form_->Exchange->ExportWorldFileAction->trigger();
+        Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
         const QByteArray worldFile = ReadFile(folder_->Path("USA.bpw"));
         QCOMPARE(worldFile,
-                 QByteArray::fromStdString(WorldFileText(WorldFileFor(form_->Core.Reference()))));
+                 QByteArray::fromStdString(WorldFileText(WorldFileFor(form_->Core().Reference()))));
         QVERIFY(QFile::exists(folder_->Path("USA.prj")));
         QVERIFY(QFile::exists(folder_->Path("USA.bmp.aux.xml")));
 
         WriteFile(folder_->Path("USA.bpw"), "old");
         QString question;
         AnswerNextBox(QMessageBox::No, &question);
-        form_->Exchange->ExportWorldFileAction->trigger();
+        Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
         QCOMPARE(ReadFile(folder_->Path("USA.bpw")), QByteArray("old"));
         QVERIFY2(question.startsWith("USA.bpw, USA.prj, USA.bmp.aux.xml already exist"),
                  qPrintable(question));
         AnswerNextBox(QMessageBox::Yes);
-        form_->Exchange->ExportWorldFileAction->trigger();
+        Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
         QCOMPARE(ReadFile(folder_->Path("USA.bpw")), worldFile);
     }
 
@@ -195,7 +199,7 @@ class ExchangeCommandsTest : public WindowTest {
             dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(other.path());
             static_cast<QDialog*>(dialog)->accept();
         });
-        form_->Exchange->ExportWorldFileAction->trigger();
+        Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
         QFile::setPermissions(folder_->Path("."),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(QFile::exists(other.filePath("USA.bpw")));

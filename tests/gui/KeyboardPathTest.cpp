@@ -41,13 +41,17 @@ class KeyboardPathTest : public WindowTest {
     Q_OBJECT
 
   private:
-    MapCanvas* Map() const { return form_->Image1; }
-    MapKeyboardPath& Path() const { return *form_->KeyboardPath; }
-    std::string LastLine() const { return form_->Core.List.Text(form_->Core.List.Count() - 1); }
+    MapCanvas* Map() const { return Ui(*form_).Image1; }
+    QAction* Action(const char* name) const {
+        QAction* action = form_->findChild<QAction*>(QString::fromLatin1(name));
+        Q_ASSERT(action);
+        return action;
+    }
+    std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
     // Tab from the last control before the map, as a user reaches it.
     void TabToTheMap() {
-        form_->Button1->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(form_->Button1, Qt::Key_Tab);
+        Ui(*form_).Button1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(Ui(*form_).Button1, Qt::Key_Tab);
         QVERIFY(Map()->hasFocus());
     }
 
@@ -75,12 +79,12 @@ class KeyboardPathTest : public WindowTest {
         QTest::keyClick(Map(), Qt::Key_Right);
         QCOMPARE(Map()->Crosshair()->X, 300);
         QCOMPARE(Map()->Crosshair()->Y, 300);
-        QCOMPARE(form_->CursorPixelLbl->text(), QStringLiteral("X=300, Y=300"));
-        const QString angles = form_->CursorAnglesLbl->text();
+        QCOMPARE(Ui(*form_).CursorPixelLbl->text(), QStringLiteral("X=300, Y=300"));
+        const QString angles = Ui(*form_).CursorAnglesLbl->text();
         QTest::keyClick(Map(), Qt::Key_Return);
         const std::string byKeyboard = LastLine();
         QCOMPARE(QStringLiteral("Clicked point; ") + angles, QString::fromStdString(byKeyboard));
-        const TDefinedloc* added = form_->Core.List.Record(form_->Core.List.Count() - 1);
+        const TDefinedloc* added = form_->Core().List.Record(form_->Core().List.Count() - 1);
         QVERIFY(added && added->PixelX == 300 && added->PixelY == 300);
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem04=") + byKeyboard.c_str()));
         // The mouse at the same pixel adds the same line.
@@ -111,16 +115,16 @@ class KeyboardPathTest : public WindowTest {
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(1, 1),
                               Map()->mapToGlobal(QPoint(1, 1)));
         QApplication::sendEvent(Map(), &key);
-        QTRY_VERIFY(Path().ContextMenu->isVisible());
-        QCOMPARE(Path().ContextMenu->actions().size(), 3);
-        QVERIFY(Path().AddPlaceHereAction->isEnabled());
-        const std::size_t lines0 = form_->Core.List.Count();
-        Path().AddPlaceHereAction->trigger();
-        Path().ContextMenu->hide();
-        QCOMPARE(form_->Core.List.Count(), lines0 + 1);
+        QTRY_VERIFY(Map()->ContextMenu()->isVisible());
+        QCOMPARE(Map()->ContextMenu()->actions().size(), 3);
+        QVERIFY(Action("AddPlaceHereAction")->isEnabled());
+        const std::size_t lines0 = form_->Core().List.Count();
+        Action("AddPlaceHereAction")->trigger();
+        Map()->ContextMenu()->hide();
+        QCOMPARE(form_->Core().List.Count(), lines0 + 1);
         QCOMPARE(LastLine(), std::string("Clicked point;   38 10 11 ;  -104 52 33 "));
-        Path().MeasureFromHereAction->trigger();
-        QVERIFY(form_->Tools->Measure().AwaitingEnd());
+        Action("MeasureFromHereAction")->trigger();
+        QVERIFY(form_->findChild<MapTools*>()->Measure().AwaitingEnd());
 
         // While scale points are being recorded, the menu offers nothing.
         HandleNextModal([](QWidget* modal) {
@@ -129,15 +133,15 @@ class KeyboardPathTest : public WindowTest {
                                               : box->accept();
             }
         });
-        form_->RescaleBtn->click();
-        QTRY_VERIFY(form_->Core.Scaling);
+        Ui(*form_).RescaleBtn->click();
+        QTRY_VERIFY(form_->Core().Scaling);
         QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(20, 20),
                                 Map()->mapToGlobal(QPoint(20, 20)));
         QApplication::sendEvent(Map(), &mouse);
-        QTRY_VERIFY(Path().ContextMenu->isVisible());
-        QVERIFY(!Path().AddPlaceHereAction->isEnabled());
-        QVERIFY(!Path().CopyHereAction->isEnabled());
-        Path().ContextMenu->hide();
+        QTRY_VERIFY(Map()->ContextMenu()->isVisible());
+        QVERIFY(!Action("AddPlaceHereAction")->isEnabled());
+        QVERIFY(!Action("CopyHereAction")->isEnabled());
+        Map()->ContextMenu()->hide();
     }
 
     void underADecimalCommaTheReadoutSeparatesWithASemicolon() {
@@ -145,7 +149,7 @@ class KeyboardPathTest : public WindowTest {
         QVERIFY2(comma.Ok(), "tools/setup.sh generates de_DE.UTF-8");
         TabToTheMap();
         Map()->SetCrosshair(300, 300);
-        QCOMPARE(form_->CursorDegreesLbl->text(),
+        QCOMPARE(Ui(*form_).CursorDegreesLbl->text(),
                  QStringLiteral("38,169627\u00b0; -104,875962\u00b0"));
     }
 

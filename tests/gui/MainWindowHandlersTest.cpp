@@ -29,15 +29,15 @@ class MainWindowHandlersTest : public WindowTest {
     // The window started on USA.bmp, which its settings calibrate at once.
     void StartCalibrated() {
         StartCalibratedWindow(*folder_, form_, dialog_);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
     }
 
-    std::string LastLine() const { return form_->Core.List.Text(form_->Core.List.Count() - 1); }
+    std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
 
     // A click on the map at `pixel`, with the cursor there as the handler reads it.
     void ClickMap(QPoint pixel) {
-        QCursor::setPos(form_->Image1->mapToGlobal(pixel));
-        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, pixel);
+        QCursor::setPos(Ui(*form_).Image1->mapToGlobal(pixel));
+        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, pixel);
     }
 
     // The list keys of the settings file, in the file's order.
@@ -68,10 +68,10 @@ class MainWindowHandlersTest : public WindowTest {
         ClickMap(QPoint(300, 300));
         const std::string line = "Clicked point;   38 10 11 ;  -104 52 33 ";
         QCOMPARE(LastLine(), line);
-        QCOMPARE(form_->LocationList->SelectedRow(), 3);
-        QCOMPARE(form_->LocationList->model()->index(3, 0).data().toString(),
+        QCOMPARE(Ui(*form_).LocationList->SelectedRow(), 3);
+        QCOMPARE(Ui(*form_).LocationList->model()->index(3, 0).data().toString(),
                  QString::fromStdString(line));
-        QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem04=") + line.c_str()));
         QVERIFY(messages_->messages.empty());
     }
@@ -88,22 +88,22 @@ class MainWindowHandlersTest : public WindowTest {
             dialog->Edit2->setText("109 2 42 W");
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         });
-        QTest::mouseClick(form_->AddlocBtn, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).AddlocBtn, Qt::LeftButton);
         QCOMPARE(caption, QStringLiteral("Enter information for new Location List entry"));
         QCOMPARE(LastLine(), std::string("Four Corners;   36 59 56 ;  -109  2 42 "));
-        const TDefinedloc* record = form_->Core.List.Record(3);
+        const TDefinedloc* record = form_->Core().List.Record(3);
         QVERIFY(record);
         QCOMPARE(record->PixelX, 246);
         QCOMPARE(record->PixelY, 326);  // a typed place truncates its row offset first
-        QCOMPARE(form_->Core.MarkX, 246);
+        QCOMPARE(form_->Core().MarkX, 246);
     }
 
     void leavingAScalePointBoxSavesIt() {
         StartCalibrated();
-        QVERIFY(FocusOn(form_->ScaleLoc2Edt, Qt::MouseFocusReason));
-        form_->ScaleLoc2Edt->selectAll();
-        QTest::keyClicks(form_->ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
-        QTest::mouseClick(form_->LocationList->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
+        QVERIFY(FocusOn(Ui(*form_).ScaleLoc2Edt, Qt::MouseFocusReason));
+        Ui(*form_).ScaleLoc2Edt->selectAll();
+        QTest::keyClicks(Ui(*form_).ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
+        QTest::mouseClick(Ui(*form_).LocationList->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
         const QByteArray settings = folder_->Settings();
         QVERIFY(settings.contains("Sname2=Key West, FL"));
         QVERIFY(settings.contains("Latitude2=24.55"));
@@ -112,11 +112,11 @@ class MainWindowHandlersTest : public WindowTest {
 
     void holdingDeleteRemovesOneLine() {
         StartCalibrated();
-        LocationListView* list = form_->LocationList;
+        LocationListView* list = Ui(*form_).LocationList;
         QVERIFY(FocusOn(list));
         const QRect last = list->visualRect(list->model()->index(2, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, last.center());
-        QCOMPARE(form_->Core.List.Selected(), 2);
+        QCOMPARE(form_->Core().List.Selected(), 2);
         auto send = [list](QEvent::Type type, bool autoRepeat) {
             QKeyEvent event(type, Qt::Key_Delete, Qt::NoModifier, QString(), autoRepeat);
             QApplication::sendEvent(list, &event);
@@ -127,7 +127,7 @@ class MainWindowHandlersTest : public WindowTest {
             send(QEvent::KeyPress, true);
         }
         send(QEvent::KeyRelease, false);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{2});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{2});
         QCOMPARE(list->model()->rowCount(), 2);
         QCOMPARE(list->SelectedRow(), 1);  // the new last line
         const QByteArray settings = folder_->Settings();
@@ -153,13 +153,13 @@ class MainWindowHandlersTest : public WindowTest {
             qPrintable(shown.text));
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(form_->LocationList->model()->rowCount(), 4);
-        QCOMPARE(form_->LocationList->SelectedRow(), 3);
+        QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), 4);
+        QCOMPARE(Ui(*form_).LocationList->SelectedRow(), 3);
         QCOMPARE(folder_->Settings(), before);
 
         QVERIFY(QFile::setPermissions(ini, writable));
         ClickMap(QPoint(100, 500));
-        QCOMPARE(form_->LocationList->model()->rowCount(), 5);
+        QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), 5);
         const QList<QByteArray> keys = ListKeys();
         QCOMPARE(keys.size(), 5);
         QVERIFY(keys.at(3).startsWith("ListItem04=Clicked point;   38 10 11 "));
@@ -202,7 +202,7 @@ class MainWindowHandlersTest : public WindowTest {
         QFETCH(QList<QByteArray>, keys);
         QFETCH(bool, gone);
         StartCalibrated();
-        LocationListView* list = form_->LocationList;
+        LocationListView* list = Ui(*form_).LocationList;
         QVERIFY(FocusOn(list));
         if (row >= 0) {
             const QRect line = list->visualRect(list->model()->index(row, 0));
@@ -224,10 +224,10 @@ class MainWindowHandlersTest : public WindowTest {
         StartCalibrated();
         EditSettings("ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0 \r\n",
                      "ListItem03=Cape Alava, WA;   48 10  0 ;  -124 44  0 \r\nListItem04=\r\n");
-        QVERIFY(FocusOn(form_->ScaleLoc1Edt, Qt::MouseFocusReason));
+        QVERIFY(FocusOn(Ui(*form_).ScaleLoc1Edt, Qt::MouseFocusReason));
         QVERIFY(folder_->Settings().contains("ListItem04="));
-        QTest::keyClick(form_->ScaleLoc1Edt, Qt::Key_Tab);
-        QVERIFY(form_->ScaleLoc2Edt->hasFocus());
+        QTest::keyClick(Ui(*form_).ScaleLoc1Edt, Qt::Key_Tab);
+        QVERIFY(Ui(*form_).ScaleLoc2Edt->hasFocus());
         QVERIFY(!folder_->Settings().contains("ListItem04"));
         QCOMPARE(ListKeys().size(), 3);
         QVERIFY(ListKeys().at(2).startsWith("ListItem03=Cape Alava, WA;"));
@@ -244,21 +244,21 @@ class MainWindowHandlersTest : public WindowTest {
             QVERIFY(dialog);
             ChooseFile(dialog, other);
         });
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
-        QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
-        QCOMPARE(form_->PageControl1->tabText(1), QStringLiteral("View map Europe.bmp"));
-        QCOMPARE(form_->Image1->Bitmap().size(), QSize(50, 40));
+        QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
+        QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
+        QCOMPARE(Ui(*form_).PageControl1->tabText(1), QStringLiteral("View map Europe.bmp"));
+        QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(50, 40));
         QCOMPARE(QDir::current().canonicalPath(), QDir(folder_->Path("maps")).canonicalPath());
-        QCOMPARE(form_->Core.List.Count(), std::size_t{0});  // no section for this map
+        QCOMPARE(form_->Core().List.Count(), std::size_t{0});  // no section for this map
 
         // The next showing offers the last file again; cancelling it changes nothing.
         QString offered;
         HandleNextModal([&](QWidget* modal) {
             offered = qobject_cast<QFileDialog*>(modal)->selectedFiles().value(0);
         });
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
         QCOMPARE(QFileInfo(offered).canonicalFilePath(), QFileInfo(other).canonicalFilePath());
-        QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
     }
 
     // A name typed into the Load Map dialog and confirmed with Enter while its completion list
@@ -283,9 +283,9 @@ class MainWindowHandlersTest : public WindowTest {
             QTest::keyClick(name->completer()->popup(), Qt::Key_Return);
             QTRY_VERIFY(!dialog->isVisible());
         });
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
         QVERIFY(popupShown);
-        QCOMPARE(form_->Core.MapName, std::string("Europe.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
         QTest::qWait(100);
         QStringList shown;
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -304,11 +304,11 @@ class MainWindowHandlersTest : public WindowTest {
         QTRY_VERIFY(!shown.text.isEmpty());
         QVERIFY2(shown.text.contains("USA.bmp"), qPrintable(shown.text));
         QCOMPARE(shown.icon, QMessageBox::Critical);
-        QCOMPARE(form_->LocationList->model()->rowCount(), 5);
-        QCOMPARE(form_->PageControl1->tabText(1), QStringLiteral("View Map"));
-        QVERIFY(form_->Image1->Bitmap().isNull());
+        QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), 5);
+        QCOMPARE(Ui(*form_).PageControl1->tabText(1), QStringLiteral("View Map"));
+        QVERIFY(Ui(*form_).Image1->Bitmap().isNull());
         // Without a map there is nothing to calibrate: the status line asks for one.
-        QCOMPARE(form_->SetScaleLbl->text(),
+        QCOMPARE(Ui(*form_).SetScaleLbl->text(),
                  QStringLiteral("No map is loaded. Load a map with Load Map."));
     }
 };

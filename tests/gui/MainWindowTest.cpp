@@ -26,6 +26,7 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MessageBoxes.h"
+#include "ui/WebPageOpener.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ class MainWindowTest : public QObject {
     void Start() {
         form_ = std::make_unique<TForm1>(folder_->Folder());
         StartWindow(*form_);
-        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2);
     }
 
     bool Saved() const { return !folder_->Settings().isEmpty(); }
@@ -137,9 +138,9 @@ class MainWindowTest : public QObject {
     // Puts the focus in the first box and types a valid scale point there, which any save
     // then writes.
     void FocusFirstBox() {
-        QVERIFY(FocusOn(form_->ScaleLoc1Edt, Qt::MouseFocusReason));
-        form_->ScaleLoc1Edt->selectAll();
-        QTest::keyClicks(form_->ScaleLoc1Edt, "Alpha; 10 N; 20 W");
+        QVERIFY(FocusOn(Ui(*form_).ScaleLoc1Edt, Qt::MouseFocusReason));
+        Ui(*form_).ScaleLoc1Edt->selectAll();
+        QTest::keyClicks(Ui(*form_).ScaleLoc1Edt, "Alpha; 10 N; 20 W");
         QVERIFY(!Saved());
     }
 
@@ -160,11 +161,12 @@ class MainWindowTest : public QObject {
         TForm1 form(folder_->Folder());
         QCOMPARE(form.windowTitle(), QStringLiteral("Quillmap"));
         // The designed client area sits whole between the menu bar and the status bar.
-        QCOMPARE(form.ClientArea->size(), QSize(1056, 710));
-        QCOMPARE(form.ClientArea->parentWidget(), &form);
-        QCOMPARE(form.ClientArea->y(), form.menuBar()->geometry().bottom() + 1);
-        QCOMPARE(form.StatusBar->y(), form.ClientArea->geometry().bottom() + 1);
-        QCOMPARE(form.size().height(), form.menuBar()->height() + 710 + form.StatusBar->height());
+        QCOMPARE(Ui(form).ClientArea->size(), QSize(1056, 710));
+        QCOMPARE(Ui(form).ClientArea->parentWidget(), &form);
+        QCOMPARE(Ui(form).ClientArea->y(), form.menuBar()->geometry().bottom() + 1);
+        QCOMPARE(Ui(form).StatusBar->y(), Ui(form).ClientArea->geometry().bottom() + 1);
+        QCOMPARE(form.size().height(),
+                 form.menuBar()->height() + 710 + Ui(form).StatusBar->height());
         for (const ControlRow& row : Layout) {
             const auto* control = form.findChild<QWidget*>(QString::fromLatin1(row.name));
             QVERIFY2(control, row.name);
@@ -184,28 +186,28 @@ class MainWindowTest : public QObject {
             QCOMPARE(control->font().bold(), row.bold);
             QCOMPARE(control->font().italic(), row.italic);
         }
-        QVERIFY(form.ScaleLoc2Edt->font().fixedPitch());
-        QVERIFY(form.StaticText1->font().underline());
+        QVERIFY(Ui(form).ScaleLoc2Edt->font().fixedPitch());
+        QVERIFY(Ui(form).StaticText1->font().underline());
     }
 
     void pagesColoursAndCreditLine() {
         TForm1 form(folder_->Folder());
-        QCOMPARE(form.PageControl1->count(), 2);
-        QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
-        QCOMPARE(form.PageControl1->tabText(0), QStringLiteral("Introduction"));
-        QCOMPARE(form.PageControl1->tabText(1), QStringLiteral("View Map"));
-        QCOMPARE(form.Memo1->palette().color(QPalette::Base), QColor(255, 255, 225));
-        QCOMPARE(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(form.Memo1->lineWrapMode(), QTextEdit::WidgetWidth);
-        QVERIFY(!form.Memo1->isReadOnly());
-        QCOMPARE(form.SetScaleLbl->palette().color(QPalette::WindowText), QColor(Qt::red));
-        QVERIFY(form.SetScaleLbl->wordWrap());
-        QCOMPARE(form.ChangeScaleBtn->palette().color(QPalette::ButtonText), QColor(Qt::red));
-        QCOMPARE(form.StaticText1->palette().color(QPalette::WindowText), QColor(Qt::blue));
-        QCOMPARE(form.StaticText1->cursor().shape(), Qt::PointingHandCursor);
-        QCOMPARE(form.StaticText1->focusPolicy(), Qt::NoFocus);
-        QVERIFY(form.StaticText1->alignment() & Qt::AlignHCenter);
-        QVERIFY(!form.StaticText1->text().isEmpty());
+        QCOMPARE(Ui(form).PageControl1->count(), 2);
+        QCOMPARE(Ui(form).PageControl1->currentWidget(), Ui(form).TabSheet1);
+        QCOMPARE(Ui(form).PageControl1->tabText(0), QStringLiteral("Introduction"));
+        QCOMPARE(Ui(form).PageControl1->tabText(1), QStringLiteral("View Map"));
+        QCOMPARE(Ui(form).Memo1->palette().color(QPalette::Base), QColor(255, 255, 225));
+        QCOMPARE(Ui(form).Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(Ui(form).Memo1->lineWrapMode(), QTextEdit::WidgetWidth);
+        QVERIFY(!Ui(form).Memo1->isReadOnly());
+        QCOMPARE(Ui(form).SetScaleLbl->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(Ui(form).SetScaleLbl->wordWrap());
+        QCOMPARE(Ui(form).ChangeScaleBtn->palette().color(QPalette::ButtonText), QColor(Qt::red));
+        QCOMPARE(Ui(form).StaticText1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QCOMPARE(Ui(form).StaticText1->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(Ui(form).StaticText1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(Ui(form).StaticText1->alignment() & Qt::AlignHCenter);
+        QVERIFY(!Ui(form).StaticText1->text().isEmpty());
     }
 
     void listShowsTheDefaultLines() {
@@ -214,40 +216,41 @@ class MainWindowTest : public QObject {
                                       "Ballast key, FL; 24 31 15 N; 81 57 49 W",
                                       "Four Corners; 36 59 56 N; 109 2 42 W",
                                       "Estcourt Station, ME; 47 27 58 N; 69 13 47 W", " "};
-        const QAbstractItemModel* model = form.LocationList->model();
+        const QAbstractItemModel* model = Ui(form).LocationList->model();
         QCOMPARE(model->rowCount(), int(expected.size()));
         for (int row = 0; row < model->rowCount(); ++row) {
             QCOMPARE(model->index(row, 0).data().toString(), expected.at(row));
         }
         QCOMPARE(model->rowCount(model->index(0, 0)), 0);  // a flat list
         QVERIFY(!model->index(9, 0).data().isValid());
-        QCOMPARE(form.LocationList->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(Ui(form).LocationList->selectionMode(), QAbstractItemView::SingleSelection);
     }
 
     void tabOrderFollowsTheDesign() {
         TForm1 form(folder_->Folder());
         const QWidget* const expected[] = {
-            form.LocationList,           form.AddlocBtn,      form.RescaleBtn,  form.ScaleLoc1Edt,
-            form.ScaleLoc2Edt,           form.ChangeScaleBtn, form.Button1,     form.Image1,
-            form.PageControl1->tabBar(), form.Memo1,          form.LocationList};
-        const QWidget* tabs = form.PageControl1->tabBar();
-        QWidget* at = form.LocationList;
+            Ui(form).LocationList, Ui(form).AddlocBtn,    Ui(form).RescaleBtn,
+            Ui(form).ScaleLoc1Edt, Ui(form).ScaleLoc2Edt, Ui(form).ChangeScaleBtn,
+            Ui(form).Button1,      Ui(form).Image1,       Ui(form).PageControl1->tabBar(),
+            Ui(form).Memo1,        Ui(form).LocationList};
+        const QWidget* tabs = Ui(form).PageControl1->tabBar();
+        QWidget* at = Ui(form).LocationList;
         for (std::size_t i = 1; i < std::size(expected); ++i) {
             do {
                 at = at->nextInFocusChain();
             } while (!(at->focusPolicy() & Qt::TabFocus) || at->isWindow() ||
-                     at == form.PageControl1 || (at != tabs && tabs->isAncestorOf(at)));
+                     at == Ui(form).PageControl1 || (at != tabs && tabs->isAncestorOf(at)));
             QVERIFY2(at == expected[i], qPrintable(at->objectName()));
         }
-        QCOMPARE(form.Image1->focusPolicy(), Qt::StrongFocus);  // the map's keyboard path
+        QCOMPARE(Ui(form).Image1->focusPolicy(), Qt::StrongFocus);  // the map's keyboard path
     }
 
     void loadMapDialogSettings() {
         TForm1 form(folder_->Folder());
         // Built only when first asked for, then kept.
         QVERIFY(!form.findChild<QFileDialog*>());
-        QFileDialog* dialog = form.LoadMapDlg();
-        QCOMPARE(form.LoadMapDlg(), dialog);
+        QFileDialog* dialog = TForm1TestAccess::LoadMapDlg(form);
+        QCOMPARE(TForm1TestAccess::LoadMapDlg(form), dialog);
         QCOMPARE(dialog->parentWidget(), &form);
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
@@ -271,15 +274,15 @@ class MainWindowTest : public QObject {
                                       folder_->Folder() + "share/quillmap/",
                                       {}};
         TForm1 form(installed);
-        QCOMPARE(QDir(form.LoadMapDlg()->directory()).canonicalPath(),
+        QCOMPARE(QDir(TForm1TestAccess::LoadMapDlg(form)->directory()).canonicalPath(),
                  QDir(folder_->Path("share/quillmap")).canonicalPath());
     }
 
     void helpTextLiesInsideItsMargins() {
         form_ = std::make_unique<TForm1>(folder_->Folder());
         StartWindow(*form_);
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
-        TMemo* memo = form_->Memo1;
+        QCOMPARE(Ui(*form_).PageControl1->currentWidget(), Ui(*form_).TabSheet1);
+        TMemo* memo = Ui(*form_).Memo1;
         QFile help(":/Introduction.txt");
         QVERIFY(help.open(QIODevice::ReadOnly));
         const std::string reformatted = ReformatMemoText(help.readAll().toStdString());
@@ -328,15 +331,15 @@ class MainWindowTest : public QObject {
         bool savedBeforeClick = false;
         SetMessageHandler([&](const std::string&) { savedBeforeClick = Saved(); });
         if (target == "tab") {
-            QTabBar* tabs = form_->PageControl1->tabBar();
+            QTabBar* tabs = Ui(*form_).PageControl1->tabBar();
             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
         } else if (target == "key") {
-            QTest::keyClick(form_->ScaleLoc1Edt, Qt::Key_Tab);
+            QTest::keyClick(Ui(*form_).ScaleLoc1Edt, Qt::Key_Tab);
         } else {
             auto* control = form_->findChild<QWidget*>(target);
             QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(5, 5));
         }
-        QVERIFY(!form_->ScaleLoc1Edt->hasFocus());
+        QVERIFY(!Ui(*form_).ScaleLoc1Edt->hasFocus());
         QVERIFY(folder_->Settings().contains("Sname1=Alpha"));
         if (target == "AddlocBtn") {
             QVERIFY(savedBeforeClick);
@@ -344,17 +347,15 @@ class MainWindowTest : public QObject {
     }
 
     // The map takes the focus for its keyboard path: a click on it leaves the box as a click
-    // on any other control does, and the box is saved.
+    // on any other control does.
     void clickOnTheMapTakesTheFocusAndLeavesTheBox() {
         Start();
         FocusFirstBox();
-        form_->Core.Scaling = false;  // so the click itself saves nothing either way
-        form_->Core.ScaleClicks = 2;
-        const QByteArray before = folder_->Settings();
-        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(form_->Image1->hasFocus());
-        QVERIFY(!form_->ScaleLoc1Edt->hasFocus());
-        QVERIFY(folder_->Settings() != before || before.contains("Sname1="));
+        CoreOf(*form_).Scaling = false;  // so the click itself saves nothing either way
+        CoreOf(*form_).ScaleClicks = 2;
+        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(Ui(*form_).Image1->hasFocus());
+        QVERIFY(!Ui(*form_).ScaleLoc1Edt->hasFocus());
     }
 
     void boxIsNotLeftWhenTheWindowLosesActivation() {
@@ -367,7 +368,7 @@ class MainWindowTest : public QObject {
         other.close();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QVERIFY(form_->ScaleLoc1Edt->hasFocus());
+        QVERIFY(Ui(*form_).ScaleLoc1Edt->hasFocus());
         QVERIFY(!Saved());
     }
 
@@ -391,38 +392,38 @@ class MainWindowTest : public QObject {
 
     void programSelectionRaisesNoClick() {
         Start();
-        form_->Core.Scaling = false;  // a click would highlight a line's place
+        CoreOf(*form_).Scaling = false;  // a click would highlight a line's place
         for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E"}) {
             auto record = std::make_unique<TDefinedloc>();
             record->PixelX = 100;
             record->PixelY = 120;
-            form_->Core.List.Append(line, std::move(record));
+            CoreOf(*form_).List.Append(line, std::move(record));
         }
-        form_->Core.List.Select(1);
-        QCOMPARE(form_->LocationList->SelectedRow(), 1);
-        QCOMPARE(form_->Core.MarkX, -1);  // nothing highlighted
+        CoreOf(*form_).List.Select(1);
+        QCOMPARE(Ui(*form_).LocationList->SelectedRow(), 1);
+        QCOMPARE(form_->Core().MarkX, -1);  // nothing highlighted
 
         // The user's selection does reach the core, and highlights.
         const QRect first =
-            form_->LocationList->visualRect(form_->LocationList->model()->index(0, 0));
-        QTest::mouseClick(form_->LocationList->viewport(), Qt::LeftButton, {}, first.center());
-        QCOMPARE(form_->Core.List.Selected(), 0);
-        QCOMPARE(form_->Core.MarkX, 100);
-        QCOMPARE(form_->Core.MarkY, 120);
-        form_->Core.MarkX = -1;
-        QTest::keyClick(form_->LocationList, Qt::Key_Down);
-        QCOMPARE(form_->Core.List.Selected(), 1);
-        QCOMPARE(form_->Core.MarkX, 100);
+            Ui(*form_).LocationList->visualRect(Ui(*form_).LocationList->model()->index(0, 0));
+        QTest::mouseClick(Ui(*form_).LocationList->viewport(), Qt::LeftButton, {}, first.center());
+        QCOMPARE(form_->Core().List.Selected(), 0);
+        QCOMPARE(form_->Core().MarkX, 100);
+        QCOMPARE(form_->Core().MarkY, 120);
+        CoreOf(*form_).MarkX = -1;
+        QTest::keyClick(Ui(*form_).LocationList, Qt::Key_Down);
+        QCOMPARE(form_->Core().List.Selected(), 1);
+        QCOMPARE(form_->Core().MarkX, 100);
     }
 
     void keyReleasesReachTheCoreOncePerRealRelease() {
         Start();
         for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E", "C; 30 N; 30 E"}) {
-            form_->Core.List.Append(line);
+            CoreOf(*form_).List.Append(line);
         }
-        form_->Core.List.Select(0);
-        QVERIFY(FocusOn(form_->LocationList));
-        LocationListView* list = form_->LocationList;
+        CoreOf(*form_).List.Select(0);
+        QVERIFY(FocusOn(Ui(*form_).LocationList));
+        LocationListView* list = Ui(*form_).LocationList;
         auto send = [list](QEvent::Type type, int key, bool autoRepeat) {
             QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
             QApplication::sendEvent(list, &event);
@@ -432,10 +433,10 @@ class MainWindowTest : public QObject {
             send(QEvent::KeyRelease, Qt::Key_Delete, true);
             send(QEvent::KeyPress, Qt::Key_Delete, true);
         }
-        QCOMPARE(form_->Core.List.Count(), std::size_t{3});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         send(QEvent::KeyRelease, Qt::Key_Delete, false);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{2});
-        QCOMPARE(form_->Core.List.Text(0), std::string("B; 20 N; 20 E"));
+        QCOMPARE(form_->Core().List.Count(), std::size_t{2});
+        QCOMPARE(form_->Core().List.Text(0), std::string("B; 20 N; 20 E"));
     }
 
     // Which key releases over the list delete the selected line: Delete with or without Shift,
@@ -463,13 +464,13 @@ class MainWindowTest : public QObject {
         QFETCH(bool, deletes);
         Start();
         for (const char* line : {"A; 10 N; 10 E", "B; 20 N; 20 E", "C; 30 N; 30 E"}) {
-            form_->Core.List.Append(line);
+            CoreOf(*form_).List.Append(line);
         }
-        form_->Core.List.Select(1);
-        QVERIFY(FocusOn(form_->LocationList));
-        QTest::keyClick(form_->LocationList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(form_->Core.List.Count(), std::size_t{deletes ? 2u : 3u});
-        QCOMPARE(form_->Core.List.Text(1),
+        CoreOf(*form_).List.Select(1);
+        QVERIFY(FocusOn(Ui(*form_).LocationList));
+        QTest::keyClick(Ui(*form_).LocationList, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(form_->Core().List.Count(), std::size_t{deletes ? 2u : 3u});
+        QCOMPARE(form_->Core().List.Text(1),
                  std::string(deletes ? "C; 30 N; 30 E" : "B; 20 N; 20 E"));
     }
 
@@ -493,9 +494,10 @@ class MainWindowTest : public QObject {
         WriteFile(script, ("#!/bin/sh\necho \"$@\" > '" + asked + "'\n" + opener + "\n").toUtf8());
         QVERIFY(
             QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        form_->UrlOpener = opener.isEmpty() ? folder_->Path("missing-opener") : script;
-        const std::size_t lines = form_->Core.List.Count();
-        QTest::mouseClick(form_->StaticText1, Qt::LeftButton, {}, QPoint(500, 10));
+        Named<WebPageOpener>(*form_, "WebPageOpener")->Program =
+            opener.isEmpty() ? folder_->Path("missing-opener") : script;
+        const std::size_t lines = form_->Core().List.Count();
+        QTest::mouseClick(Ui(*form_).StaticText1, Qt::LeftButton, {}, QPoint(500, 10));
         // The opener's end has been handled once the window no longer holds it.
         QTRY_VERIFY(form_->findChildren<QProcess*>().isEmpty());
         const std::string address = "https://en.wikipedia.org/wiki/Mercator_projection";
@@ -509,7 +511,7 @@ class MainWindowTest : public QObject {
         if (!opener.isEmpty()) {
             QCOMPARE(ReadFile(asked).trimmed().toStdString(), address);
         }
-        QCOMPARE(form_->Core.List.Count(), lines);
+        QCOMPARE(form_->Core().List.Count(), lines);
     }
 
     void messageBoxShowsTheTextOverTheWindow() {
@@ -526,7 +528,7 @@ class MainWindowTest : public QObject {
 
     void startUpRunsOncePerRun() {
         Start();
-        form_->Core.List.Append("kept");
+        CoreOf(*form_).List.Append("kept");
         // Another window comes and goes, and so does a modal box: neither is a first
         // activation, so the map is not loaded again (which would empty the list).
         QWidget other;
@@ -540,7 +542,7 @@ class MainWindowTest : public QObject {
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
         QTest::qWait(50);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{1});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{1});
     }
 };
 

@@ -86,13 +86,13 @@ class MapFormatsTest : public WindowTest {
   private:
     // Loads `name` from the program folder through the window's handler, as Load Map does.
     void Load(const QString& name) {
-        form_->RunHandler([this, name] { form_->Core.LoadMap(ToPath(folder_->Path(name))); });
+        form_->RunHandler([this, name] { CoreOf(*form_).LoadMap(ToPath(folder_->Path(name))); });
     }
 
     // The line a click on pixel (x, y) adds to the map shown.
     QString ClickLine(int x, int y) {
-        form_->RunHandler([this, x, y] { form_->Core.Image1Click(x, y); });
-        return FromCore(form_->Core.List.Text(form_->Core.List.Count() - 1));
+        form_->RunHandler([this, x, y] { CoreOf(*form_).Image1Click(x, y); });
+        return FromCore(form_->Core().List.Text(form_->Core().List.Count() - 1));
     }
 
   private slots:
@@ -149,11 +149,11 @@ class MapFormatsTest : public WindowTest {
 
         Load(name);
         QVERIFY(messages_->messages.empty());
-        QCOMPARE(form_->Core.MapName, ToCore(QFileInfo(path).fileName()));
-        QCOMPARE(form_->Image1->Bitmap().size(), picture.size());
-        QVERIFY(!form_->Core.Scaling);
+        QCOMPARE(form_->Core().MapName, ToCore(QFileInfo(path).fileName()));
+        QCOMPARE(Ui(*form_).Image1->Bitmap().size(), picture.size());
+        QVERIFY(!form_->Core().Scaling);
         QCOMPARE(ClickLine(321, 123), expected);
-        const QColor shown = form_->Image1->Bitmap().pixelColor(500, 20);
+        const QColor shown = Ui(*form_).Image1->Bitmap().pixelColor(500, 20);
         const QColor drawn = picture.pixelColor(500, 20);
         QVERIFY2(std::abs(shown.red() - drawn.red()) <= tolerance &&
                      std::abs(shown.green() - drawn.green()) <= tolerance &&
@@ -195,8 +195,8 @@ class MapFormatsTest : public WindowTest {
         } else {
             WriteFile(path, "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n");
         }
-        const QImage before = form_->Image1->MarkedBitmap();
-        const int lines = form_->LocationList->model()->rowCount();
+        const QImage before = Ui(*form_).Image1->MarkedBitmap();
+        const int lines = Ui(*form_).LocationList->model()->rowCount();
         ShownMessageBox shown;
         HandleNextModal([&](QWidget* modal) { shown.Record(modal); });
         Load(name);
@@ -204,10 +204,10 @@ class MapFormatsTest : public WindowTest {
         QCOMPARE(shown.icon, QMessageBox::Critical);
         QCOMPARE(shown.text, QStringLiteral("Cannot load the picture \"%1\": %2.")
                                  .arg(QDir::toNativeSeparators(path), reason));
-        QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
-        QCOMPARE(form_->Image1->MarkedBitmap(), before);
-        QCOMPARE(form_->LocationList->model()->rowCount(), lines);
-        QVERIFY(!form_->Core.Scaling);
+        QCOMPARE(form_->Core().MapName, std::string("USA.bmp"));
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap(), before);
+        QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), lines);
+        QVERIFY(!form_->Core().Scaling);
     }
 };
 

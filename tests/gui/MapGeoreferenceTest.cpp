@@ -37,11 +37,11 @@ class MapGeoreferenceTest : public WindowTest {
         }
     }
 
-    void Open() { form_->Opener->Open(ToPath(folder_->Path("Scan.png"))); }
+    void Open() { form_->OpenMap(ToPath(folder_->Path("Scan.png"))); }
 
     // What a click on program pixel (x, y) gives agrees with the world file there.
     void ClicksAgreeWithTheWorldFile(int x, int y) {
-        const std::optional<ClickedPointReadout> readout = form_->Core.ClickReadout(x, y);
+        const std::optional<ClickedPointReadout> readout = form_->Core().ClickReadout(x, y);
         QVERIFY(readout);
         const long double longitude = (Scan.C + Scan.A * x) / MetresPerProjectedDegree;
         const long double latitude = InvMercatorY((Scan.F + Scan.E * y) / MetresPerProjectedDegree);
@@ -62,16 +62,16 @@ class MapGeoreferenceTest : public WindowTest {
         WriteScan(QByteArray::fromStdString(EsriWkt()));
         Open();
         QVERIFY(messages_->messages.empty());
-        QVERIFY(!form_->Core.Scaling);
-        QCOMPARE(form_->Core.ScaleLocs[0].LocName, std::string("North-west corner"));
-        QCOMPARE(form_->Core.ScaleLocs[1].LocName, std::string("South-east corner"));
-        QCOMPARE(form_->Core.ScaleLocs[0].PixelX, 1);
-        QCOMPARE(form_->Core.ScaleLocs[0].PixelY, 1);
-        QCOMPARE(form_->Core.ScaleLocs[1].PixelX, 638);
-        QCOMPARE(form_->Core.ScaleLocs[1].PixelY, 598);
+        QVERIFY(!form_->Core().Scaling);
+        QCOMPARE(form_->Core().ScaleLocs[0].LocName, std::string("North-west corner"));
+        QCOMPARE(form_->Core().ScaleLocs[1].LocName, std::string("South-east corner"));
+        QCOMPARE(form_->Core().ScaleLocs[0].PixelX, 1);
+        QCOMPARE(form_->Core().ScaleLocs[0].PixelY, 1);
+        QCOMPARE(form_->Core().ScaleLocs[1].PixelX, 638);
+        QCOMPARE(form_->Core().ScaleLocs[1].PixelY, 598);
         ClicksAgreeWithTheWorldFile(321, 123);
         ClicksAgreeWithTheWorldFile(0, 599);
-        QVERIFY(form_->StatusBar->currentMessage().contains("Scan.pgw"));
+        QVERIFY(Ui(*form_).StatusBar->currentMessage().contains("Scan.pgw"));
         // Saved like any calibration: the section holds both points.
         const QByteArray settings = folder_->Settings();
         QVERIFY(settings.contains("[Scan.png]"));
@@ -84,7 +84,7 @@ class MapGeoreferenceTest : public WindowTest {
         WriteFile(folder_->Path("Scan.png.aux.xml"), QByteArray::fromStdString(GdalAuxXml()));
         Open();
         QVERIFY(messages_->messages.empty());
-        QVERIFY(!form_->Core.Scaling);
+        QVERIFY(!form_->Core().Scaling);
         ClicksAgreeWithTheWorldFile(100, 500);
     }
 
@@ -94,8 +94,8 @@ class MapGeoreferenceTest : public WindowTest {
         QCOMPARE(messages_->messages.size(), std::size_t(1));
         QVERIFY2(messages_->messages.front().find("WGS 84 / UTM zone 33N") != std::string::npos,
                  messages_->messages.front().c_str());
-        QCOMPARE(form_->Core.MapName, std::string("Scan.png"));
-        QVERIFY(form_->Core.Scaling);
+        QCOMPARE(form_->Core().MapName, std::string("Scan.png"));
+        QVERIFY(form_->Core().Scaling);
         QVERIFY(!folder_->Settings().contains("[Scan.png]"));
     }
 
@@ -123,7 +123,7 @@ class MapGeoreferenceTest : public WindowTest {
         });
         Open();
         QVERIFY2(question.contains("Scan.pgw"), qPrintable(question));
-        QCOMPARE(!form_->Core.Scaling, calibrated);
+        QCOMPARE(!form_->Core().Scaling, calibrated);
     }
 
     void aMapWithASectionKeepsItsOwnCalibration() {
@@ -132,8 +132,8 @@ class MapGeoreferenceTest : public WindowTest {
         section.replace("[USA.bmp]", "[Scan.png]");
         WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings + section);
         Open();
-        QCOMPARE(form_->Core.ScaleLocs[0].LocName, std::string("Cape Alava, WA"));
-        QCOMPARE(form_->Core.ScaleLocs[1].PixelX, 600);
+        QCOMPARE(form_->Core().ScaleLocs[0].LocName, std::string("Cape Alava, WA"));
+        QCOMPARE(form_->Core().ScaleLocs[1].PixelX, 600);
     }
 };
 

@@ -61,12 +61,12 @@ class MapViewTest : public WindowTest {
     Q_OBJECT
 
   private:
-    MapCanvas* Map() const { return form_->Image1; }
+    MapCanvas* Map() const { return Ui(*form_).Image1; }
 
     void Zoom(int steps) {
-        form_->ActualSizeAction->trigger();
+        Ui(*form_).ActualSizeAction->trigger();
         for (int i = 0; i < std::abs(steps); ++i) {
-            (steps > 0 ? form_->ZoomInAction : form_->ZoomOutAction)->trigger();
+            (steps > 0 ? Ui(*form_).ZoomInAction : Ui(*form_).ZoomOutAction)->trigger();
         }
     }
 
@@ -85,7 +85,7 @@ class MapViewTest : public WindowTest {
         QApplication::sendEvent(Map(), &move);
     }
 
-    std::string LastLine() const { return form_->Core.List.Text(form_->Core.List.Count() - 1); }
+    std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
 
   private slots:
     void init() {
@@ -114,13 +114,13 @@ class MapViewTest : public WindowTest {
 
         // Before the click, the status bar shows what the click will add.
         MoveTo(click.view);
-        QCOMPARE(form_->CursorPixelLbl->text(),
+        QCOMPARE(Ui(*form_).CursorPixelLbl->text(),
                  QStringLiteral("X=%1, Y=%2").arg(click.expected.x).arg(click.expected.y));
-        const QString angles = form_->CursorAnglesLbl->text();
+        const QString angles = Ui(*form_).CursorAnglesLbl->text();
 
         QTest::mouseClick(Map(), Qt::LeftButton, {}, click.view);
         QCOMPARE(LastLine(), std::string(click.expected.line));
-        const TDefinedloc* added = form_->Core.List.Record(form_->Core.List.Count() - 1);
+        const TDefinedloc* added = form_->Core().List.Record(form_->Core().List.Count() - 1);
         QVERIFY(added);
         QCOMPARE(added->PixelX, click.expected.x);
         QCOMPARE(added->PixelY, click.expected.y);
@@ -139,13 +139,13 @@ class MapViewTest : public WindowTest {
         Scroll(333, 777);
         for (const QPoint view : {QPoint(0, 0), QPoint(5, 9), QPoint(400, 300), QPoint(600, 600)}) {
             MoveTo(view);
-            const QString pixel = form_->CursorPixelLbl->text();
-            const QString angles = form_->CursorAnglesLbl->text();
-            const QString degrees = form_->CursorDegreesLbl->text();
-            const QString scale = form_->CursorScaleLbl->text();
-            QCOMPARE(form_->ZoomLbl->text(), QStringLiteral("400 %"));
+            const QString pixel = Ui(*form_).CursorPixelLbl->text();
+            const QString angles = Ui(*form_).CursorAnglesLbl->text();
+            const QString degrees = Ui(*form_).CursorDegreesLbl->text();
+            const QString scale = Ui(*form_).CursorScaleLbl->text();
+            QCOMPARE(Ui(*form_).ZoomLbl->text(), QStringLiteral("400 %"));
             QTest::mouseClick(Map(), Qt::LeftButton, {}, view);
-            const TDefinedloc* added = form_->Core.List.Record(form_->Core.List.Count() - 1);
+            const TDefinedloc* added = form_->Core().List.Record(form_->Core().List.Count() - 1);
             QVERIFY(added);
             QCOMPARE(pixel, QStringLiteral("X=%1, Y=%2").arg(added->PixelX).arg(added->PixelY));
             QCOMPARE((QStringLiteral("Clicked point; ") + angles).toStdString(), LastLine());
@@ -163,27 +163,27 @@ class MapViewTest : public WindowTest {
         // Off the bitmap (a map smaller than the area at 1/8) only the zoom shows.
         Zoom(-3);
         MoveTo(QPoint(600, 600));
-        QCOMPARE(form_->ZoomLbl->text(), QStringLiteral("12.5 %"));
-        QVERIFY(form_->CursorPixelLbl->text().isEmpty());
-        QVERIFY(form_->CursorAnglesLbl->isHidden());
+        QCOMPARE(Ui(*form_).ZoomLbl->text(), QStringLiteral("12.5 %"));
+        QVERIFY(Ui(*form_).CursorPixelLbl->text().isEmpty());
+        QVERIFY(Ui(*form_).CursorAnglesLbl->isHidden());
         MoveTo(QPoint(10, 10));
-        QCOMPARE(form_->CursorPixelLbl->text(), QStringLiteral("X=80, Y=80"));
+        QCOMPARE(Ui(*form_).CursorPixelLbl->text(), QStringLiteral("X=80, Y=80"));
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(Map(), &leave);
-        QVERIFY(form_->CursorPixelLbl->text().isEmpty());
+        QVERIFY(Ui(*form_).CursorPixelLbl->text().isEmpty());
     }
 
     void whileScalingTheStatusShowsThePixelAlone() {
-        form_->RescaleBtn->click();
-        QVERIFY(form_->Core.Scaling);
+        Ui(*form_).RescaleBtn->click();
+        QVERIFY(form_->Core().Scaling);
         MoveTo(QPoint(40, 60));
-        QCOMPARE(form_->CursorPixelLbl->text(), QStringLiteral("X=40, Y=60"));
-        QVERIFY(form_->CursorAnglesLbl->text().isEmpty());
-        QVERIFY(form_->CursorScaleLbl->isHidden());
+        QCOMPARE(Ui(*form_).CursorPixelLbl->text(), QStringLiteral("X=40, Y=60"));
+        QVERIFY(Ui(*form_).CursorAnglesLbl->text().isEmpty());
+        QVERIFY(Ui(*form_).CursorScaleLbl->isHidden());
     }
 
     void fitShowsTheWholeMap() {
-        form_->FitAction->trigger();
+        Ui(*form_).FitAction->trigger();
         const long double zoom = Map()->Transform().Zoom();
         QVERIFY(zoom < 1);
         QVERIFY(Map()->HorizontalScrollBar()->isHidden());
@@ -200,7 +200,7 @@ class MapViewTest : public WindowTest {
         QVERIFY(Map()->OverBitmap(corner));
         QVERIFY(!Map()->OverBitmap(corner + QPoint(1, 1)));
         // Zoom In from Fit goes to the next step above it; 100 % comes back.
-        form_->ZoomInAction->trigger();
+        Ui(*form_).ZoomInAction->trigger();
         QCOMPARE(Map()->Transform().Zoom(), ViewTransform::ZoomInStep(zoom));
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
         QCOMPARE(Map()->Transform().Zoom(), 1.0L);
@@ -227,9 +227,9 @@ class MapViewTest : public WindowTest {
             QCOMPARE(Map()->Transform().Zoom(), press.zoom);
         }
         // From the Introduction page, a zoom brings the map to the front.
-        form_->PageControl1->setCurrentWidget(form_->TabSheet1);
-        form_->ZoomInAction->trigger();
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet1);
+        Ui(*form_).ZoomInAction->trigger();
+        QCOMPARE(Ui(*form_).PageControl1->currentWidget(), Ui(*form_).TabSheet2);
     }
 
     // Below 100 % the red mark is drawn over the map 6 screen pixels across, and moves with
@@ -238,7 +238,7 @@ class MapViewTest : public WindowTest {
         Zoom(-3);
         MoveTo(QPoint(75, 72));  // (600, 576) at 1/8
         QTest::mouseClick(Map(), Qt::LeftButton, {}, QPoint(75, 72));
-        QCOMPARE(form_->Core.MarkX, 600);
+        QCOMPARE(form_->Core().MarkX, 600);
         const QImage shown = Map()->grab().toImage();
         QRect red;
         for (int y = 60; y < 85; ++y) {
@@ -268,8 +268,8 @@ class MapViewTest : public WindowTest {
             }
         } counter;
         // The focus in the list, which has no blinking text cursor to repaint meanwhile.
-        form_->LocationList->setFocus();
-        QTRY_VERIFY(form_->LocationList->hasFocus());
+        Ui(*form_).LocationList->setFocus();
+        QTRY_VERIFY(Ui(*form_).LocationList->hasFocus());
         QList<QWidget*> watched = form_->findChildren<QWidget*>();
         for (QWidget* widget : watched) {
             widget->installEventFilter(&counter);
@@ -282,9 +282,9 @@ class MapViewTest : public WindowTest {
         QTest::qWait(50);
         for (QObject* object : counter.painted) {
             auto* widget = qobject_cast<QWidget*>(object);
-            QVERIFY2(
-                widget && (widget == form_->StatusBar || form_->StatusBar->isAncestorOf(widget)),
-                qPrintable(object->objectName() + " " + object->metaObject()->className()));
+            QVERIFY2(widget && (widget == Ui(*form_).StatusBar ||
+                                Ui(*form_).StatusBar->isAncestorOf(widget)),
+                     qPrintable(object->objectName() + " " + object->metaObject()->className()));
         }
         QVERIFY(!counter.painted.contains(Map()));
     }
@@ -301,17 +301,17 @@ class MapViewTest : public WindowTest {
                 return false;
             }
         } counter;
-        form_->PageControl1->setCurrentWidget(form_->TabSheet1);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet1);
         QTRY_VERIFY(!Map()->isVisible());
         QTest::qWait(50);
-        form_->Panel1->installEventFilter(&counter);
+        Ui(*form_).Panel1->installEventFilter(&counter);
         Map()->installEventFilter(&counter);
-        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2);
         QTRY_VERIFY(counter.paints.value(Map()) > 0);
         QTest::qWait(50);
-        QCOMPARE(counter.paints.value(form_->Panel1), 1);
+        QCOMPARE(counter.paints.value(Ui(*form_).Panel1), 1);
         QCOMPARE(counter.paints.value(Map()), 1);
-        const QImage panel = form_->Panel1->grab().toImage();
+        const QImage panel = Ui(*form_).Panel1->grab().toImage();
         QCOMPARE(QColor(panel.pixel(200, 430)), ActiveBorderColour());
     }
 };

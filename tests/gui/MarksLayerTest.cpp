@@ -48,7 +48,12 @@ class MarksLayerTest : public WindowTest {
     Q_OBJECT
 
   private:
-    MapCanvas* Map() const { return form_->Image1; }
+    MapCanvas* Map() const { return Ui(*form_).Image1; }
+    QAction* Action(const char* name) const {
+        QAction* action = form_->findChild<QAction*>(QString::fromLatin1(name));
+        Q_ASSERT(action);
+        return action;
+    }
     QImage Shown() const {
         return Map()->grab(Map()->MapArea()).toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -57,10 +62,10 @@ class MarksLayerTest : public WindowTest {
         QTest::mouseClick(Map(), Qt::LeftButton, {}, at);
     }
     void ClickLine(int row) {
-        LocationListView* list = form_->LocationList;
+        LocationListView* list = Ui(*form_).LocationList;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(row, 0)).center());
-        QCOMPARE(form_->Core.List.Selected(), row);
+        QCOMPARE(form_->Core().List.Selected(), row);
     }
 
   private slots:
@@ -100,7 +105,7 @@ class MarksLayerTest : public WindowTest {
 
         // Selecting a place turns the red dot black and marks the place red.
         ClickLine(0);
-        const TDefinedloc* place = form_->Core.List.Record(0);
+        const TDefinedloc* place = form_->Core().List.Record(0);
         QVERIFY(place);
         shown = Shown();
         QCOMPARE(CountOf(shown.copy(290, 290, 20, 20), Black), 32);
@@ -111,8 +116,8 @@ class MarksLayerTest : public WindowTest {
 
         // At every zoom a dot is 6 view pixels across, the map showing around it.
         for (QAction* zoom :
-             {form_->ZoomInAction, form_->ZoomInAction, form_->ZoomInAction,
-              form_->ActualSizeAction, form_->ZoomOutAction, form_->ZoomOutAction}) {
+             {Ui(*form_).ZoomInAction, Ui(*form_).ZoomInAction, Ui(*form_).ZoomInAction,
+              Ui(*form_).ActualSizeAction, Ui(*form_).ZoomOutAction, Ui(*form_).ZoomOutAction}) {
             zoom->trigger();
             const long double z = Map()->Transform().Zoom();
             Map()->ScrollTo(std::int64_t(300 * z) - 300, std::int64_t(300 * z) - 300);
@@ -125,23 +130,23 @@ class MarksLayerTest : public WindowTest {
             QVERIFY(unchanged());
         }
         // Show all places marks every place with its name.
-        form_->ActualSizeAction->trigger();
+        Ui(*form_).ActualSizeAction->trigger();
         const QImage before = Shown();
-        form_->ShownPlaces->ShowAllPlacesAction->trigger();
+        Action("ShowAllPlacesAction")->trigger();
         QVERIFY(Map()->PlaceNamesShown());
         QVERIFY(Shown() != before);
         QVERIFY(unchanged());
-        form_->ShownPlaces->ShowAllPlacesAction->trigger();
+        Action("ShowAllPlacesAction")->trigger();
         QCOMPARE(Shown(), before);
     }
 
     void aDeletedPlaceKeepsItsDotUntilRescale() {
         ClickLine(0);
-        const TDefinedloc* place = form_->Core.List.Record(0);
+        const TDefinedloc* place = form_->Core().List.Record(0);
         QVERIFY(place);
         const QPoint at(place->PixelX, place->PixelY);
-        QTest::keyClick(form_->LocationList, Qt::Key_Delete);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{2});
+        QTest::keyClick(Ui(*form_).LocationList, Qt::Key_Delete);
+        QCOMPARE(form_->Core().List.Count(), std::size_t{2});
         QCOMPARE(Shown().pixel(at), Red);
         HandleNextModal([](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -149,8 +154,8 @@ class MarksLayerTest : public WindowTest {
                                               : box->accept();
             }
         });
-        form_->RescaleBtn->click();
-        QTRY_VERIFY(form_->Core.Scaling);
+        Ui(*form_).RescaleBtn->click();
+        QTRY_VERIFY(form_->Core().Scaling);
         QVERIFY(Map()->Marks().empty());
         QCOMPARE(Shown().pixel(at), White);
     }
@@ -166,11 +171,11 @@ class MarksLayerTest : public WindowTest {
             place.Longitude = -100 + (i / 6) * 0.3L;
             places.push_back(place);
         }
-        form_->RunHandler([&] { form_->Core.AddLocations(places); });
+        form_->RunHandler([&] { CoreOf(*form_).AddLocations(places); });
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_P));
-        QVERIFY(form_->ShownPlaces->ShowAllPlacesAction->isChecked());
+        QVERIFY(Action("ShowAllPlacesAction")->isChecked());
         const std::vector<QRect>& boxes = Map()->NameBoxes();
-        QCOMPARE(boxes.size(), form_->Core.List.Count());
+        QCOMPARE(boxes.size(), form_->Core().List.Count());
         int placed = 0;
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             if (boxes[i].isEmpty()) {
@@ -196,7 +201,7 @@ class MarksLayerTest : public WindowTest {
         WriteBitmap(folder_->Path("USA.bmp"), QSize(100, 80));
         StartCalibratedWindow(*folder_, form_, dialog_);
         const QSize area = Map()->size();
-        form_->FitAction->trigger();
+        Ui(*form_).FitAction->trigger();
         const long double zoom = Map()->Transform().Zoom();
         QCOMPARE(zoom, std::floor(std::min(area.width() / 100.0L, area.height() / 80.0L)));
         QVERIFY(zoom > 1);
@@ -209,8 +214,8 @@ class MarksLayerTest : public WindowTest {
         form_.reset();
         WriteBitmap(folder_->Path("USA.bmp"), QSize(2000, 1600));
         StartCalibratedWindow(*folder_, form_, dialog_);
-        form_->ZoomInAction->trigger();
-        form_->ZoomInAction->trigger();
+        Ui(*form_).ZoomInAction->trigger();
+        Ui(*form_).ZoomInAction->trigger();
         Map()->ScrollTo(1234, 2345);
         const ViewTransform left = Map()->Transform();
         const QByteArray settings = folder_->Settings();
@@ -230,8 +235,8 @@ class MarksLayerTest : public WindowTest {
                                               : box->accept();
             }
         });
-        form_->RescaleBtn->click();
-        QTRY_VERIFY(form_->Core.Scaling);
+        Ui(*form_).RescaleBtn->click();
+        QTRY_VERIFY(form_->Core().Scaling);
         QCOMPARE(Map()->Transform().Zoom(), left.Zoom());
     }
 };

@@ -63,10 +63,10 @@ class MenusAndLayoutTest : public WindowTest {
     void StartCalibrated() {
         StartCalibratedWindow(*folder_, form_, dialog_);
         // Line 1 selected, so that Delete has something to remove.
-        LocationListView* list = form_->LocationList;
+        LocationListView* list = Ui(*form_).LocationList;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualRect(list->model()->index(1, 0)).center());
-        QCOMPARE(form_->Core.List.Selected(), 1);
+        QCOMPARE(form_->Core().List.Selected(), 1);
     }
 
     // Runs `command` on a freshly started window, noting and cancelling any modal it opens.
@@ -88,14 +88,14 @@ class MenusAndLayoutTest : public WindowTest {
         watch.start(10);
         command();
         watch.stop();
-        outcome.status = form_->Core.SetScaleCaption;
-        outcome.scaling = form_->Core.Scaling;
-        outcome.selected = form_->Core.List.Selected();
-        for (std::size_t i = 0; i < form_->Core.List.Count(); ++i) {
-            outcome.lines.push_back(form_->Core.List.Text(i));
+        outcome.status = form_->Core().SetScaleCaption;
+        outcome.scaling = form_->Core().Scaling;
+        outcome.selected = form_->Core().List.Selected();
+        for (std::size_t i = 0; i < form_->Core().List.Count(); ++i) {
+            outcome.lines.push_back(form_->Core().List.Text(i));
         }
         outcome.settings = folder_->Settings();
-        outcome.page = form_->PageControl1->currentIndex();
+        outcome.page = Ui(*form_).PageControl1->currentIndex();
         return outcome;
     }
 
@@ -115,8 +115,8 @@ class MenusAndLayoutTest : public WindowTest {
     void menusHoldEveryCommandWithItsShortcut() {
         WriteBitmap(folder_->Path("USA.bmp"));
         form_ = std::make_unique<TForm1>(folder_->Folder());
-        const QList<QMenu*> menus = {form_->FileMenu, form_->EditMenu, form_->ViewMenu,
-                                     form_->HelpMenu};
+        const QList<QMenu*> menus = {Ui(*form_).FileMenu, Ui(*form_).EditMenu, Ui(*form_).ViewMenu,
+                                     Ui(*form_).HelpMenu};
         QStringList titles;
         for (QMenu* menu : menus) {
             titles << menu->title();
@@ -133,16 +133,16 @@ class MenusAndLayoutTest : public WindowTest {
             return items;
         };
         QCOMPARE(
-            texts(form_->FileMenu),
+            texts(Ui(*form_).FileMenu),
             (QStringList{"&Load Map...", "Recent &Maps", "Export &World File", "Export Geo&TIFF...",
                          "Export Control Points for &QGIS...",
                          "Export Control Points as GDAL &VRT...", "Export Places as &GeoJSON...",
                          "Export Places as &CSV...", "&Import Places...", "&Quit"}));
-        QCOMPARE(texts(form_->EditMenu),
+        QCOMPARE(texts(Ui(*form_).EditMenu),
                  (QStringList{"&Undo", "&Redo", "&Add a location...", "&Rescale",
                               "&Change Name or Lat/Long...", "&Delete\tDel", "&Copy coordinates"}));
-        QCOMPARE(texts(form_->ViewMenu).mid(0, 2), (QStringList{"&Introduction", "View &Map"}));
-        QCOMPARE(texts(form_->HelpMenu), (QStringList{"&Introduction", "&About Quillmap"}));
+        QCOMPARE(texts(Ui(*form_).ViewMenu).mid(0, 2), (QStringList{"&Introduction", "View &Map"}));
+        QCOMPARE(texts(Ui(*form_).HelpMenu), (QStringList{"&Introduction", "&About Quillmap"}));
         // Two items with one shortcut would make Qt ignore the key for both.
         std::set<QString> shortcuts;
         for (const QAction* action : form_->findChildren<QAction*>()) {
@@ -178,7 +178,7 @@ class MenusAndLayoutTest : public WindowTest {
         const Outcome before = Run([] {});
         const Outcome byButton = Run([&] {
             if (button.isEmpty()) {
-                QTest::keyClick(form_->LocationList, Qt::Key_Delete);
+                QTest::keyClick(Ui(*form_).LocationList, Qt::Key_Delete);
             } else {
                 QTest::mouseClick(form_->findChild<QPushButton*>(button), Qt::LeftButton);
             }
@@ -195,15 +195,15 @@ class MenusAndLayoutTest : public WindowTest {
 
     void pageItemsChooseThePages() {
         StartCalibrated();
-        form_->PageControl1->setCurrentWidget(form_->TabSheet1);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet1);
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_2));
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
+        QCOMPARE(Ui(*form_).PageControl1->currentWidget(), Ui(*form_).TabSheet2);
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_1));
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
-        form_->ShowMapAction->trigger();
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet2);
-        form_->HelpIntroductionAction->trigger();
-        QCOMPARE(form_->PageControl1->currentWidget(), form_->TabSheet1);
+        QCOMPARE(Ui(*form_).PageControl1->currentWidget(), Ui(*form_).TabSheet1);
+        Ui(*form_).ShowMapAction->trigger();
+        QCOMPARE(Ui(*form_).PageControl1->currentWidget(), Ui(*form_).TabSheet2);
+        Ui(*form_).HelpIntroductionAction->trigger();
+        QCOMPARE(Ui(*form_).PageControl1->currentWidget(), Ui(*form_).TabSheet1);
     }
 
     // The version, and where to read more: the box itself has nothing to click, so it gives the
@@ -216,7 +216,7 @@ class MenusAndLayoutTest : public WindowTest {
                 text = box->text();
             }
         });
-        form_->AboutAction->trigger();
+        Ui(*form_).AboutAction->trigger();
         QVERIFY2(text.contains(QStringLiteral("Quillmap " QUILLMAP_VERSION)), qPrintable(text));
         QVERIFY(!QStringLiteral(QUILLMAP_VERSION).isEmpty());
         QVERIFY2(text.contains(QStringLiteral("https://en.wikipedia.org/wiki/Mercator_projection")),
@@ -244,19 +244,21 @@ class MenusAndLayoutTest : public WindowTest {
         QFETCH(QSize, client);
         QFETCH(QSize, shown);
         StartCalibrated();
-        const int bars = form_->menuBar()->height() + form_->StatusBar->height();
+        const int bars = form_->menuBar()->height() + Ui(*form_).StatusBar->height();
         form_->resize(client.width(), client.height() + bars);
-        QTRY_COMPARE(form_->ClientArea->size(), shown);
+        QTRY_COMPARE(Ui(*form_).ClientArea->size(), shown);
         const QSize extra = shown - QSize(1056, 710);
-        QCOMPARE(form_->StaticText1->geometry(), QRect(0, shown.height() - 20, shown.width(), 20));
-        QCOMPARE(form_->PageControl1->geometry(), QRect(QPoint(0, 0), QSize(1056, 690) + extra));
-        QCOMPARE(form_->Panel1->size(), QSize(1048, 659) + extra);
+        QCOMPARE(Ui(*form_).StaticText1->geometry(),
+                 QRect(0, shown.height() - 20, shown.width(), 20));
+        QCOMPARE(Ui(*form_).PageControl1->geometry(),
+                 QRect(QPoint(0, 0), QSize(1056, 690) + extra));
+        QCOMPARE(Ui(*form_).Panel1->size(), QSize(1048, 659) + extra);
         // The left column keeps its place and size; the map takes the rest.
-        QCOMPARE(form_->Image1->geometry(), QRect(QPoint(391, 8), QSize(638, 649) + extra));
-        QCOMPARE(form_->GroupBox1->geometry(), QRect(0, 464, 385, 185));
-        QCOMPARE(form_->LocationList->geometry(), QRect(16, 104, 289, 209));
-        QCOMPARE(form_->StatusBar->y(), form_->ClientArea->geometry().bottom() + 1);
-        QCOMPARE(form_->StatusBar->width(), form_->width());
+        QCOMPARE(Ui(*form_).Image1->geometry(), QRect(QPoint(391, 8), QSize(638, 649) + extra));
+        QCOMPARE(Ui(*form_).GroupBox1->geometry(), QRect(0, 464, 385, 185));
+        QCOMPARE(Ui(*form_).LocationList->geometry(), QRect(16, 104, 289, 209));
+        QCOMPARE(Ui(*form_).StatusBar->y(), Ui(*form_).ClientArea->geometry().bottom() + 1);
+        QCOMPARE(Ui(*form_).StatusBar->width(), form_->width());
     }
 };
 

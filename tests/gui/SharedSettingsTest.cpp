@@ -18,12 +18,12 @@ class SharedSettingsTest : public WindowTest {
 
   private:
     static void ClickMap(TForm1& form, QPoint pixel) {
-        QCursor::setPos(form.Image1->mapToGlobal(pixel));
-        QTest::mouseClick(form.Image1, Qt::LeftButton, {}, pixel);
+        QCursor::setPos(Ui(form).Image1->mapToGlobal(pixel));
+        QTest::mouseClick(Ui(form).Image1, Qt::LeftButton, {}, pixel);
     }
     static QStringList Shown(TForm1& form) {
         QStringList rows;
-        const QAbstractItemModel* model = form.LocationList->model();
+        const QAbstractItemModel* model = Ui(form).LocationList->model();
         for (int row = 0; row < model->rowCount(); ++row) {
             rows << model->index(row, 0).data().toString();
         }
@@ -52,7 +52,7 @@ class SharedSettingsTest : public WindowTest {
              "USA.bmp", folder_->Path("two.csv").toStdString()});
         QCOMPARE(result.Status, 0);
         // The window takes the change in without being touched.
-        QTRY_COMPARE(form_->LocationList->model()->rowCount(), 5);
+        QTRY_COMPARE(Ui(*form_).LocationList->model()->rowCount(), 5);
         QVERIFY(Shown(*form_).at(3).startsWith("Alpha;"));
 
         ClickMap(*form_, QPoint(300, 300));
@@ -62,7 +62,7 @@ class SharedSettingsTest : public WindowTest {
         QVERIFY(shown.at(4).startsWith("Beta;"));
         QVERIFY(shown.at(5).startsWith("Clicked point;"));
         QCOMPARE(Stored(), shown);
-        QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
         QVERIFY(messages_->messages.empty());
     }
 
@@ -95,11 +95,11 @@ class SharedSettingsTest : public WindowTest {
             WriteFile(folder_->Path("Mercator.ini"), bytes);
             // The window has been told of the change (its own handler runs before the spy's).
             QTRY_VERIFY(reported.count() > 0);
-            rowsWhileOpen = form_->LocationList->model()->rowCount();
+            rowsWhileOpen = Ui(*form_).LocationList->model()->rowCount();
         });
-        QTest::mouseClick(form_->AddlocBtn, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).AddlocBtn, Qt::LeftButton);
         QCOMPARE(rowsWhileOpen, 3);
-        QTRY_COMPARE(form_->LocationList->model()->rowCount(), 4);
+        QTRY_COMPARE(Ui(*form_).LocationList->model()->rowCount(), 4);
     }
 };
 

@@ -91,7 +91,7 @@ class TextAndPathsTest : public QObject {
         dialog_ = std::make_unique<TAddLocDlg>(form_.get());
         form_->SetAddLocDlg(dialog_.get());
         StartWindow(*form_);
-        form_->PageControl1->setCurrentWidget(form_->TabSheet2);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2);
     }
 
     // Closes the window, as quitting the program does (the dialog is the window's child).
@@ -102,8 +102,8 @@ class TextAndPathsTest : public QObject {
 
     void ClickMap(QPoint pixel) {
         // The handler reads where the cursor is when it runs.
-        QCursor::setPos(form_->Image1->mapToGlobal(pixel));
-        QTest::mouseClick(form_->Image1, Qt::LeftButton, {}, pixel);
+        QCursor::setPos(Ui(*form_).Image1->mapToGlobal(pixel));
+        QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, pixel);
     }
 
     // Leaves scale-point box 1 for the list, as a user's click does.
@@ -114,15 +114,15 @@ class TextAndPathsTest : public QObject {
 
     void LeaveScaleBox() {
         Activate();
-        form_->ScaleLoc1Edt->setFocus(Qt::MouseFocusReason);
-        QTRY_VERIFY(form_->ScaleLoc1Edt->hasFocus());
-        QTest::mouseClick(form_->LocationList->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
-        QTRY_VERIFY(!form_->ScaleLoc1Edt->hasFocus());
+        Ui(*form_).ScaleLoc1Edt->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(Ui(*form_).ScaleLoc1Edt->hasFocus());
+        QTest::mouseClick(Ui(*form_).LocationList->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
+        QTRY_VERIFY(!Ui(*form_).ScaleLoc1Edt->hasFocus());
     }
 
     void PressDeleteOnLine(int row) {
         Activate();
-        LocationListView* list = form_->LocationList;
+        LocationListView* list = Ui(*form_).LocationList;
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
         const QRect line = list->visualRect(list->model()->index(row, 0));
@@ -142,7 +142,7 @@ class TextAndPathsTest : public QObject {
             }
             ChooseFile(dialog, path);
         });
-        QTest::mouseClick(form_->Button1, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
     }
 
     // Change Name or Lat/Long, confirming both scale points as the dialogs show them.
@@ -153,11 +153,11 @@ class TextAndPathsTest : public QObject {
             });
             QTest::mouseClick(qobject_cast<TAddLocDlg*>(first)->OKBtn, Qt::LeftButton);
         });
-        QTest::mouseClick(form_->ChangeScaleBtn, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).ChangeScaleBtn, Qt::LeftButton);
     }
 
     std::string ShownLine(int row) const {
-        return form_->LocationList->model()->index(row, 0).data().toString().toStdString();
+        return Ui(*form_).LocationList->model()->index(row, 0).data().toString().toStdString();
     }
 
   private slots:
@@ -197,16 +197,16 @@ class TextAndPathsTest : public QObject {
         fs::copy_file(staging.filePath("USA.bmp").toStdString(), folder_ / "USA.bmp");
         WriteBytes(Ini(), CalibratedSettings.toStdString());
         Start();
-        QVERIFY(!form_->Core.Scaling);
-        QCOMPARE(form_->Core.IniPath, (folder_ / "Mercator.ini").native());
+        QVERIFY(!form_->Core().Scaling);
+        QCOMPARE(form_->Core().IniPath, (folder_ / "Mercator.ini").native());
         ClickMap(QPoint(300, 300));
         const std::string line = "Clicked point;   38 10 11 ;  -104 52 33 ";
         QVERIFY(ReadBytes(Ini()).find("ListItem04=" + line + "\r\n") != std::string::npos);
         QVERIFY(messages_->messages.empty());
 
         Start();
-        QVERIFY(!form_->Core.Scaling);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{4});
+        QVERIFY(!form_->Core().Scaling);
+        QCOMPARE(form_->Core().List.Count(), std::size_t{4});
         QCOMPARE(ShownLine(3), line);
     }
 
@@ -221,16 +221,16 @@ class TextAndPathsTest : public QObject {
         Start();
         const QString map = InFolder(std::string("maps/") + MoscowMap);
         LoadMapThroughDialog(map);
-        QCOMPARE(form_->Core.MapName, std::string(MoscowMap));
-        QCOMPARE(form_->PageControl1->tabText(1),
+        QCOMPARE(form_->Core().MapName, std::string(MoscowMap));
+        QCOMPARE(Ui(*form_).PageControl1->tabText(1),
                  QString::fromUtf8("View map ") + QString::fromUtf8(MoscowMap));
-        QVERIFY(form_->Core.Scaling);
+        QVERIFY(form_->Core().Scaling);
         ConfirmScalePointsAgain();  // a new map's boxes hold prompts until the points are set
         ClickMap(QPoint(50, 70));
         ClickMap(QPoint(590, 570));
-        QVERIFY(!form_->Core.Scaling);
+        QVERIFY(!form_->Core().Scaling);
         ClickMap(QPoint(300, 300));
-        const std::string line = form_->Core.List.Text(0);
+        const std::string line = form_->Core().List.Text(0);
         QVERIFY(line.starts_with("Clicked point;"));
         const std::string saved = ReadBytes(Ini());
         QVERIFY(saved.find(std::string("[") + MoscowMap + "]\r\n") != std::string::npos);
@@ -238,13 +238,13 @@ class TextAndPathsTest : public QObject {
         QVERIFY(saved.find("Y1=70\r\n") != std::string::npos);
 
         Start();  // back on USA.bmp, then the Cyrillic map again
-        QVERIFY(!form_->Core.Scaling);
+        QVERIFY(!form_->Core().Scaling);
         LoadMapThroughDialog(map);
-        QCOMPARE(form_->Core.MapName, std::string(MoscowMap));
-        QVERIFY(!form_->Core.Scaling);
-        QCOMPARE(form_->Core.List.Count(), std::size_t{1});
+        QCOMPARE(form_->Core().MapName, std::string(MoscowMap));
+        QVERIFY(!form_->Core().Scaling);
+        QCOMPARE(form_->Core().List.Count(), std::size_t{1});
         QCOMPARE(ShownLine(0), line);
-        QCOMPARE(form_->Core.Scale1PixelCaption, std::string("Pixel location Y=70, X=50"));
+        QCOMPARE(form_->Core().Scale1PixelCaption, std::string("Pixel location Y=70, X=50"));
         QVERIFY(messages_->messages.empty());
     }
 
@@ -263,8 +263,8 @@ class TextAndPathsTest : public QObject {
         QTRY_VERIFY(!shown.text.isEmpty());
         QVERIFY2(shown.text.contains(QStringLiteral("not valid UTF-8")), qPrintable(shown.text));
         QVERIFY2(shown.text.contains(QStringLiteral("rename")), qPrintable(shown.text));
-        QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
-        QVERIFY(!form_->Core.Scaling);
+        QCOMPARE(form_->Core().MapName, std::string("USA.bmp"));
+        QVERIFY(!form_->Core().Scaling);
         LeaveScaleBox();  // the map shown still saves into its own section
         QVERIFY(ReadBytes(Ini()).find("K\xF6ln") == std::string::npos);
         QVERIFY(ReadBytes(Ini()).find("[USA.bmp]") != std::string::npos);
@@ -285,9 +285,9 @@ class TextAndPathsTest : public QObject {
             dialog->Edit2->setText(QString::fromUtf8("19\u00B027\u203236\u2033E"));
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         });
-        QTest::mouseClick(form_->AddlocBtn, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).AddlocBtn, Qt::LeftButton);
         const std::string line = std::string(Lodz) + ";   51 46  0 ;   19 27 36 ";
-        QCOMPARE(form_->Core.List.Text(3), line);
+        QCOMPARE(form_->Core().List.Text(3), line);
         QVERIFY(ReadBytes(Ini()).find("ListItem04=" + line + "\r\n") != std::string::npos);
 
         // The same name for scale point 1, through Change Name or Lat/Long.
@@ -301,15 +301,15 @@ class TextAndPathsTest : public QObject {
             });
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         });
-        QTest::mouseClick(form_->ChangeScaleBtn, Qt::LeftButton);
+        QTest::mouseClick(Ui(*form_).ChangeScaleBtn, Qt::LeftButton);
         LeaveScaleBox();
         QVERIFY(ReadBytes(Ini()).find(std::string("Sname1=") + Lodz + "\r\n") != std::string::npos);
 
         Start();
         QCOMPARE(ShownLine(3), line);
-        QCOMPARE(form_->ScaleLoc1Edt->text().toStdString(),
+        QCOMPARE(Ui(*form_).ScaleLoc1Edt->text().toStdString(),
                  std::string(Lodz) + ";   48 10  0 ;  -124 44  0 ");
-        QCOMPARE(form_->Core.ScaleLocs[0].LocName, std::string(Lodz));
+        QCOMPARE(form_->Core().ScaleLocs[0].LocName, std::string(Lodz));
         QVERIFY(messages_->messages.empty());
     }
 
@@ -340,9 +340,9 @@ class TextAndPathsTest : public QObject {
             NumericLocale locale(writer.toLatin1().constData());
             QVERIFY2(locale.ok(), "run tools/setup.sh to generate the locale");
             Start();
-            QVERIFY(!form_->Core.Scaling);
-            xScale = form_->Core.XScale;
-            yScale = form_->Core.YScale;
+            QVERIFY(!form_->Core().Scaling);
+            xScale = form_->Core().XScale;
+            yScale = form_->Core().YScale;
             LeaveScaleBox();
             const std::string saved = ReadBytes(Ini());
             QVERIFY2(saved.find("Latitude1=" + written.toStdString() + "\r\n") != std::string::npos,
@@ -363,9 +363,9 @@ class TextAndPathsTest : public QObject {
         NumericLocale locale(reader.toLatin1().constData());
         QVERIFY2(locale.ok(), "run tools/setup.sh to generate the locale");
         Start();
-        QVERIFY(!form_->Core.Scaling);
-        QCOMPARE(form_->Core.XScale, xScale);
-        QCOMPARE(form_->Core.YScale, yScale);
+        QVERIFY(!form_->Core().Scaling);
+        QCOMPARE(form_->Core().XScale, xScale);
+        QCOMPARE(form_->Core().YScale, yScale);
     }
 
     // Started without its map, the window saves nothing whatever the user does: the stored
@@ -382,28 +382,28 @@ class TextAndPathsTest : public QObject {
         WriteFile(InFolder("Mercator.ini"), CalibratedSettings);
         HandleNextModal([](QWidget* modal) { QVERIFY(qobject_cast<QMessageBox*>(modal)); });
         Start();
-        QTRY_COMPARE(form_->SetScaleLbl->text(),
+        QTRY_COMPARE(Ui(*form_).SetScaleLbl->text(),
                      QStringLiteral("No map is loaded. Load a map with Load Map."));
         const std::function<void()> actions[] = {
             [&] {
-                QSignalSpy clicks(form_->Image1, &MapCanvas::clicked);
+                QSignalSpy clicks(Ui(*form_).Image1, &MapCanvas::clicked);
                 ClickMap(QPoint(300, 300));
                 QCOMPARE(clicks.count(), 1);  // the click reached the window
             },
             [&] { LeaveScaleBox(); },
             [&] {
                 PressDeleteOnLine(1);
-                QCOMPARE(form_->Core.List.Count(), std::size_t{4});
+                QCOMPARE(form_->Core().List.Count(), std::size_t{4});
             },
             [&] {
-                QTest::mouseClick(form_->AddlocBtn, Qt::LeftButton);
+                QTest::mouseClick(Ui(*form_).AddlocBtn, Qt::LeftButton);
                 QCOMPARE(messages_->messages,
                          std::vector<std::string>{"Click scaling points first"});
             },
         };
         actions[action]();
         QCOMPARE(ReadBytes(Ini()), CalibratedSettings.toStdString());
-        QCOMPARE(form_->Core.ScaleClicks, 0);
+        QCOMPARE(form_->Core().ScaleClicks, 0);
     }
 
     // A Load Map that fails leaves the map shown working: a click still adds its entry, and
@@ -415,23 +415,24 @@ class TextAndPathsTest : public QObject {
         WriteBytes(folder_ / "Broken.bmp", "BM this is no bitmap");
         Start();
         ClickMap(QPoint(300, 300));
-        QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
         ShownMessageBox shown;
         LoadMapThroughDialog(InFolder("Broken.bmp"), [&](QWidget* modal) { shown.Record(modal); });
         QTRY_VERIFY(!shown.text.isEmpty());
         QVERIFY2(shown.text.contains(QStringLiteral("Broken.bmp")), qPrintable(shown.text));
-        QCOMPARE(form_->Core.MapPath, std::string("USA.bmp"));
-        QCOMPARE(form_->Core.MapName, std::string("USA.bmp"));
-        QCOMPARE(form_->PageControl1->tabText(1), QStringLiteral("View map USA.bmp"));
+        QCOMPARE(form_->Core().MapPath, std::string("USA.bmp"));
+        QCOMPARE(form_->Core().MapName, std::string("USA.bmp"));
+        QCOMPARE(Ui(*form_).PageControl1->tabText(1), QStringLiteral("View map USA.bmp"));
         ClickMap(QPoint(320, 310));  // the map still works
-        QCOMPARE(form_->Core.List.Count(), std::size_t{5});
+        QCOMPARE(form_->Core().List.Count(), std::size_t{5});
         QVERIFY(ReadBytes(Ini()).find("ListItem05=Clicked point") != std::string::npos);
 
-        QTest::mouseClick(form_->RescaleBtn, Qt::LeftButton);
-        QCOMPARE(form_->Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 255, 255));  // reloaded
-        QCOMPARE(form_->Image1->MarkedBitmap().pixel(320, 310), qRgb(255, 255, 255));
-        QVERIFY(form_->Core.Scaling);
-        QCOMPARE(form_->SetScaleLbl->text(),
+        QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300),
+                 qRgb(255, 255, 255));  // reloaded
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(320, 310), qRgb(255, 255, 255));
+        QVERIFY(form_->Core().Scaling);
+        QCOMPARE(Ui(*form_).SetScaleLbl->text(),
                  QStringLiteral("Click 1st scale point:Cape Alava  WA"));
         QVERIFY(messages_->messages.empty());
     }

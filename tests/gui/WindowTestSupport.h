@@ -3,16 +3,23 @@
 // current folder, small generated bitmaps, the settings file of a calibrated map, and a way to
 // deal with a modal box from inside its own event loop.
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFrame>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -23,8 +30,100 @@
 
 #include "gui/Focus.h"
 #include "support/MessageRecorder.h"
+#include "ui/KestrinUtils.h"
+#include "ui/LocationListView.h"
+#include "ui/MapCanvas.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
+#include "ui/WindowTestAccess.h"
+
+// The child of `parent` named `name` (a control, an action, a menu); a name that is not there
+// ends the test program at once, naming it.
+template <typename Child>
+Child* Named(const QObject& parent, const char* name) {
+    Child* child = parent.findChild<Child*>(QString::fromLatin1(name));
+    if (child == nullptr) {
+        qFatal("The window has no %s named %s", Child::staticMetaObject.className(), name);
+    }
+    return child;
+}
+
+// The window's controls, menus, actions and readouts, found by their object names as a user's
+// eye finds them by their place: the window keeps them to itself.
+struct WindowControls {
+    explicit WindowControls(const QObject& form) : form_(form) {}
+
+    template <typename Child>
+    Child* Get(const char* name) const {
+        return Named<Child>(form_, name);
+    }
+
+    const QObject& form_;
+#define QUILLMAP_NAMED(Type, Name) Type* const Name = Get<Type>(#Name);
+    QUILLMAP_NAMED(QWidget, ClientArea)
+    QUILLMAP_NAMED(QStatusBar, StatusBar)
+    QUILLMAP_NAMED(QTabWidget, PageControl1)
+    QUILLMAP_NAMED(QWidget, TabSheet1)
+    QUILLMAP_NAMED(TMemo, Memo1)
+    QUILLMAP_NAMED(QWidget, TabSheet2)
+    QUILLMAP_NAMED(QLabel, StaticText1)
+    QUILLMAP_NAMED(QFrame, Panel1)
+    QUILLMAP_NAMED(QLabel, SetScaleLbl)
+    QUILLMAP_NAMED(QLabel, Label2)
+    QUILLMAP_NAMED(MapCanvas, Image1)
+    QUILLMAP_NAMED(LocationListView, LocationList)
+    QUILLMAP_NAMED(QPushButton, AddlocBtn)
+    QUILLMAP_NAMED(QPushButton, RescaleBtn)
+    QUILLMAP_NAMED(QGroupBox, GroupBox1)
+    QUILLMAP_NAMED(QLabel, Label4)
+    QUILLMAP_NAMED(QLabel, Label3)
+    QUILLMAP_NAMED(QLabel, Scale1PixelLbl)
+    QUILLMAP_NAMED(QLabel, Scale2PixelLbl)
+    QUILLMAP_NAMED(QLineEdit, ScaleLoc1Edt)
+    QUILLMAP_NAMED(QLineEdit, ScaleLoc2Edt)
+    QUILLMAP_NAMED(QPushButton, ChangeScaleBtn)
+    QUILLMAP_NAMED(QPushButton, Button1)
+    QUILLMAP_NAMED(QLabel, ZoomLbl)
+    QUILLMAP_NAMED(QLabel, CursorPixelLbl)
+    QUILLMAP_NAMED(QLabel, CursorAnglesLbl)
+    QUILLMAP_NAMED(QLabel, CursorDegreesLbl)
+    QUILLMAP_NAMED(QLabel, CursorScaleLbl)
+    QUILLMAP_NAMED(QLabel, ToolStatusLabel)
+    QUILLMAP_NAMED(QLabel, ScaleCheckLabel)
+    QUILLMAP_NAMED(QMenu, FileMenu)
+    QUILLMAP_NAMED(QMenu, EditMenu)
+    QUILLMAP_NAMED(QMenu, ViewMenu)
+    QUILLMAP_NAMED(QMenu, ToolsMenu)
+    QUILLMAP_NAMED(QMenu, HelpMenu)
+    QUILLMAP_NAMED(QAction, LoadMapAction)
+    QUILLMAP_NAMED(QAction, QuitAction)
+    QUILLMAP_NAMED(QAction, UndoAction)
+    QUILLMAP_NAMED(QAction, RedoAction)
+    QUILLMAP_NAMED(QAction, AddLocationAction)
+    QUILLMAP_NAMED(QAction, RescaleAction)
+    QUILLMAP_NAMED(QAction, ChangeScaleAction)
+    QUILLMAP_NAMED(QAction, DeleteAction)
+    QUILLMAP_NAMED(QAction, ShowIntroductionAction)
+    QUILLMAP_NAMED(QAction, ShowMapAction)
+    QUILLMAP_NAMED(QAction, ZoomInAction)
+    QUILLMAP_NAMED(QAction, ZoomOutAction)
+    QUILLMAP_NAMED(QAction, ActualSizeAction)
+    QUILLMAP_NAMED(QAction, FitAction)
+    QUILLMAP_NAMED(QAction, MeasureAction)
+    QUILLMAP_NAMED(QAction, ShowDistortionAction)
+    QUILLMAP_NAMED(QAction, HelpIntroductionAction)
+    QUILLMAP_NAMED(QAction, AboutAction)
+#undef QUILLMAP_NAMED
+};
+
+inline WindowControls Ui(const TForm1& form) {
+    return WindowControls(form);
+}
+
+// The window's core, to drive it as its handlers do.
+inline MainWindowCore& CoreOf(TForm1& form) {
+    return TForm1TestAccess::Core(form);
+}
 
 // Writes a white BMP of the given size.
 inline void WriteBitmap(const QString& path, QSize size = QSize(640, 600)) {
@@ -169,7 +268,7 @@ inline void StartWindow(TForm1& form) {
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_COMPARE(form.Core.MarkX, -1);
+    QTRY_COMPARE(form.Core().MarkX, -1);
 }
 
 // A started window with its entry dialog on USA.bmp (written if missing), which
@@ -186,8 +285,8 @@ inline void StartCalibratedWindow(const ProgramFolder& folder, std::unique_ptr<T
     dialog = std::make_unique<TAddLocDlg>(form.get());
     form->SetAddLocDlg(dialog.get());
     StartWindow(*form);
-    QVERIFY(!form->Core.Scaling);
-    form->PageControl1->setCurrentWidget(form->TabSheet2);
+    QVERIFY(!form->Core().Scaling);
+    Ui(*form).PageControl1->setCurrentWidget(Ui(*form).TabSheet2);
 }
 
 // What a window test holds from its init() to its cleanup(): a program folder, the messages
