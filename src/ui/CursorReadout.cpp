@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCursor>
 #include <QLabel>
+#include <QTabWidget>
 
 #include "platform/ValueText.h"
 #include "ui/CoreText.h"
@@ -70,10 +71,20 @@ CursorReadout::CursorReadout(const WindowParts& parts)
     connect(map, &MapCanvas::cursorLeft, this, [this] { Show(std::nullopt); });
     connect(map, &MapCanvas::viewChanged, this, &CursorReadout::Refresh);
     connect(&parts.Window, &TForm1::coreChanged, this, &CursorReadout::Refresh);
+    // The readout belongs to the map: on another page the status bar shows none of it.
+    if (auto* pages = parts.Window.findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+        connect(pages, &QTabWidget::currentChanged, this, &CursorReadout::Refresh);
+    }
 }
 
 void CursorReadout::Show(std::optional<QPoint> point) {
-    zoom_->setText(ZoomText(map_.Transform().Zoom()));
+    // Hidden while the map page is not in front (the map is visible only on it).
+    const bool onMapPage = map_.isVisible();
+    zoom_->setText(onMapPage ? ZoomText(map_.Transform().Zoom()) : QString());
+    zoom_->setVisible(onMapPage);
+    if (!onMapPage) {
+        point.reset();
+    }
     const bool over = point && map_.OverBitmap(*point);
     const std::optional<PixelPosition> pixel =
         over ? std::optional<PixelPosition>(map_.PixelAt(*point)) : std::nullopt;

@@ -1,5 +1,6 @@
 #include "ui/MapCanvas.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -338,6 +339,9 @@ void MapCanvas::SetOverlays(std::vector<MapOverlay> overlays) {
 }
 
 void MapCanvas::SetOverlayText(const QString& text, OverlayCorner corner) {
+    if (text.isEmpty()) {
+        boxDropped_.reset();  // the next box starts in its corner
+    }
     textBox_->setText(text);
     textCorner_ = corner;
     textBox_->setVisible(!text.isEmpty());
@@ -351,6 +355,15 @@ void MapCanvas::PlaceTextBox() {
     const QRect area =
         MapArea().adjusted(TextBoxMargin, TextBoxMargin, -TextBoxMargin, -TextBoxMargin);
     const QSize size = textBox_->sizeHint().boundedTo(area.size());
+    if (boxDropped_) {
+        // Where the user put it, kept inside the map area.
+        textBox_->setGeometry(std::clamp(boxDropped_->x(), area.left(),
+                                         std::max(area.left(), area.right() + 1 - size.width())),
+                              std::clamp(boxDropped_->y(), area.top(),
+                                         std::max(area.top(), area.bottom() + 1 - size.height())),
+                              size.width(), size.height());
+        return;
+    }
     const bool left =
         textCorner_ == OverlayCorner::TopLeft || textCorner_ == OverlayCorner::BottomLeft;
     const bool top =
@@ -780,6 +793,10 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         pressed_ = MapArea().contains(at);
+        if (textBox_->isVisible() && textBox_->geometry().contains(at)) {
+            boxPress_ = at;
+            boxFrom_ = textBox_->pos();
+        }
         if (OverBitmap(at)) {
             // The keyboard goes on from the pixel last clicked.
             update(CrosshairRect());
@@ -799,6 +816,11 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const bool wasPressed = pressed_;
         pressed_ = false;
+        boxPress_.reset();
+        if (std::exchange(boxDragging_, false)) {
+            unsetCursor();
+            return;  // a drag of the text box is no click
+        }
         if (wasPressed && MapArea().contains(event->position().toPoint())) {
             emit clicked();
         }
@@ -815,6 +837,16 @@ void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    if (boxPress_ && (boxDragging_ ||
+                      (at - *boxPress_).manhattanLength() >= QApplication::startDragDistance())) {
+        if (!boxDragging_) {
+            boxDragging_ = true;
+            setCursor(Qt::ClosedHandCursor);
+        }
+        boxDropped_ = boxFrom_ + (at - *boxPress_);
+        PlaceTextBox();
+        return;
+    }
     if (panning_) {
         ScrollTo(panScrollX_ - (at.x() - panFrom_.x()), panScrollY_ - (at.y() - panFrom_.y()));
     }

@@ -19,8 +19,9 @@
 //                             (screen pixels); SetOverlays({}) clears them.
 //   SetOverlayText(text, c)   a small text box (plain or Qt rich text, such as a legend or a
 //                             table of figures) in corner c of the visible map area, over the
-//                             map and its overlays; SetOverlayText({}) removes it. It never
-//                             takes the mouse: clicks go through to the map.
+//                             map and its overlays; SetOverlayText({}) removes it. A click on
+//                             it goes through to the map; a drag moves it, and it stays where
+//                             it was dropped until it is removed.
 // Neither touches the bitmap, and a change repaints only the rectangles it affects.
 //
 // Keyboard: the map takes the focus (Tab, a click), and a frame shows it has it. A crosshair
@@ -241,6 +242,11 @@ class MapCanvas : public QWidget {
     QMenu* contextMenu_;
     PixelPosition contextPixel_{};
     bool pressed_ = false;
+    // A left press on the text box, which may become a drag of it.
+    std::optional<QPoint> boxPress_;
+    QPoint boxFrom_;
+    bool boxDragging_ = false;
+    std::optional<QPoint> boxDropped_;  // where the user left the box (map area coordinates)
     bool panning_ = false;
     QPoint panFrom_;
     std::int64_t panScrollX_ = 0;

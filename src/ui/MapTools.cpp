@@ -248,7 +248,7 @@ OverlayCorner MapTools::LegendCorner(const RouteOverlay& route) const {
     const QSize box = map.OverlayTextBox()->size();
     const BitmapRect visible{view.BitmapX(area.left()), view.BitmapY(area.top()),
                              view.BitmapX(area.right() + 1), view.BitmapY(area.bottom() + 1)};
-    return QuietestCorner(route, visible, box.width() / view.Zoom(), box.height() / view.Zoom());
+    return FarthestCorner(route, visible, box.width() / view.Zoom(), box.height() / view.Zoom());
 }
 
 void MapTools::ShowStatus() {

@@ -68,7 +68,7 @@ class MapTools : public QObject {
     std::string SelectedName() const;
     void PlanIndicatrices();
     void Redraw();
-    // The corner of the map view where the legend hides least of `route`.
+    // The corner of the map view farthest from both ends of `route`.
     OverlayCorner LegendCorner(const RouteOverlay& route) const;
     void ShowStatus();
     void UpdateEnabled();

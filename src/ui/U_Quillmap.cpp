@@ -463,6 +463,9 @@ void TForm1::CreateStatusBar() {
         rows->addLayout(*row);
     }
     StatusBar->addWidget(lines, 1);
+    // Both lines always take their room, so the map does not jump as a tool's line comes and
+    // goes.
+    lines->setFixedHeight(2 * QFontMetrics(lines->font()).height() + 2);
 }
 
 void TForm1::CreateFeatures() {

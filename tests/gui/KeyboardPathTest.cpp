@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QtTest>
 #include <clocale>
 #include <memory>
@@ -151,6 +153,28 @@ class KeyboardPathTest : public WindowTest {
         Map()->SetCrosshair(300, 300);
         QCOMPARE(Ui(*form_).CursorDegreesLbl->text(),
                  QStringLiteral("38,169627\u00b0; -104,875962\u00b0"));
+    }
+
+    void statusBarKeepsItsHeightAndShowsTheReadoutOnlyOnTheMapPage() {
+        QStatusBar* bar = Ui(*form_).StatusBar;
+        const int height = bar->height();
+        const int mapTop = Ui(*form_).Image1->mapTo(form_.get(), QPoint(0, 0)).y();
+        TabToTheMap();
+        Map()->SetCrosshair(300, 300);
+        QVERIFY(Ui(*form_).CursorPixelLbl->isVisible());
+        // A tool's line comes: nothing moves.
+        QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_T));  // Show distortion
+        QTRY_VERIFY(Ui(*form_).ToolStatusLabel->isVisible());
+        QCOMPARE(bar->height(), height);
+        QCOMPARE(Ui(*form_).Image1->mapTo(form_.get(), QPoint(0, 0)).y(), mapTop);
+        // The Introduction page shows no map readout.
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet1);
+        QVERIFY(!Ui(*form_).ZoomLbl->isVisible());
+        QVERIFY(!Ui(*form_).CursorPixelLbl->isVisible());
+        QVERIFY(!Ui(*form_).CursorDegreesLbl->isVisible());
+        QCOMPARE(bar->height(), height);
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2);
+        QVERIFY(Ui(*form_).ZoomLbl->isVisible());
     }
 
     void everyControlHasAnAccessibleNameAndDescription() {

@@ -467,8 +467,26 @@ class MapCanvasTest : public QObject {
         canvas.ScrollTo(500, 500);
         QCOMPARE(box->geometry(), at);
         QCOMPARE(canvas.childAt(at.center()), nullptr);
+        // A click on it is a click on the map; a drag moves it, and it stays where it was left
+        // (inside the map area) until it is removed.
+        QSignalSpy clicks(&canvas, &MapCanvas::clicked);
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, at.center());
+        QCOMPARE(clicks.count(), 1);
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, at.center());
+        const QPoint to = at.center() + (left ? QPoint(40, 0) : QPoint(-40, 0)) +
+                          (top ? QPoint(0, 30) : QPoint(0, -30));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(to), canvas.mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &drag);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+        QCOMPARE(clicks.count(), 1);  // the drag clicked nothing
+        QCOMPARE(box->geometry().center(), to);
+        canvas.SetOverlayText(QStringLiteral("<b>Route</b><br>2 km"), OverlayCorner(corner));
+        QCOMPARE(box->geometry().topLeft(), at.topLeft() + (to - at.center()));
         canvas.SetOverlayText({});
         QVERIFY(box->isHidden());
+        canvas.SetOverlayText(QStringLiteral("again"), OverlayCorner(corner));
+        QCOMPARE(left ? box->x() - area.left() : area.right() - box->geometry().right(), 6);
     }
 
     void refusesADamagedBmpBeforeDecodingIt_data() {
