@@ -285,6 +285,30 @@ std::vector<std::string> IniDocument::SectionNames() const {
     return names;
 }
 
+std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
+    std::vector<std::string> names;
+    const std::size_t s = FindSection(section);
+    if (s == None) {
+        return names;
+    }
+    const Section& indexed = Indexed(s);
+    const auto take = [&](std::size_t i) {
+        const Line& line = lines_[i];
+        if (line.kind == Kind::Key && !line.copy && !line.deleted) {
+            names.push_back(line.cp1252 ? Cp1252ToUtf8(Name(line)) : std::string(Name(line)));
+        }
+    };
+    if (indexed.first != None) {
+        for (std::size_t i = indexed.first + 1; i < indexed.end; ++i) {
+            take(i);
+        }
+    }
+    for (const std::size_t i : indexed.added) {
+        take(i);
+    }
+    return names;
+}
+
 bool IniDocument::ValueExists(std::string_view section, std::string_view key) const {
     return FindKey(section, key) != None;
 }

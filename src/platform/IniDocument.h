@@ -63,6 +63,9 @@ class IniDocument {
     // bound for callers that gather the section's values, so that they can reserve room once.
     std::size_t KeyCount(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
+    // The keys of `section` as the file spells them (UTF-8), in file order, each once: the
+    // names a copy of the section into another document needs.
+    std::vector<std::string> KeyNames(std::string_view section) const;
     // The sections that hold at least one key, named as their headers write them, in file
     // order; of sections that share a name, the first (the one read and written).
     std::vector<std::string> SectionNames() const;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/IniFile.h"
 
 namespace {
 
@@ -127,8 +129,71 @@ ProgramPlaces LocateProgramPlaces(const std::string& executableFolder, const Use
     return ProgramPlaces{true, settingsFolder + kSettingsName, data, data + kSettingsName};
 }
 
+namespace {
+
+// The section names listed in the marker, one a line.
+std::vector<std::string> OfferedSections(const std::string& marker) {
+    std::vector<std::string> names;
+    std::ifstream in(marker, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            names.push_back(line);
+        }
+    }
+    return names;
+}
+
+void OfferLateSections(const ProgramPlaces& places) {
+    const std::string marker = FolderOf(places.SettingsFile) + OfferedSectionsName;
+    std::vector<std::string> offered = OfferedSections(marker);
+    const IniDocument shipped = IniFile(places.ShippedSettings).Read();
+    std::vector<std::string> pending;
+    for (const char* name : LateShippedSections) {
+        if (shipped.SectionExists(name) &&
+            std::find(offered.begin(), offered.end(), name) == offered.end()) {
+            pending.emplace_back(name);
+        }
+    }
+    if (pending.empty()) {
+        return;
+    }
+    try {
+        // Looked at again under the lock: another start may have added them meanwhile.
+        IniFile(places.SettingsFile).Update([&](IniDocument& settings) {
+            for (const std::string& section : pending) {
+                if (settings.SectionExists(section)) {
+                    continue;
+                }
+                for (const std::string& key : shipped.KeyNames(section)) {
+                    settings.WriteString(section, key, shipped.ReadString(section, key, {}));
+                }
+            }
+        });
+    } catch (const std::exception&) {
+        return;  // a write-protected or odd file: left alone, offered again next time
+    }
+    // Only once the sections are in: a start that stops in between offers them again, and
+    // the check under the lock keeps that from adding them twice.
+    std::string text;
+    offered.insert(offered.end(), pending.begin(), pending.end());
+    for (const std::string& name : offered) {
+        text += name + "\n";
+    }
+    try {
+        WriteFileAtomically(marker, text);
+    } catch (const std::exception&) {
+        // Without the marker the sections are offered again, and found there.
+    }
+}
+
+}  // namespace
+
 void SeedSettingsFile(const ProgramPlaces& places) {
-    if (!places.Installed || IsFile(places.SettingsFile)) {
+    if (!places.Installed) {
+        return;
+    }
+    if (IsFile(places.SettingsFile)) {
+        OfferLateSections(places);
         return;
     }
     const std::optional<std::string> shipped = ReadWholeFile(places.ShippedSettings);

@@ -47,7 +47,18 @@ ProgramPlaces PortablePlaces(const std::string& programFolder);
 // a temporary file and linked into place only if the name is still free. Throws
 // std::runtime_error("Unable to write to <path>") when the folder or the file cannot be made.
 // A missing shipped file seeds nothing: the first save creates the settings file.
+//
+// A settings file that exists already gets, once, each section that the shipped file has
+// gained since files were first seeded (LateShippedSections) and that it lacks, copied key by
+// key in one locked update of the file; nothing else in it changes. The marker file
+// OfferedSectionsName beside it lists the sections offered, so a section the user removes
+// afterwards stays removed. A file that cannot be updated now is left as it is and offered
+// the sections again at the next start.
 void SeedSettingsFile(const ProgramPlaces& places);
+
+// The sections shipped after the first release, and the marker of those already offered.
+inline const char* const LateShippedSections[] = {"World.bmp"};
+inline constexpr const char* OfferedSectionsName = "offered-sections";
 
 // The default map `mapName` as the program opens it at start-up: the bare name, looked up in the
 // current folder, when the current folder holds it or the program is portable; otherwise, for

@@ -222,6 +222,10 @@ QRect MapCanvas::MapArea() const {
                  height() - (horizontal_->isHidden() ? 0 : horizontal_->height()));
 }
 
+QRect MapCanvas::VisibleBitmapArea() const {
+    return ViewRect(0, 0, bitmap_.width(), bitmap_.height()).intersected(MapArea());
+}
+
 PixelPosition MapCanvas::PixelAt(QPoint point) const {
     return view_.PixelAt(point.x(), point.y());
 }
@@ -373,6 +377,37 @@ void MapCanvas::PlaceTextBox() {
                           size.height());
 }
 
+void MapCanvas::SetLayer(const QString& name, OverlayLayer layer) {
+    QRegion changed;
+    const auto old = layers_.find(name);
+    if (old != layers_.end()) {
+        changed += LayerBounds(old->second);
+        layers_.erase(old);
+    }
+    changed += LayerBounds(layer);
+    if (!layer.Images.empty() || !layer.Lines.empty()) {
+        layers_.emplace(name, std::move(layer));
+    }
+    update(changed.intersected(MapArea()));
+}
+
+const OverlayLayer& MapCanvas::Layer(const QString& name) const {
+    static const OverlayLayer none;
+    const auto found = layers_.find(name);
+    return found == layers_.end() ? none : found->second;
+}
+
+QRegion MapCanvas::LayerBounds(const OverlayLayer& layer) const {
+    QRegion bounds = OverlayBounds(layer.Lines);
+    for (const ImageOverlay& image : layer.Images) {
+        const QPoint at = image.TopLeft;
+        bounds +=
+            ViewRect(at.x(), at.y(), at.x() + image.Image.width(), at.y() + image.Image.height())
+                .adjusted(-1, -1, 1, 1);
+    }
+    return bounds;
+}
+
 QRegion MapCanvas::OverlayBounds(const std::vector<MapOverlay>& overlays) const {
     QRegion bounds;
     for (const MapOverlay& overlay : overlays) {
@@ -408,9 +443,11 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region().intersected(MapArea()));
     PaintMap(painter, exposed);
+    PaintLayers(painter, exposed, true);
     PaintMarks(painter, exposed);
     PaintPlaceNames(painter, exposed);
-    PaintOverlays(painter, exposed);
+    PaintLines(painter, exposed, overlays_);
+    PaintLayers(painter, exposed, false);
     PaintFocus(painter);
 }
 
@@ -451,13 +488,40 @@ void MapCanvas::PaintMap(QPainter& painter, QRect exposed) const {
     painter.drawImage(target, source, QRectF(left, top, right - left, bottom - top));
 }
 
-void MapCanvas::PaintOverlays(QPainter& painter, QRect exposed) const {
-    if (overlays_.empty()) {
+void MapCanvas::PaintLayers(QPainter& painter, QRect exposed, bool images) const {
+    if (layers_.empty() || bitmap_.isNull()) {
+        return;
+    }
+    painter.save();
+    // What leaves the bitmap is not drawn beside it.
+    painter.setClipRect(ViewRect(0, 0, bitmap_.width(), bitmap_.height()), Qt::IntersectClip);
+    for (const auto& [name, layer] : layers_) {
+        if (!images) {
+            PaintLines(painter, exposed, layer.Lines);
+            continue;
+        }
+        for (const ImageOverlay& image : layer.Images) {
+            const QPoint at = image.TopLeft;
+            const QRect target = ViewRect(at.x(), at.y(), at.x() + image.Image.width(),
+                                          at.y() + image.Image.height());
+            if (target.intersects(exposed)) {
+                // Smoothed only when reduced, as the map itself is.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, view_.Zoom() < 1);
+                painter.drawImage(target, image.Image);
+            }
+        }
+    }
+    painter.restore();
+}
+
+void MapCanvas::PaintLines(QPainter& painter, QRect exposed,
+                           const std::vector<MapOverlay>& lines) const {
+    if (lines.empty()) {
         return;
     }
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    for (const MapOverlay& overlay : overlays_) {
+    for (const MapOverlay& overlay : lines) {
         QPen pen(ToQColor(overlay.Colour));
         pen.setWidthF(overlay.PenWidth);
         pen.setCosmetic(true);

@@ -22,7 +22,12 @@
 //                             map and its overlays; SetOverlayText({}) removes it. A click on
 //                             it goes through to the map; a drag moves it, and it stays where
 //                             it was dropped until it is removed.
-// Neither touches the bitmap, and a change repaints only the rectangles it affects.
+//   SetLayer(name, layer)     a tool's own overlays beside those: pictures (ImageOverlay, one
+//                             bitmap pixel per picture pixel, their transparent pixels letting
+//                             the map through) and lines, both clipped at the bitmap's edge.
+//                             Layers are kept by name, so tools do not replace each other's;
+//                             all pictures are drawn below the marks, all lines above them.
+// None touches the bitmap, and a change repaints only the rectangles it affects.
 //
 // Keyboard: the map takes the focus (Tab, a click), and a frame shows it has it. A crosshair
 // then marks one bitmap pixel: the arrow keys move it one pixel (Shift: ten), Home brings it to
@@ -42,6 +47,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -55,6 +61,17 @@
 class QLabel;
 class QMenu;
 class QScrollBar;
+
+// A picture over the map, placed with its top-left pixel on bitmap pixel `TopLeft`.
+struct ImageOverlay {
+    QImage Image;  // ARGB32 (premultiplied or not)
+    QPoint TopLeft;
+};
+
+struct OverlayLayer {
+    std::vector<ImageOverlay> Images;
+    std::vector<MapOverlay> Lines;
+};
 
 class MapCanvas : public QWidget {
     Q_OBJECT
@@ -104,6 +121,9 @@ class MapCanvas : public QWidget {
     const ViewTransform& Transform() const { return view_; }
     // The part of the widget that shows the map: all of it but the scroll bars shown.
     QRect MapArea() const;
+    // The part of the map area that the bitmap covers (all of it once the map is larger), where
+    // boxes over the map go.
+    QRect VisibleBitmapArea() const;
     // The bitmap pixel that a click at `point` (widget coordinates) records.
     PixelPosition PixelAt(QPoint point) const;
     // True when `point` lies in the map area over a pixel of the bitmap.
@@ -152,6 +172,10 @@ class MapCanvas : public QWidget {
     const std::vector<MapOverlay>& Overlays() const { return overlays_; }
     void SetOverlayText(const QString& text, OverlayCorner corner = OverlayCorner::TopRight);
     QLabel* OverlayTextBox() const { return textBox_; }
+    // An empty layer removes it.
+    void SetLayer(const QString& name, OverlayLayer layer);
+    // The layer `name` (empty when there is none).
+    const OverlayLayer& Layer(const QString& name) const;
 
   signals:
     // A left click (press and release inside the map area) has ended.
@@ -197,7 +221,6 @@ class MapCanvas : public QWidget {
     void PlaceTextBox();
     void OnScrollBarMoved();
     void PaintMap(QPainter& painter, QRect exposed) const;
-    void PaintOverlays(QPainter& painter, QRect exposed) const;
     void PaintMarks(QPainter& painter, QRect exposed) const;
     void PaintDot(QPainter& painter, int x, int y, const QColor& colour) const;
     void PaintPlaceNames(QPainter& painter, QRect exposed) const;
@@ -211,6 +234,9 @@ class MapCanvas : public QWidget {
     // The view rectangle that covers bitmap rectangle `bitmap` (continuous coordinates).
     QRect ViewRect(long double left, long double top, long double right, long double bottom) const;
     QRegion OverlayBounds(const std::vector<MapOverlay>& overlays) const;
+    QRegion LayerBounds(const OverlayLayer& layer) const;
+    void PaintLines(QPainter& painter, QRect exposed, const std::vector<MapOverlay>& lines) const;
+    void PaintLayers(QPainter& painter, QRect exposed, bool images) const;
 
     QImage bitmap_;
     ReducedCopies reduced_;
@@ -219,6 +245,7 @@ class MapCanvas : public QWidget {
     QScrollBar* horizontal_;
     QScrollBar* vertical_;
     std::vector<MapOverlay> overlays_;
+    std::map<QString, OverlayLayer> layers_;
     QLabel* textBox_;
     OverlayCorner textCorner_ = OverlayCorner::TopRight;
     // The layer: dots in the order drawn, each with the number of its drawing; a dot drawn

@@ -64,15 +64,6 @@ QString LegendText(const RouteFigures& figures) {
 }
 }  // namespace
 
-bool MapTools::Basis::operator==(const Basis& other) const {
-    const ScaleReference& a = Reference;
-    const ScaleReference& b = other.Reference;
-    return Calibrated == other.Calibrated && a.XScale == b.XScale && a.YScale == b.YScale &&
-           a.RefProjX == b.RefProjX && a.RefProjY == b.RefProjY && a.RefPixelX == b.RefPixelX &&
-           a.RefPixelY == b.RefPixelY && MapPath == other.MapPath && Width == other.Width &&
-           Height == other.Height;
-}
-
 MapTools::MapTools(const WindowParts& parts)
     : QObject(&parts.Window), core_(parts.Core), map_(parts.Map), measure_(OverlayTolerance) {
     setObjectName(QStringLiteral("MapTools"));
@@ -111,6 +102,8 @@ MapTools::MapTools(const WindowParts& parts)
     clearShortcut_->setObjectName(QStringLiteral("ClearMeasureShortcut"));
     clearShortcut_->setEnabled(false);
     connect(clearShortcut_, &QShortcut::activated, this, &MapTools::ClearMeasure);
+    // True size takes Esc too; a press they share clears the routes as well.
+    connect(clearShortcut_, &QShortcut::activatedAmbiguously, this, &MapTools::ClearMeasure);
 
     ScaleCheckLabel = new QLabel(&form);
     ScaleCheckLabel->setObjectName(QStringLiteral("ScaleCheckLabel"));
@@ -121,14 +114,8 @@ MapTools::MapTools(const WindowParts& parts)
     form.ClaimMapClicks([this](std::int32_t x, std::int32_t y) { return MapClicked(x, y); });
     connect(&form, &TForm1::userSelected, this, &MapTools::UserSelected);
     connect(&form, &TForm1::coreChanged, this, &MapTools::Refresh);
-    basis_ = CurrentBasis();
+    basis_ = CurrentMapBasis(core_, map_);
     Refresh();
-}
-
-MapTools::Basis MapTools::CurrentBasis() const {
-    const MainWindowCore& core = core_;
-    const QSize size = map_.Bitmap().size();
-    return Basis{!core.Scaling, core.Reference(), core.MapPath, size.width(), size.height()};
 }
 
 const TDefinedloc* MapTools::SelectedPlace() const {
@@ -193,14 +180,14 @@ void MapTools::ShowDistortionToggled(bool) {
 }
 
 void MapTools::PlanIndicatrices() {
-    const Basis& b = basis_;
+    const MapBasis& b = basis_;
     indicatrices_ = ShowDistortionAction->isChecked() && b.Calibrated
                         ? ::PlanIndicatrices(b.Reference, b.Width, b.Height, OverlayTolerance)
                         : IndicatrixSet{};
 }
 
 void MapTools::Refresh() {
-    const Basis now = CurrentBasis();
+    const MapBasis now = CurrentMapBasis(core_, map_);
     if (!(now == basis_)) {
         // Another map or another calibration: routes and circles of the old one would lie.
         basis_ = now;

@@ -18,6 +18,7 @@
 #include "geodesy/RouteOverlay.h"
 #include "model/Calibration.h"
 #include "model/MapOverlay.h"
+#include "ui/MapBasis.h"
 #include "ui/WindowParts.h"
 
 class QLabel;
@@ -52,16 +53,6 @@ class MapTools : public QObject {
     void ClearMeasure();
     void ShowDistortionToggled(bool on);
 
-    // What the overlays were computed for; when it changes they are stale.
-    struct Basis {
-        bool Calibrated = false;
-        ScaleReference Reference;
-        std::string MapPath;
-        std::int32_t Width = 0;
-        std::int32_t Height = 0;
-        bool operator==(const Basis& other) const;
-    };
-    Basis CurrentBasis() const;
     // The selected list line's place (nullptr for none or a line that does not read), and its
     // name as the line shows it (only with a place selected).
     const TDefinedloc* SelectedPlace() const;
@@ -83,5 +74,5 @@ class MapTools : public QObject {
     QShortcut* clearShortcut_;
     RouteMeasure measure_;
     IndicatrixSet indicatrices_;
-    Basis basis_;
+    MapBasis basis_;  // what the overlays were computed for; when it changes they are stale
 };

@@ -52,8 +52,11 @@
 #include "ui/MapTools.h"
 #include "ui/MapViewMemory.h"
 #include "ui/MessageBoxes.h"
+#include "ui/RhumbLineTool.h"
+#include "ui/ScaleBarOverlay.h"
 #include "ui/SettingsReload.h"
 #include "ui/SystemColours.h"
+#include "ui/TrueSizeTool.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/WebPageOpener.h"
 #include "ui/ZoomCommands.h"
@@ -476,6 +479,9 @@ void TForm1::CreateFeatures() {
     new ExchangeCommands(parts);
     opener_ = new MapOpener(parts);
     new MapTools(parts);
+    auto* rhumbLine = new RhumbLineTool(parts);
+    new TrueSizeTool(parts, *rhumbLine);
+    new ScaleBarOverlay(parts);
     new SettingsReload(parts);
     new AllPlaces(parts);
     new MapViewMemory(parts.Map, MapOpener::RecentMapsFile());

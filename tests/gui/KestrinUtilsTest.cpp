@@ -191,9 +191,9 @@ class KestrinUtilsTest : public QObject {
         QVERIFY(text.size() >= 2 && text.substr(text.size() - 2) == "\r\n");
         const std::vector<std::string> lines = SplitLines(text);
         // The designed 78 lines, 23 of them empty; the 8 lines of calibration hints for Mexico.bmp
-        // and Canada.bmp, 1 of them empty; and the 20 lines of the section on routes and
-        // distortion, 4 of them empty.
-        QCOMPARE(lines.size(), std::size_t{86 + 20});
+        // and Canada.bmp, 1 of them empty; the 20 lines of the section on routes and distortion,
+        // 4 of them empty; and the 21 lines of the section on size, 5 of them empty.
+        QCOMPARE(lines.size(), std::size_t{86 + 20 + 21});
         int empty = 0;
         for (const std::string& line : lines) {
             QVERIFY2(line.size() <= 147, line.c_str());
@@ -201,12 +201,13 @@ class KestrinUtilsTest : public QObject {
                      line.c_str());
             empty += line.empty() ? 1 : 0;
         }
-        QCOMPARE(empty, 24 + 4);
+        QCOMPARE(empty, 24 + 4 + 5);
         const char* const headings[] = {"Mercator Projection:",
                                         "Operation:",
                                         "The INI file:",
                                         "Location List:",
                                         "Routes, Distances and Distortion:",
+                                        "Size on a Mercator Map:",
                                         "Lat/Long Formats:"};
         std::size_t previous = 0;
         for (const std::string heading : headings) {

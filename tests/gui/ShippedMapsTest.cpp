@@ -226,6 +226,8 @@ class ShippedMapsTest : public QObject {
                                 << "";
         QTest::newRow("Canada") << "Canada.bmp" << false << ""
                                 << "";
+        QTest::newRow("World") << "World.bmp" << true << "Cabo da Roca"
+                               << "Cape Dezhnev";
     }
 
     // A calibrated map comes back calibrated without a click, on scale points that lie on the
@@ -239,8 +241,9 @@ class ShippedMapsTest : public QObject {
         LoadedMap loaded(map);
         MainWindowCore& core = loaded.Core();
         const QImage& bitmap = loaded.Bitmap();
-        QVERIFY(bitmap.width() <= MaxMapWidth && bitmap.height() <= MaxMapHeight);
-        QVERIFY(bitmap.width() >= MaxMapWidth * 3 / 4);
+        const MapLayout& layout = LayoutNamed(map.toStdString());
+        QVERIFY(bitmap.width() <= layout.MaxWidth && bitmap.height() <= layout.MaxHeight);
+        QVERIFY(bitmap.width() >= layout.MaxWidth * 3 / 4);
         QCOMPARE(core.Scaling, !calibrated);
         QVERIFY2(messages.messages.empty(), FirstMessage(messages));
         if (!calibrated) {
@@ -283,6 +286,10 @@ class ShippedMapsTest : public QObject {
         row("Aberdeen", "Europe.bmp", "57 8 50 N", "2 5 0 W", Expect::Coast);
         row("Land's End", "Europe.bmp", "50 3 58 N", "5 42 52 W", Expect::Coast);
         row("Madrid", "Europe.bmp", "40 25 0 N", "3 42 0 W", Expect::OpenCountry);
+        row("Cape Farewell", "World.bmp", "59 46 0 N", "43 55 0 W", Expect::Coast);
+        row("Cape of Good Hope", "World.bmp", "34 21 29 S", "18 28 19 E", Expect::Coast);
+        row("Cape Horn", "World.bmp", "55 58 47 S", "67 16 18 W", Expect::Coast);
+        row("Sahara", "World.bmp", "19 0 0 N", "18 30 0 E", Expect::OpenCountry);
     }
 
     // Coasts and the junction of four states lie under the places' mapped pixels, within the

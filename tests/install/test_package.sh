@@ -29,7 +29,7 @@ expected=()
 for program in "${programs[@]}"; do
     expected+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz")
 done
-for name in USA.bmp Europe.bmp Mexico.bmp Canada.bmp Mercator.ini; do
+for name in USA.bmp Europe.bmp Mexico.bmp Canada.bmp World.bmp Mercator.ini; do
     expected+=("usr/share/quillmap/$name")
 done
 expected+=(

@@ -34,6 +34,10 @@ const NamedPlace Bootheel{"Bootheel corner, NM", At(31, 47, 0, 'N', 108, 12, 31,
 const NamedPlace Peten{"Peten corner, Guatemala", At(17, 49, 0, 'N', 90, 59, 0, 'W')};
 const NamedPlace ArcticBorder{"Yukon-Alaska border at the Arctic coast",
                               At(69, 38, 44, 'N', 141, 0, 0, 'W')};
+// The two ends of Eurasia, far apart so that the world map's calibration is as sharp as its
+// pixels allow, and both within 0.02 px of whole pixels in one frame.
+const NamedPlace CaboDaRoca{"Cabo da Roca", At(38, 46, 51, 'N', 9, 30, 2, 'W')};
+const NamedPlace CapeDezhnev{"Cape Dezhnev", At(66, 4, 45, 'N', 169, 39, 7, 'W')};
 
 // Scale point 1 blue and scale point 2 green on every map; the USA's list places in colours of
 // their own.
@@ -96,6 +100,22 @@ const std::vector<MapLayout>& Maps() {
          {},
          {{ArcticBorder, Blue}, {Estcourt, Green}},
          {}},
+        // The whole world but the polar caps, which the projection cannot reach; 85 degrees
+        // keeps Greenland whole, the lesson of moving it to the equator.
+        {"World.bmp",
+         -180,
+         180,
+         -85,
+         85,
+         20,
+         false,
+         {&CaboDaRoca, &CapeDezhnev},
+         true,
+         {},
+         {{CaboDaRoca, Blue}, {CapeDezhnev, Green}},
+         {},
+         WorldMapWidth,
+         WorldMapHeight},
     };
     return maps;
 }
@@ -110,8 +130,8 @@ const MapLayout& LayoutNamed(const std::string& fileName) {
 }
 
 MapFrame FittedFrameOf(const MapLayout& layout) {
-    return MapFrame::Fitted(layout.West, layout.East, layout.South, layout.North, MaxMapWidth,
-                            MaxMapHeight);
+    return MapFrame::Fitted(layout.West, layout.East, layout.South, layout.North, layout.MaxWidth,
+                            layout.MaxHeight);
 }
 
 MapFrame FrameOf(const MapLayout& layout) {

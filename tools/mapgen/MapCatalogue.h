@@ -12,9 +12,12 @@
 #include "ShippedSettings.h"
 #include "model/Calibration.h"
 
-// The image area of the program's map view: no map is larger.
+// The image area of the program's map view: no regional map is larger.
 inline constexpr int MaxMapWidth = 638;
 inline constexpr int MaxMapHeight = 649;
+// The world map is larger, to be scrolled and zoomed: small countries stay visible on it.
+inline constexpr int WorldMapWidth = 1600;
+inline constexpr int WorldMapHeight = 1600;
 
 // How far from a whole pixel the exact position of a calibration place may lie.
 inline constexpr long double CalibrationTolerance = 0.02L;
@@ -47,6 +50,9 @@ struct MapLayout {
     // The scale points that settings saved with the earlier maps hold (none on a map that
     // shipped none). Those maps drew the fitted frame and stored the pixels that held the places.
     std::vector<LatLong> EarlierScalePoints;
+    // The largest bitmap the window is fitted to.
+    int MaxWidth = MaxMapWidth;
+    int MaxHeight = MaxMapHeight;
 };
 
 // Every bundled map, in the order they are generated.
@@ -55,7 +61,7 @@ const std::vector<MapLayout>& Maps();
 // The map called `fileName`; throws std::logic_error when there is none.
 const MapLayout& LayoutNamed(const std::string& fileName);
 
-// The layout's window fitted to the largest bitmap within the map view.
+// The layout's window fitted to the largest bitmap it may take.
 MapFrame FittedFrameOf(const MapLayout& layout);
 
 // The fitted frame moved by less than a pixel so that both calibration places fall on whole

@@ -184,6 +184,46 @@ TEST_F(SeedTest, TheUsersFileIsNeverReplaced) {
     EXPECT_EQ(ReadFile(places.SettingsFile), "");
 }
 
+// A user's file from before the world map gets its section once, and nothing else changes.
+TEST_F(SeedTest, AnExistingFileGetsTheWorldMapsSectionOnce) {
+    const std::string world =
+        "[World.bmp]\r\nSname1=Cabo da Roca\r\nLatitude1=38.78\r\nX1=758\r\n"
+        "Sname2=Cape Dezhnev\r\nX2=46\r\n";
+    Put(share + "Mercator.ini", shipped + "\r\n" + world);
+    fs::create_directories(SettingsFolder());
+    const std::string mine = "[USA.bmp]\nListItem01=mine\n; a note\n";
+    Put(places.SettingsFile, mine);
+    SeedSettingsFile(places);
+    const std::string added = ReadFile(places.SettingsFile);
+    ASSERT_EQ(added.substr(0, mine.size()), mine);
+    EXPECT_EQ(added.substr(mine.size()),
+              "[World.bmp]\nSname1=Cabo da Roca\nLatitude1=38.78\nX1=758\n"
+              "Sname2=Cape Dezhnev\nX2=46\n");
+    // Once: a section the user removes afterwards stays removed.
+    Put(places.SettingsFile, mine);
+    SeedSettingsFile(places);
+    EXPECT_EQ(ReadFile(places.SettingsFile), mine);
+    // A user who has the section already keeps it as it is.
+    fs::remove(SettingsFolder() + "/" + OfferedSectionsName);
+    const std::string own = mine + "[world.BMP]\nX1=1\n";
+    Put(places.SettingsFile, own);
+    SeedSettingsFile(places);
+    EXPECT_EQ(ReadFile(places.SettingsFile), own);
+}
+
+TEST_F(SeedTest, AFileThatCannotBeUpdatedIsOfferedTheSectionAgain) {
+    Put(share + "Mercator.ini", shipped + "\r\n[World.bmp]\r\nX1=758\r\n");
+    fs::create_directories(SettingsFolder());
+    const std::string mine = "[USA.bmp]\nListItem01=mine\n";
+    Put(places.SettingsFile, mine);
+    fs::permissions(places.SettingsFile, fs::perms::owner_read);
+    SeedSettingsFile(places);  // no error: the program starts as ever
+    EXPECT_EQ(ReadFile(places.SettingsFile), mine);
+    fs::permissions(places.SettingsFile, fs::perms::owner_read | fs::perms::owner_write);
+    SeedSettingsFile(places);
+    EXPECT_EQ(ReadFile(places.SettingsFile), mine + "[World.bmp]\nX1=758\n");
+}
+
 TEST_F(SeedTest, NothingToSeedFrom) {
     fs::remove(share + "Mercator.ini");
     SeedSettingsFile(LocateProgramPlaces(bin, User()));
