@@ -46,6 +46,8 @@ class ListHistory {
     Outcome Redo(LocationList& list);
 
     void Clear();
+    // Drops the steps undone: a change of another kind was made after them.
+    void DropUndone() { steps_.resize(done_); }
 
   private:
     struct Step {

@@ -700,6 +700,10 @@ bool TForm1::AskYesNo(const std::string& question) {
     return AskYesNoBox(question);
 }
 
+bool TForm1::ConfirmRescale(const std::string& question) {
+    return AskYesNoBox(question);  // No is the default button
+}
+
 void TForm1::DrawDot(int x, int y, DotColour colour) {
     Image1->DrawDot(x, y, colour);
 }

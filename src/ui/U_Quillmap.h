@@ -161,6 +161,7 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void TextsChanged() override;
     BitmapSize LoadedSize() const override;
     bool AskYesNo(const std::string& question) override;
+    bool ConfirmRescale(const std::string& question) override;
 
     void FormCreate();
     // Starts the program proper (FormActivate) the first time the window is active or shown.

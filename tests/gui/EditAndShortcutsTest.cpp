@@ -177,7 +177,9 @@ class EditAndShortcutsTest : public WindowTest {
         FocusOn(Ui(*form_).ScaleLoc2Edt);
         Ui(*form_).ScaleLoc2Edt->selectAll();
         QTest::keyClicks(Ui(*form_).ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
+        AnswerNextQuestion();
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QTRY_VERIFY(form_->Core().Scaling);
         QVERIFY(folder_->Settings().contains("Sname2=Key West, FL"));
         QVERIFY(form_->Core().Scaling);
         QCOMPARE(form_->Core().SetScaleCaption.substr(0, 22),

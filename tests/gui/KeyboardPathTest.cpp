@@ -129,12 +129,7 @@ class KeyboardPathTest : public WindowTest {
         QVERIFY(form_->findChild<MapTools*>()->Measure().AwaitingEnd());
 
         // While scale points are being recorded, the menu offers nothing.
-        HandleNextModal([](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click()
-                                              : box->accept();
-            }
-        });
+        AnswerNextQuestion();
         Ui(*form_).RescaleBtn->click();
         QTRY_VERIFY(form_->Core().Scaling);
         QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(20, 20),

@@ -78,6 +78,7 @@ class MapToolsTest : public WindowTest {
         QCOMPARE(Ui(*form_).MeasureAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(Ui(*form_).ToolsMenu->actions().contains(Ui(*form_).MeasureAction));
         // Rescale ends the calibration: Measure is disabled again.
+        AnswerNextQuestion();
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
         QVERIFY(form_->Core().Scaling);
         QVERIFY(!Ui(*form_).MeasureAction->isEnabled());
@@ -206,6 +207,7 @@ class MapToolsTest : public WindowTest {
         QCOMPARE(Ui(*form_).Image1->Overlays().size(), set.Circles.size());
         QCOMPARE(Ui(*form_).ToolStatusLabel->text(), FromCore(IndicatrixDescription(set)));
         // Rescale: no calibration, no circles, and the status says when they come back.
+        AnswerNextQuestion();
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
         QVERIFY(Ui(*form_).Image1->Overlays().empty());
         QVERIFY(Ui(*form_).ToolStatusLabel->text().contains("once the map is calibrated"));
@@ -253,6 +255,7 @@ class MapToolsTest : public WindowTest {
         QCOMPARE(Ui(*form_).SetScaleLbl->text(),
                  QStringLiteral("Scaling complete. Click a point to see its Lat Long or a  list "
                                 "location to see it on the map."));
+        AnswerNextQuestion();
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
         QCOMPARE(Ui(*form_).ScaleCheckLabel->text(), QString());
     }

@@ -174,6 +174,7 @@ class MapViewTest : public WindowTest {
     }
 
     void whileScalingTheStatusShowsThePixelAlone() {
+        AnswerNextQuestion();
         Ui(*form_).RescaleBtn->click();
         QVERIFY(form_->Core().Scaling);
         MoveTo(QPoint(40, 60));

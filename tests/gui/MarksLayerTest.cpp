@@ -4,6 +4,7 @@
 // map comes back at the zoom and place it was left at.
 
 #include <QAction>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QSettings>
 #include <QtTest>
@@ -148,16 +149,37 @@ class MarksLayerTest : public WindowTest {
         QTest::keyClick(Ui(*form_).LocationList, Qt::Key_Delete);
         QCOMPARE(form_->Core().List.Count(), std::size_t{2});
         QCOMPARE(Shown().pixel(at), Red);
-        HandleNextModal([](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click()
-                                              : box->accept();
-            }
-        });
+        AnswerNextQuestion();
         Ui(*form_).RescaleBtn->click();
         QTRY_VERIFY(form_->Core().Scaling);
         QVERIFY(Map()->Marks().empty());
         QCOMPARE(Shown().pixel(at), White);
+    }
+
+    void rescaleAsksAndUndoBringsTheFileBackByteForByte() {
+        const QByteArray calibrated = folder_->Settings();
+        AnswerNextQuestion(QMessageBox::No);
+        Ui(*form_).RescaleBtn->click();
+        QVERIFY(!form_->Core().Scaling);  // No: nothing forgotten
+        form_->activateWindow();          // shortcuts go to the active window
+        QTRY_COMPARE(QApplication::activeWindow(), form_.get());
+        AnswerNextQuestion();
+        QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QTRY_VERIFY(form_->Core().Scaling);
+        ClickMap(QPoint(50, 70));
+        ClickMap(QPoint(590, 570));
+        QVERIFY(!form_->Core().Scaling);
+        QVERIFY(folder_->Settings() != calibrated);
+        form_->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), form_.get());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(Ui(*form_).UndoAction->isEnabled());
+            QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        }
+        QCOMPARE(folder_->Settings(), calibrated);
+        QVERIFY(!form_->Core().Scaling);
+        QCOMPARE(form_->Core().ScaleLocs[0].PixelX, 40);
+        QCOMPARE(Shown().pixel(40, 60), Black);  // the scale point's mark again
     }
 
     void allPlacesNamesNeverOverlap() {
@@ -229,12 +251,7 @@ class MarksLayerTest : public WindowTest {
         QVERIFY(std::abs(Map()->Transform().ScrollX() - left.ScrollX()) <= 1);
         QVERIFY(std::abs(Map()->Transform().ScrollY() - left.ScrollY()) <= 1);
         // Rescale keeps the view; another map starts at 100 %.
-        HandleNextModal([](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click()
-                                              : box->accept();
-            }
-        });
+        AnswerNextQuestion();
         Ui(*form_).RescaleBtn->click();
         QTRY_VERIFY(form_->Core().Scaling);
         QCOMPARE(Map()->Transform().Zoom(), left.Zoom());

@@ -80,7 +80,10 @@ class MenusAndLayoutTest : public WindowTest {
                 opened = modal;
                 outcome.modal = QString::fromLatin1(modal->metaObject()->className()) + ": " +
                                 modal->windowTitle();
-                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (box && box->button(QMessageBox::Yes)) {
+                    box->button(QMessageBox::Yes)->click();  // Rescale's question: Yes
+                } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
                     dialog->reject();
                 }
             }

@@ -55,6 +55,13 @@ class FakeScreen : public ScreenPort {
         return answer(fields);
     }
     void TextsChanged() override { ++textsChanged; }
+    // Rescale's question, and the answer the user gives.
+    std::vector<std::string> rescaleQuestions;
+    bool rescaleAnswer = true;
+    bool ConfirmRescale(const std::string& question) override {
+        rescaleQuestions.push_back(question);
+        return rescaleAnswer;
+    }
 };
 
 // A dialog answer that types the given values and presses OK.
