@@ -4,7 +4,7 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 SECONDS ?= 60
 
-.PHONY: setup configure build run test bench bench-convert fuzz clean format maps package
+.PHONY: setup configure build run test test-stress bench bench-convert fuzz clean format maps package
 
 setup:
 	@bash tools/setup.sh
@@ -20,6 +20,10 @@ run: build
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
+
+# The GUI and end-to-end tests three times over, with one busy process per core beside them.
+test-stress: build
+	@bash tools/test-stress.sh $(PRESET) $(JOBS)
 
 # The Debian package quillmap_VERSION_amd64.deb, in the build folder.
 package: build

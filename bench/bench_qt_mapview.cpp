@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ResidentMemory.h"
 #include "support/BmpFiles.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
@@ -57,22 +58,6 @@ std::string HundredMegapixelMap(std::uint16_t bits, bmp::Compression compression
         bmp::Write(path, bmp::MapPicture(MapSide, MapSide, bits, compression));
     }
     return path;
-}
-
-// The process's resident memory now, or its peak since the last ResetPeakResident, in bytes.
-double ResidentBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) {
-            return std::stod(line.substr(std::strlen(field))) * 1024;
-        }
-    }
-    return 0;
-}
-
-void ResetPeakResident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_LoadHundredMegapixelMap(benchmark::State& state) {

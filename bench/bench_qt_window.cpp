@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "model/LocationLine.h"
 #include "ui/LocationListView.h"
@@ -200,12 +201,5 @@ BENCHMARK(BM_SelectPlace)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillise
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "document/MapDocument.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 #include "model/Calibration.h"
 #include "model/LocationLine.h"
 #include "model/PlaceCheck.h"
+#include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/Utf8.h"
@@ -120,6 +122,9 @@ char MapDocument::Separator() const {
 }
 
 ScaleReference MapDocument::Reference() const {
+    if (fitted_) {
+        return ReferenceOfFit(*fitted_);
+    }
     return ScaleReference{XScale, YScale, RefProjX, RefProjY, RefPixelX, RefPixelY};
 }
 
@@ -129,6 +134,9 @@ bool MapDocument::Calibrated() const {
 }
 
 PixelPosition MapDocument::TypedLocationPixel(long double latitude, long double longitude) const {
+    if (fitted_) {
+        return NearestPixel(AnglesToPoint(latitude, longitude, Reference()));
+    }
     return PlaceTypedLocation(MercatorX(longitude), MercatorY(latitude), ScaleLocs[1], XScale,
                               YScale);
 }
@@ -168,6 +176,10 @@ void MapDocument::WaitForFirstScalePoint(const std::string& prefix) {
     Scaling = true;
     ScaleClicks = 0;
     SetScaleCaption = prefix + kClickFirst + ScaleLocs[0].LocName;
+    // No calibration while scale points are recorded: the fit waits for them too.
+    fitted_.reset();
+    FitResult.reset();
+    Comparison.reset();
 }
 
 void MapDocument::RecordScalePoint(std::int32_t x, std::int32_t y) {
@@ -199,9 +211,13 @@ void MapDocument::RecordScalePoint(std::int32_t x, std::int32_t y) {
         }
         return;
     }
+    // The label holds what the file was last given for point 2. After a Rescale it is empty, and
+    // a save at point 1's click then stored point 2 as 0, 0: a second click on point 2's old pixel
+    // must save it again, or the map would come back uncalibrated.
+    const bool stored = Scale2PixelCaption == PixelCaption(y, x);
     Scale2PixelCaption = PixelCaption(y, x);
     marks_.TextsChanged();
-    CompleteCalibration(changed);
+    CompleteCalibration(changed || !stored);
 }
 
 void MapDocument::CompleteCalibration(bool changed) {
@@ -236,6 +252,7 @@ void MapDocument::CompleteCalibration(bool changed) {
     XScale = reference.XScale;
     YScale = reference.YScale;
     ScaleCheckCaption = ScaleCheckText(reference);
+    Refit();
     marks_.TextsChanged();
     ReprojectList();
 }
@@ -317,6 +334,7 @@ void MapDocument::SaveMapSettings(const std::string& section) {
     const MapSettingsInputs inputs{ScaleLoc1Text,      ScaleLoc2Text, Scale1PixelCaption,
                                    Scale2PixelCaption, ScaleClicks,   List};
     WriteMapSettings(*transaction_, section, inputs, Separator());
+    WriteControlPoints(*transaction_, section, ControlLines(), Transform, Projection);
     // The size goes with a calibration: it is recorded when a calibration is saved or the user
     // took over a calibration made on another size, and kept up to date once recorded. A
     // change of the list alone leaves a section saved before sizes were recorded as it was.
@@ -334,6 +352,7 @@ bool MapDocument::LoadMapSettings(const std::string& section) {
     }
     List.Assign(std::move(stored->ListLines));
     ParseListLines();
+    TakeControls(*stored);
     for (std::size_t i = 0; i < 2; ++i) {
         const StoredScalePoint& from = stored->Points[i];
         TDefinedloc& point = ScaleLocs[i];
@@ -354,7 +373,9 @@ void MapDocument::ReplayStoredClicks() {
     for (std::size_t i = 0; i < 2; ++i) {
         const TDefinedloc& point = ScaleLocs[i];
         if (!ScaleTextEdited[i]) {
-            *boxes[i] = LocationLineText(point.LocName, point.Latitude, point.Longitude);
+            // Fractions of a second stay in the box, so the next save writes them back.
+            *boxes[i] = LocationLineText(point.LocName, point.Latitude, point.Longitude,
+                                         AngleForm::Precise);
         }
         // The label always shows this map's stored position, never the previous map's, so the
         // next save writes back what the section held.
@@ -457,6 +478,7 @@ void MapDocument::TakeOver(const std::optional<StoredMapSection>& stored) {
     }
     List.Assign(stored ? stored->ListLines : std::vector<std::string>{});
     ParseListLines(reported);
+    const bool controlsChanged = TakeControls(stored ? *stored : StoredMapSection{});
     if (selected >= 0) {
         const auto found = FindLine(List, selectedText, static_cast<std::size_t>(selected));
         List.Select(found ? static_cast<int>(*found) : -1);
@@ -476,6 +498,9 @@ void MapDocument::TakeOver(const std::optional<StoredMapSection>& stored) {
         WaitForFirstScalePoint("");
         ReplayStoredClicks();
     } else if (Calibrated()) {
+        if (controlsChanged) {
+            Refit();
+        }
         ReprojectList();
     }
     marks_.TextsChanged();
@@ -491,6 +516,10 @@ void MapDocument::RedrawMarks() {
     const int clicked = ScaleClicks < 0 ? 0 : (ScaleClicks > 2 ? 2 : ScaleClicks);
     for (int i = 0; i < clicked; ++i) {
         marks_.DrawDot(ScaleLocs[i].PixelX, ScaleLocs[i].PixelY, DotColour::Black);
+    }
+    for (const FitPoint& point : ControlPoints) {
+        const PixelPosition pixel = NearestPixel(BitmapPoint{point.X, point.Y});
+        marks_.DrawDot(pixel.X, pixel.Y, DotColour::Black);
     }
     MarkX = -1;
     LocationListClick();
@@ -522,6 +551,14 @@ void MapDocument::OpenMap(const std::string& path, BitmapSize size) {
     MarkX = -1;
     MapName = name;
     ScaleCheckCaption.clear();
+    ControlPoints.clear();
+    unreadControls_.clear();
+    Transform = FitTransform::Axis;
+    Projection = MapProjection::Spherical;
+    fitted_.reset();
+    FitResult.reset();
+    Comparison.reset();
+    FitProblem.clear();
     ScaleTextEdited = {false, false};
     List.Clear();
     marks_.TextsChanged();
@@ -734,6 +771,10 @@ MapDocument::CalibrationState MapDocument::CurrentCalibration() const {
     state.Selected = List.Selected();
     state.RecordSize = recordSize_;
     state.Declined = declined_;
+    state.Controls = Controls();
+    state.FitResult = FitResult;
+    state.FitProblem = FitProblem;
+    state.Comparison = Comparison;
     return state;
 }
 
@@ -757,6 +798,7 @@ void MapDocument::ApplyCalibration(const CalibrationState& state, bool withList)
     recordSize_ = state.RecordSize;
     declined_ = state.Declined;
     if (!withList) {
+        Refit();  // over the control points as another program left them
         if (Calibrated()) {
             ReprojectList();
         }
@@ -774,6 +816,12 @@ void MapDocument::ApplyCalibration(const CalibrationState& state, bool withList)
         }
     }
     List.Select(state.Selected);
+    ControlPoints = state.Controls.Points;
+    Transform = state.Controls.Transform;
+    Projection = state.Controls.Projection;
+    FitResult = state.FitResult;
+    FitProblem = state.FitProblem;
+    Comparison = state.Comparison;
     marks_.TextsChanged();
 }
 
@@ -839,8 +887,12 @@ void MapDocument::Undo() {
     }
     ListHistory::Outcome outcome = ListHistory::Outcome::Nothing;
     Transact([&] {
-        outcome = History.Undo(List);
+        std::optional<ListHistory::ControlState> controls;
+        outcome = History.Undo(List, &controls);
         if (outcome == ListHistory::Outcome::Applied) {
+            if (controls) {
+                ApplyControls(*controls);
+            }
             SaveMapSettings(MapName);
         }
     });
@@ -857,8 +909,12 @@ void MapDocument::Redo() {
     }
     ListHistory::Outcome outcome = ListHistory::Outcome::Nothing;
     Transact([&] {
-        outcome = History.Redo(List);
+        std::optional<ListHistory::ControlState> controls;
+        outcome = History.Redo(List, &controls);
         if (outcome == ListHistory::Outcome::Applied) {
+            if (controls) {
+                ApplyControls(*controls);
+            }
             SaveMapSettings(MapName);
         }
     });
@@ -878,4 +934,197 @@ void MapDocument::AfterHistoryStep(ListHistory::Outcome outcome) {
     if (outcome == ListHistory::Outcome::Applied && !tookOver_) {
         RedrawMarks();  // a take-over has drawn them already
     }
+}
+
+// ---------------------------------------------------------------- control points and the fit
+
+namespace {
+std::string FitSummary(const FitReport& report, std::size_t count) {
+    std::string text = TransformKey(report.Fit.Transform) + " fit of " + std::to_string(count) +
+                       " points in " + ProjectionName(report.Fit.Projection) + ": RMS residual " +
+                       FormatFixed(report.Rms, 1) + " px";
+    if (report.CorrectedRms) {
+        text += ", corrected " + FormatFixed(*report.CorrectedRms, 1) + " px";
+    }
+    return text;
+}
+}  // namespace
+
+std::vector<FitPoint> MapDocument::CalibrationPoints() const {
+    std::vector<FitPoint> points;
+    if (!Scaling && ScaleClicks == 2) {
+        for (const TDefinedloc& scale : ScaleLocs) {
+            points.push_back(FitPoint{scale.LocName, scale.Latitude, scale.Longitude,
+                                      static_cast<long double>(scale.PixelX),
+                                      static_cast<long double>(scale.PixelY)});
+        }
+    }
+    points.insert(points.end(), ControlPoints.begin(), ControlPoints.end());
+    return points;
+}
+
+std::vector<std::string> MapDocument::ControlLines() const {
+    std::vector<std::string> lines;
+    for (const FitPoint& point : ControlPoints) {
+        lines.push_back(ControlPointText(point));
+    }
+    lines.insert(lines.end(), unreadControls_.begin(), unreadControls_.end());
+    return lines;
+}
+
+ListHistory::ControlState MapDocument::Controls() const {
+    return ListHistory::ControlState{ControlPoints, Transform, Projection};
+}
+
+void MapDocument::ApplyControls(const ListHistory::ControlState& state) {
+    ControlPoints = state.Points;
+    Transform = state.Transform;
+    Projection = state.Projection;
+    Refit();
+    if (Calibrated()) {
+        ReprojectList();
+    }
+}
+
+bool MapDocument::TakeControls(const StoredMapSection& stored) {
+    std::vector<FitPoint> points;
+    std::vector<std::string> unread;
+    for (std::size_t k = 0; k < stored.ControlLines.size(); ++k) {
+        const std::string& line = stored.ControlLines[k];
+        FitPoint point;
+        if (ParseControlPoint(line, point)) {
+            points.push_back(std::move(point));
+            continue;
+        }
+        if (std::find(unreadControls_.begin(), unreadControls_.end(), line) ==
+            unreadControls_.end()) {
+            ShowMessage("Control point " + std::to_string(k + 1) + "(" + line + ") is invalid");
+        }
+        unread.push_back(line);
+    }
+    const FitTransform transform = TransformFromKey(stored.Fit).value_or(FitTransform::Axis);
+    const MapProjection projection =
+        ProjectionFromKey(stored.Projection).value_or(MapProjection::Spherical);
+    const bool changed = points != ControlPoints || unread != unreadControls_ ||
+                         transform != Transform || projection != Projection;
+    ControlPoints = std::move(points);
+    unreadControls_ = std::move(unread);
+    Transform = transform;
+    Projection = projection;
+    return changed;
+}
+
+void MapDocument::Refit() {
+    FitResult.reset();
+    Comparison.reset();
+    FitProblem.clear();
+    if (Scaling || XScale == 0 || YScale == 0) {
+        fitted_.reset();
+        return;
+    }
+    const std::vector<FitPoint> points = CalibrationPoints();
+    if (points.size() <= 2 && Projection == MapProjection::Spherical) {
+        fitted_.reset();  // the two-point calibration, every rounding included
+        ScaleCheckCaption = ScaleCheckText(Reference());
+        marks_.TextsChanged();
+        return;
+    }
+    FitAnalysis analysis = AnalyseFit(points, Transform, Projection);
+    if (!analysis.Report) {
+        FitProblem = analysis.Problem;
+        ScaleCheckCaption = analysis.Problem + " The calibration stays as it was.";
+        marks_.TextsChanged();
+        return;
+    }
+    fitted_ = analysis.Report->Fit;
+    Comparison = CompareProjections(points, Transform);
+    ScaleCheckCaption = FitSummary(*analysis.Report, points.size());
+    if (Comparison) {
+        ScaleCheckCaption += "; " + Comparison->Text;
+    }
+    FitResult = std::move(analysis.Report);
+    marks_.TextsChanged();
+}
+
+void MapDocument::ChangeControls(const std::function<bool()>& change) {
+    bool changed = false;
+    Transact([&] {
+        const ListHistory::ControlState before = Controls();
+        changed = change();
+        if (!changed) {
+            return;
+        }
+        History.RecordControls(List, before, Controls());
+        RecordListStep();
+        Refit();
+        if (Calibrated()) {
+            ReprojectList();
+        }
+        SaveMapSettings(MapName);
+    });
+    if (!changed) {
+        return;
+    }
+    if (!FitProblem.empty()) {
+        ShowMessage(FitProblem);
+    }
+    RedrawMarks();
+}
+
+void MapDocument::AddControlPoint(const FitPoint& point) {
+    ChangeControls([&] {
+        ControlPoints.push_back(point);
+        return true;
+    });
+}
+
+void MapDocument::MoveControlPoint(std::size_t index, long double x, long double y) {
+    ChangeControls([&] {
+        if (index >= ControlPoints.size() ||
+            (ControlPoints[index].X == x && ControlPoints[index].Y == y)) {
+            return false;
+        }
+        ControlPoints[index].X = x;
+        ControlPoints[index].Y = y;
+        return true;
+    });
+}
+
+void MapDocument::RemoveControlPoint(std::size_t index) {
+    ChangeControls([&] {
+        if (index >= ControlPoints.size()) {
+            return false;
+        }
+        ControlPoints.erase(ControlPoints.begin() + static_cast<std::ptrdiff_t>(index));
+        return true;
+    });
+}
+
+void MapDocument::ReplaceControls(const std::vector<FitPoint>& points, FitTransform transform,
+                                  MapProjection projection) {
+    ChangeControls([&] {
+        const ListHistory::ControlState now{points, transform, projection};
+        const bool changed = !(now == Controls()) || !unreadControls_.empty();
+        ControlPoints = points;
+        unreadControls_.clear();
+        Transform = transform;
+        Projection = projection;
+        return changed;
+    });
+}
+
+void MapDocument::SetTransform(FitTransform transform) {
+    ChangeControls([&] {
+        const bool changed = transform != Transform;
+        Transform = transform;
+        return changed;
+    });
+}
+
+void MapDocument::SetProjection(MapProjection projection) {
+    ChangeControls([&] {
+        const bool changed = projection != Projection;
+        Projection = projection;
+        return changed;
+    });
 }

@@ -97,6 +97,22 @@ class MapDocument {
     // scale-point click, Change Name or Lat/Long), in the order they were made.
     bool CanUndo() const { return journalDone_ > 0; }
     bool CanRedo() const { return journalDone_ < journal_.size(); }
+    // --- Control points: places beyond the two scale points, and how all points are fitted.
+    // With the two scale points alone on the spherical Mercator the calibration is the
+    // two-point one; with three or more points (scale points first, then the control points), or
+    // another projection, it is the least-squares fit of Transform in Projection.
+    std::vector<FitPoint> ControlPoints;
+    FitTransform Transform = FitTransform::Axis;
+    MapProjection Projection = MapProjection::Spherical;
+    // The fit in use with the error of each point (nullopt while the calibration is the
+    // two-point one), why the last fit could not be made (the calibration before it stays), and
+    // the three projections compared when the points outnumber what the transform needs.
+    std::optional<FitReport> FitResult;
+    std::string FitProblem;
+    std::optional<ProjectionComparison> Comparison;
+    // The points the calibration rests on: the two scale points once both are clicked, then the
+    // control points. The first two are the scale points exactly when ScaleClicks is 2.
+    std::vector<FitPoint> CalibrationPoints() const;
 
     // The decimal separator of the user's locale, asked at each save and load.
     std::function<char()> DecimalSeparator;
@@ -172,6 +188,18 @@ class MapDocument {
     void Undo();
     void Redo();
 
+    // Control points, each change one transaction and one history step, re-fitting at once.
+    // An index counts control points from 0; one out of range changes nothing.
+    void AddControlPoint(const FitPoint& point);
+    void MoveControlPoint(std::size_t index, long double x, long double y);
+    void RemoveControlPoint(std::size_t index);
+    // Replaces every control point and the fit's choices at once (quillmap-tool calibrate).
+    void ReplaceControls(const std::vector<FitPoint>& points, FitTransform transform,
+                         MapProjection projection);
+    // Fits the same points with another transform or in another projection.
+    void SetTransform(FitTransform transform);
+    void SetProjection(MapProjection projection);
+
     // Takes over what another program saved in the section, when it differs from what this
     // document last read or wrote: the list (the selection stays on its line where that line is
     // still there) and the scale points (a box being edited keeps its text). Returns whether
@@ -201,6 +229,10 @@ class MapDocument {
         int Selected = -1;
         bool RecordSize = false;
         bool Declined = false;
+        ListHistory::ControlState Controls;
+        std::optional<FitReport> FitResult;
+        std::string FitProblem;
+        std::optional<ProjectionComparison> Comparison;
     };
 
   private:
@@ -224,6 +256,16 @@ class MapDocument {
     std::size_t journalDone_ = 0;
     std::vector<CalibrationStep> calibrationSteps_;
 
+    ListHistory::ControlState Controls() const;
+    void ApplyControls(const ListHistory::ControlState& state);
+    // Runs `change` on the control points as one transaction and one history step; `change`
+    // returns false when it changed nothing.
+    void ChangeControls(const std::function<bool()>& change);
+    // Takes the stored control points, Fit and Projection; true when they differ from ours.
+    bool TakeControls(const StoredMapSection& stored);
+    // Fits the calibration's points anew (while calibrated) and says so in ScaleCheckCaption.
+    void Refit();
+    std::vector<std::string> ControlLines() const;
     char Separator() const;
     void AppendLocation(const std::string& name, long double latitude, long double longitude,
                         std::int32_t y, std::int32_t x, AngleForm form = AngleForm::WholeSeconds);
@@ -253,4 +295,8 @@ class MapDocument {
     // another size was taken over).
     bool recordSize_ = false;
     bool UseStoredSize(const StoredMapSection& stored);
+    // The fit the mappings use, kept when a later fit cannot be made.
+    std::optional<PlaneFit> fitted_;
+    // Control keys that did not read: written back as they were, so nothing stored is lost.
+    std::vector<std::string> unreadControls_;
 };

@@ -1,9 +1,12 @@
 #include "exchange/Georeference.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 
@@ -103,17 +106,61 @@ GeoreferenceCrs CrsOfWkt(const std::string& wkt) {
         return {};
     }
     const std::string lower = Lower(wkt);
-    for (const char* sign : {"authority[\"epsg\",\"3857\"]]", "pseudo-mercator", "pseudo_mercator",
-                             "web_mercator", "mercator_auxiliary_sphere", "epsg:3857"}) {
-        if (lower.find(sign) != std::string::npos) {
-            return {GeoreferenceCrs::Kind::WebMercator, ""};
+    const auto has = [&lower](std::initializer_list<const char*> signs) {
+        for (const char* sign : signs) {
+            if (lower.find(sign) != std::string::npos) {
+                return true;
+            }
         }
+        return false;
+    };
+    if (has({"authority[\"epsg\",\"3857\"]]", "pseudo-mercator", "pseudo_mercator", "web_mercator",
+             "mercator_auxiliary_sphere", "epsg:3857"})) {
+        return {GeoreferenceCrs::Kind::WebMercator, ""};
+    }
+    if (has({"authority[\"epsg\",\"3395\"]]", "world_mercator", "world mercator", "epsg:3395"})) {
+        return {GeoreferenceCrs::Kind::WorldMercator, ""};
+    }
+    // A geographic system alone (no projection around it) on the WGS 84 datum: degrees.
+    if (!has({"projcs[", "projcrs["}) && has({"geogcs[", "geogcrs[", "epsg:4326"}) &&
+        has({"wgs_1984", "wgs 84", "wgs84", "\"epsg\",\"4326\"", "epsg:4326"})) {
+        return {GeoreferenceCrs::Kind::Geographic, ""};
     }
     std::string name = QuotedAfter(wkt, "PROJCS");
     name = name.empty() ? QuotedAfter(wkt, "PROJCRS") : name;
     name = name.empty() ? QuotedAfter(wkt, "GEOGCS") : name;
     name = name.empty() ? QuotedAfter(wkt, "GEOGCRS") : name;
     return {GeoreferenceCrs::Kind::Other, name.empty() ? "an unnamed coordinate system" : name};
+}
+
+std::optional<MapProjection> ProjectionOf(const GeoreferenceCrs& crs) {
+    switch (crs.What) {
+        case GeoreferenceCrs::Kind::WebMercator:
+            return MapProjection::Spherical;
+        case GeoreferenceCrs::Kind::WorldMercator:
+            return MapProjection::Ellipsoidal;
+        case GeoreferenceCrs::Kind::Geographic:
+            return MapProjection::Equirectangular;
+        case GeoreferenceCrs::Kind::None:
+        case GeoreferenceCrs::Kind::Other:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::string EpsgName(const GeoreferenceCrs& crs) {
+    switch (crs.What) {
+        case GeoreferenceCrs::Kind::WebMercator:
+            return "EPSG:3857";
+        case GeoreferenceCrs::Kind::WorldMercator:
+            return "EPSG:3395";
+        case GeoreferenceCrs::Kind::Geographic:
+            return "EPSG:4326";
+        case GeoreferenceCrs::Kind::None:
+        case GeoreferenceCrs::Kind::Other:
+            break;
+    }
+    return "";
 }
 
 GeoreferenceCrs ReadGeoreferenceCrs(const std::string& mapPath) {
@@ -133,18 +180,30 @@ GeoreferenceCrs ReadGeoreferenceCrs(const std::string& mapPath) {
     return {};
 }
 
-std::optional<std::array<GeoreferencedCorner, 2>> WebMercatorCorners(const WorldFileParameters& p,
-                                                                     int width, int height) {
-    if (p.B != 0 || p.D != 0 || p.A == 0 || p.E == 0 || width < 4 || height < 4) {
+std::optional<GeoreferencedCorners> CornersOf(const WorldFileParameters& p,
+                                              MapProjection projection, int width, int height) {
+    const long double determinant = p.A * p.E - p.B * p.D;
+    if (!std::isfinite(determinant) || determinant == 0 || width < 4 || height < 4) {
         return std::nullopt;
     }
-    const auto corner = [&p](const char* name, int x, int y) {
+    // Metres for the two Mercators (the plane's degrees times MetresPerProjectedDegree), degrees
+    // for EPSG:4326.
+    const long double perDegree =
+        projection == MapProjection::Equirectangular ? 1.0L : MetresPerProjectedDegree;
+    const auto corner = [&](const char* name, int x, int y) {
         // Program pixel (x, y) is x pixels right of and y below the centre that C, F locate.
-        const long double metresX = p.C + p.A * x;
-        const long double metresY = p.F + p.E * y;
-        return GeoreferencedCorner{name, InvMercatorY(metresY / MetresPerProjectedDegree),
-                                   InvMercatorX(metresX / MetresPerProjectedDegree), x, y};
+        const long double planeX = (p.C + p.A * x + p.B * y) / perDegree;
+        const long double planeY = (p.F + p.D * x + p.E * y) / perDegree;
+        return GeoreferencedCorner{name, UnprojectLatitude(projection, planeY), planeX, x, y};
     };
-    return std::array<GeoreferencedCorner, 2>{corner("North-west corner", 1, 1),
-                                              corner("South-east corner", width - 2, height - 2)};
+    GeoreferencedCorners result;
+    result.Corners = {
+        corner("North-west corner", 1, 1), corner("South-east corner", width - 2, height - 2),
+        corner("North-east corner", width - 2, 1), corner("South-west corner", 1, height - 2)};
+    result.Rotated = p.B != 0 || p.D != 0;
+    const long double scale = std::max(std::fabs(p.A), std::fabs(p.E));
+    constexpr long double Tolerance = 1e-12L;  // relative: the rounding of a double's digits
+    result.Conformal =
+        std::fabs(p.A + p.E) <= Tolerance * scale && std::fabs(p.B - p.D) <= Tolerance * scale;
+    return result;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exchange/WorldFile.h"
+#include "model/MapProjection.h"
 
 // The world file beside the map at `mapPath`: NAME. + the extension's first and last letters and
 // "w", then NAME. + the extension and "w", then NAME.wld, each in the case of the extension, in
@@ -19,12 +20,19 @@ std::optional<std::string> FindWorldFile(const std::string& mapPath);
 // nothing when the text holds fewer than six numbers or one that does not read.
 std::optional<WorldFileParameters> ParseWorldFile(const std::string& text);
 
-// The coordinate system of a georeference.
+// The coordinate system of a georeference: the three a map can be calibrated in (EPSG:3857
+// spherical Mercator metres, EPSG:3395 ellipsoidal Mercator metres, EPSG:4326 degrees), or
+// another one, named.
 struct GeoreferenceCrs {
-    enum class Kind { None, WebMercator, Other };
+    enum class Kind { None, WebMercator, WorldMercator, Geographic, Other };
     Kind What = Kind::None;
     std::string Name;  // for Other: the system's own name (PROJCS or GEOGCS), else empty
 };
+
+// The projection a map in `crs` is calibrated in; nothing for None and Other.
+std::optional<MapProjection> ProjectionOf(const GeoreferenceCrs& crs);
+// "EPSG:3857", "EPSG:3395" or "EPSG:4326"; empty for None and Other.
+std::string EpsgName(const GeoreferenceCrs& crs);
 
 // What NAME.prj, or else NAME.EXT.aux.xml, beside the map at `mapPath` names; None when neither
 // exists or names any system.
@@ -42,9 +50,16 @@ struct GeoreferencedCorner {
     int PixelY = 0;
 };
 
-// The two scale points of an EPSG:3857 georeference without rotation (B = D = 0) on a map of
-// `width` x `height` pixels: "North-west corner" at program pixel (1, 1) and "South-east corner"
-// at (width - 2, height - 2). Nothing for a rotated georeference, a scale of 0 or a map smaller
-// than 4 x 4.
-std::optional<std::array<GeoreferencedCorner, 2>> WebMercatorCorners(const WorldFileParameters& p,
-                                                                     int width, int height);
+// The corners of a georeference in `projection` (its numbers EPSG:3857 or EPSG:3395 metres, or
+// EPSG:4326 degrees) on a map of `width` x `height` pixels: "North-west corner" at program pixel
+// (1, 1), "South-east corner" at (width - 2, height - 2), "North-east corner" at (width - 2, 1)
+// and "South-west corner" at (1, height - 2). The first two are the scale points; the other two
+// are needed only when the georeference turns or shears the map. Nothing for a mapping that
+// cannot be inverted or a map smaller than 4 x 4.
+struct GeoreferencedCorners {
+    std::array<GeoreferencedCorner, 4> Corners;
+    bool Rotated = false;    // B or D is not 0
+    bool Conformal = false;  // one scale and a turn, north up (A = -E, B = D)
+};
+std::optional<GeoreferencedCorners> CornersOf(const WorldFileParameters& p,
+                                              MapProjection projection, int width, int height);

@@ -58,7 +58,31 @@ std::string NumberText(long double value) {
 const long double MetresPerProjectedDegree =
     kSphereRadiusMetres * std::numbers::pi_v<long double> / 180.0L;
 
+long double CrsUnitsPerDegree(MapProjection projection) {
+    return projection == MapProjection::Equirectangular ? 1.0L : MetresPerProjectedDegree;
+}
+
+MapProjection ProjectionOf(const ScaleReference& reference) {
+    return reference.Fit ? reference.Fit->Projection : MapProjection::Spherical;
+}
+
 WorldFileParameters WorldFileFor(const ScaleReference& ref) {
+    if (ref.Fit) {
+        // The fit's inverse is affine in the plane: its value at program pixel (0, 0) and its
+        // steps along a column and a row are the six numbers.
+        const long double k = CrsUnitsPerDegree(ref.Fit->Projection);
+        const PlanePoint origin = ref.Fit->ToPlane({0, 0});
+        const PlanePoint column = ref.Fit->ToPlane({1, 0});
+        const PlanePoint row = ref.Fit->ToPlane({0, 1});
+        WorldFileParameters p;
+        p.A = (column.X - origin.X) * k;
+        p.D = (column.Y - origin.Y) * k;
+        p.B = (row.X - origin.X) * k;
+        p.E = (row.Y - origin.Y) * k;
+        p.C = origin.X * k;
+        p.F = origin.Y * k;
+        return p;
+    }
     // The click mapping, projX(x) = RefProjX - (RefPixelX - x) / XScale, at program pixel 0: the
     // centre of the top-left pixel, which is what the world file holds.
     WorldFileParameters p;
@@ -80,7 +104,46 @@ std::string WorldFileText(const WorldFileParameters& p) {
     return text;
 }
 
-std::string EsriWkt() {
+namespace {
+const char* const kEsriGeographic =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+const char* const kOgcGeographic =
+    "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563,"
+    "AUTHORITY[\"EPSG\",\"7030\"]],AUTHORITY[\"EPSG\",\"6326\"]],"
+    "PRIMEM[\"Greenwich\",0,AUTHORITY[\"EPSG\",\"8901\"]],"
+    "UNIT[\"degree\",0.0174532925199433,AUTHORITY[\"EPSG\",\"9122\"]]";
+}  // namespace
+
+std::string CrsWkt(MapProjection projection) {
+    switch (projection) {
+        case MapProjection::Ellipsoidal:
+            return std::string("PROJCS[\"WGS 84 / World Mercator\",") + kOgcGeographic +
+                   ",AUTHORITY[\"EPSG\",\"4326\"]],PROJECTION[\"Mercator_1SP\"],"
+                   "PARAMETER[\"central_meridian\",0],PARAMETER[\"scale_factor\",1],"
+                   "PARAMETER[\"false_easting\",0],PARAMETER[\"false_northing\",0],"
+                   "UNIT[\"metre\",1,AUTHORITY[\"EPSG\",\"9001\"]],AXIS[\"Easting\",EAST],"
+                   "AXIS[\"Northing\",NORTH],AUTHORITY[\"EPSG\",\"3395\"]]";
+        case MapProjection::Equirectangular:
+            return std::string(kOgcGeographic) +
+                   ",AXIS[\"Latitude\",NORTH],AXIS[\"Longitude\",EAST],"
+                   "AUTHORITY[\"EPSG\",\"4326\"]]";
+        case MapProjection::Spherical:
+            break;
+    }
+    return Epsg3857Wkt();
+}
+
+std::string EsriWkt(MapProjection projection) {
+    if (projection == MapProjection::Ellipsoidal) {
+        return std::string("PROJCS[\"WGS_1984_World_Mercator\",") + kEsriGeographic +
+               ",PROJECTION[\"Mercator\"],PARAMETER[\"False_Easting\",0.0],"
+               "PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",0.0],"
+               "PARAMETER[\"Standard_Parallel_1\",0.0],UNIT[\"Meter\",1.0]]";
+    }
+    if (projection == MapProjection::Equirectangular) {
+        return kEsriGeographic;
+    }
     return "PROJCS[\"WGS_1984_Web_Mercator_Auxiliary_Sphere\",GEOGCS[\"GCS_WGS_1984\","
            "DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
            "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
@@ -112,11 +175,13 @@ std::string XmlDocumentText(const pugi::xml_document& document) {
     return text.str();
 }
 
-std::string GdalAuxXml() {
+std::string GdalAuxXml(MapProjection projection) {
     pugi::xml_document document;
     pugi::xml_node srs = document.append_child("PAMDataset").append_child("SRS");
-    srs.append_attribute("dataAxisToSRSAxisMapping") = "1,2";
-    srs.text() = Epsg3857Wkt().c_str();
+    // EPSG:4326 names latitude first; the raster's first axis is the longitude.
+    srs.append_attribute("dataAxisToSRSAxisMapping") =
+        projection == MapProjection::Equirectangular ? "2,1" : "1,2";
+    srs.text() = CrsWkt(projection).c_str();
     return XmlDocumentText(document);
 }
 
@@ -174,9 +239,9 @@ std::vector<std::string> ExportWorldFile(const ScaleReference& reference,
     }
     WriteFileAtomically(set.WorldFile, WorldFileText(WorldFileFor(reference)));
     written.push_back(set.WorldFile);
-    WriteFileAtomically(set.Projection, EsriWkt());
+    WriteFileAtomically(set.Projection, EsriWkt(ProjectionOf(reference)));
     written.push_back(set.Projection);
-    WriteFileAtomically(set.AuxXml, GdalAuxXml());
+    WriteFileAtomically(set.AuxXml, GdalAuxXml(ProjectionOf(reference)));
     written.push_back(set.AuxXml);
     return written;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/Calibration.h"
+#include "model/MapProjection.h"
 #include "settings/SettingsLocation.h"
 
 namespace pugi {
@@ -39,15 +40,24 @@ struct WorldFileParameters {
     long double F = 0;  // y of program pixel (0, 0), pixel/line (0.5, 0.5)
 };
 
-// From a completed calibration (scale factors not 0).
+// From a completed calibration (scale factors not 0). A fit's rotation and skew go into D and B;
+// its numbers are in the units of the fit's projection (CrsUnitsPerDegree).
 WorldFileParameters WorldFileFor(const ScaleReference& reference);
+
+// The map's CRS units per plane degree of `projection`: metres for both Mercators (EPSG:3857,
+// EPSG:3395), 1 for equirectangular (EPSG:4326 degrees).
+long double CrsUnitsPerDegree(MapProjection projection);
+// The projection a calibration maps in: its fit's, or the spherical Mercator.
+MapProjection ProjectionOf(const ScaleReference& reference);
 
 // The world file's text: six lines, each number rounded to a double and written with 17
 // significant digits (so it reads back to that double), "." as the point.
 std::string WorldFileText(const WorldFileParameters& parameters);
 
-// EPSG:3857 as ESRI WKT, for NAME.prj.
-std::string EsriWkt();
+// EPSG:3857 (or the CRS of `projection`: EPSG:3395, EPSG:4326) as ESRI WKT, for NAME.prj.
+std::string EsriWkt(MapProjection projection = MapProjection::Spherical);
+// The CRS of `projection` as OGC WKT with its authority codes (Epsg3857Wkt for the spherical).
+std::string CrsWkt(MapProjection projection);
 
 // EPSG:3857 as OGC WKT with its authority codes, as GDAL writes it (aux.xml, VRT, .points).
 std::string Epsg3857Wkt();
@@ -58,7 +68,7 @@ std::string XmlDocumentText(const pugi::xml_document& document);
 
 // GDAL's side-car for the raster: the coordinate system, and nothing else (the world file holds
 // the transform).
-std::string GdalAuxXml();
+std::string GdalAuxXml(MapProjection projection = MapProjection::Spherical);
 
 // The world file's extension for a raster whose name ends in `extension` (without the dot),
 // as GIS tools look for it: the extension's first and last letters and "w" ("bmp" -> "bpw",

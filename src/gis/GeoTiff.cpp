@@ -109,11 +109,18 @@ void SetGeoTags(TIFF* tiff, const MapCrs& crs, const PixelToCrs& transform) {
     if (!keys) {
         Fail("the GeoTIFF keys cannot be made");
     }
-    GTIFKeySet(keys.get(), GTModelTypeGeoKey, TYPE_SHORT, 1, ModelTypeProjected);
+    const bool geographic = crs.Projection == MapProjection::Equirectangular;
+    GTIFKeySet(keys.get(), GTModelTypeGeoKey, TYPE_SHORT, 1,
+               geographic ? ModelTypeGeographic : ModelTypeProjected);
     GTIFKeySet(keys.get(), GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea);
     GTIFKeySet(keys.get(), GTCitationGeoKey, TYPE_ASCII, 0, crs.Name.c_str());
-    GTIFKeySet(keys.get(), ProjectedCSTypeGeoKey, TYPE_SHORT, 1, crs.Epsg);
-    GTIFKeySet(keys.get(), ProjLinearUnitsGeoKey, TYPE_SHORT, 1, Linear_Meter);
+    if (geographic) {
+        GTIFKeySet(keys.get(), GeographicTypeGeoKey, TYPE_SHORT, 1, crs.Epsg);
+        GTIFKeySet(keys.get(), GeogAngularUnitsGeoKey, TYPE_SHORT, 1, Angular_Degree);
+    } else {
+        GTIFKeySet(keys.get(), ProjectedCSTypeGeoKey, TYPE_SHORT, 1, crs.Epsg);
+        GTIFKeySet(keys.get(), ProjLinearUnitsGeoKey, TYPE_SHORT, 1, Linear_Meter);
+    }
     if (!GTIFWriteKeys(keys.get())) {
         Fail("the GeoTIFF keys cannot be written");
     }

@@ -33,6 +33,17 @@ GeoTransform GeoTransformOf(const PixelToCrs& t) {
 }
 
 PixelToCrs TransformOf(const ScaleReference& ref) {
+    if (ref.Fit) {
+        const WorldFileParameters p = WorldFileFor(ref);
+        PixelToCrs t;
+        t.X0 = p.C;
+        t.XPerColumn = p.A;
+        t.XPerRow = p.B;
+        t.Y0 = p.F;
+        t.YPerColumn = p.D;
+        t.YPerRow = p.E;
+        return t;
+    }
     // PixelToProjected: proj = RefProj - (RefPixel - x) / Scale, times metres per degree.
     PixelToCrs t;
     t.XPerColumn = MetresPerProjectedDegree / ref.XScale;
@@ -44,25 +55,46 @@ PixelToCrs TransformOf(const ScaleReference& ref) {
     return t;
 }
 
+MapCrs CrsOf(MapProjection projection) {
+    MapCrs crs;
+    crs.Projection = projection;
+    if (projection == MapProjection::Ellipsoidal) {
+        crs.Epsg = 3395;
+        crs.Name = "WGS 84 / World Mercator";
+    } else if (projection == MapProjection::Equirectangular) {
+        crs.Epsg = 4326;
+        crs.Name = "WGS 84";
+    }
+    return crs;
+}
+
 void MapCrs::FromAngles(long double latitude, long double longitude, long double& mapX,
                         long double& mapY) const {
-    mapX = MercatorX(longitude) * MetresPerProjectedDegree;
-    mapY = MercatorY(latitude) * MetresPerProjectedDegree;
+    const long double k = CrsUnitsPerDegree(Projection);
+    mapX = MercatorX(longitude) * k;
+    mapY = ProjectLatitude(Projection, latitude) * k;
 }
 
 void MapCrs::ToAngles(long double mapX, long double mapY, long double& latitude,
                       long double& longitude) const {
-    longitude = InvMercatorX(mapX / MetresPerProjectedDegree);
-    latitude = InvMercatorY(mapY / MetresPerProjectedDegree);
+    const long double k = CrsUnitsPerDegree(Projection);
+    longitude = InvMercatorX(mapX / k);
+    latitude = UnprojectLatitude(Projection, mapY / k);
 }
 
 MapGeoreference GeoreferenceOf(const MapDocument& core) {
     MapGeoreference georeference;
-    georeference.Transform = TransformOf(core.Reference());
+    const ScaleReference reference = core.Reference();
+    georeference.Crs = CrsOf(ProjectionOf(reference));
+    georeference.Transform = TransformOf(reference);
     for (const TDefinedloc& point : core.ScaleLocs) {
         georeference.Points.push_back(MapPoint{point.LocName, point.Latitude, point.Longitude,
                                                static_cast<long double>(point.PixelX),
                                                static_cast<long double>(point.PixelY)});
+    }
+    for (const FitPoint& point : core.ControlPoints) {
+        georeference.Points.push_back(
+            MapPoint{point.Name, point.Latitude, point.Longitude, point.X, point.Y});
     }
     return georeference;
 }

@@ -68,18 +68,21 @@ struct MapPoint {
     long double Y = 0;
 };
 
-// The map's coordinate system. Only spherical Mercator (EPSG:3857) for now; a map's own system
-// would be chosen here.
+// The map's coordinate system: spherical Mercator (EPSG:3857, the default), ellipsoidal Mercator
+// (EPSG:3395) or, for an equirectangular map, EPSG:4326 degrees (longitude as X).
 struct MapCrs {
+    MapProjection Projection = MapProjection::Spherical;
     int Epsg = 3857;
     std::string Name = "WGS 84 / Pseudo-Mercator";
-    std::string Wkt() const { return Epsg3857Wkt(); }
+    std::string Wkt() const { return CrsWkt(Projection); }
     // Map coordinates of a place and back (degrees to metres and back).
     void FromAngles(long double latitude, long double longitude, long double& mapX,
                     long double& mapY) const;
     void ToAngles(long double mapX, long double mapY, long double& latitude,
                   long double& longitude) const;
 };
+
+MapCrs CrsOf(MapProjection projection);
 
 // Everything an exporter takes: the CRS, the mapping and the points.
 struct MapGeoreference {
@@ -88,5 +91,6 @@ struct MapGeoreference {
     std::vector<MapPoint> Points;
 };
 
-// The georeference of the document's calibrated map: its two scale points and their mapping.
+// The georeference of the document's calibrated map: its scale and control points and their
+// mapping (the fit's, rotation terms included, when there is one).
 MapGeoreference GeoreferenceOf(const MapDocument& core);

@@ -84,7 +84,35 @@ std::string ScaleCheckText(const ScaleReference& ref) {
     return shown + ": not a Mercator map, or a scale point is off";
 }
 
+ScaleReference ReferenceOfFit(const PlaneFit& fit) {
+    ScaleReference ref;
+    ref.Fit = fit;
+    const PixelPosition centre = NearestPixel(BitmapPoint{fit.PixelCentre.X, fit.PixelCentre.Y});
+    ref.RefPixelX = centre.X;
+    ref.RefPixelY = centre.Y;
+    long double latitude = 0;
+    long double longitude = 0;
+    fit.PixelToAngles(
+        PlanePoint{static_cast<long double>(centre.X), static_cast<long double>(centre.Y)},
+        latitude, longitude);
+    ref.RefProjX = MercatorX(longitude);
+    ref.RefProjY = MercatorY(latitude);
+    // Pixels per spherical Mercator degree along each axis there: one degree east, and the
+    // Mercator ordinate's step north, through the fit.
+    const PlanePoint here = fit.AnglesToPixel(latitude, longitude);
+    const PlanePoint east = fit.AnglesToPixel(latitude, longitude + 1);
+    const long double step = 1e-3L;
+    const PlanePoint north = fit.AnglesToPixel(InvMercatorY(ref.RefProjY + step), longitude);
+    ref.XScale = std::hypot(east.X - here.X, east.Y - here.Y) * (east.X >= here.X ? 1 : -1);
+    ref.YScale =
+        std::hypot(north.X - here.X, north.Y - here.Y) / step * (north.Y <= here.Y ? -1 : 1);
+    return ref;
+}
+
 PixelPosition ReprojectPixel(long double projX, long double projY, const ScaleReference& ref) {
+    if (ref.Fit) {
+        return NearestPixel(ProjectedToBitmap(projX, projY, ref));
+    }
     const std::int32_t offsetX = TruncateToPixel((projX - ref.RefProjX) * ref.XScale);
     return PixelPosition{ClampSum(static_cast<std::int64_t>(offsetX) + ref.RefPixelX),
                          TruncateToPixel(ProjectedToBitmap(projX, projY, ref).Y)};
@@ -100,12 +128,22 @@ PixelPosition PlaceTypedLocation(long double projX, long double projY, const TDe
 
 void PixelToProjected(std::int32_t x, std::int32_t y, const ScaleReference& ref, long double& projX,
                       long double& projY) {
+    if (ref.Fit) {
+        long double latitude = 0;
+        PointToAngles(x, y, ref, latitude, projX);
+        projY = MercatorY(latitude);
+        return;
+    }
     projX = ref.RefProjX - PixelDifference(ref.RefPixelX, x) / ref.XScale;
     projY = ref.RefProjY - PixelDifference(ref.RefPixelY, y) / ref.YScale;
 }
 
 void PixelToAngles(std::int32_t x, std::int32_t y, const ScaleReference& ref, long double& latitude,
                    long double& longitude) {
+    if (ref.Fit) {
+        PointToAngles(x, y, ref, latitude, longitude);
+        return;
+    }
     long double projX = 0;
     long double projY = 0;
     PixelToProjected(x, y, ref, projX, projY);
@@ -114,6 +152,13 @@ void PixelToAngles(std::int32_t x, std::int32_t y, const ScaleReference& ref, lo
 }
 
 BitmapPoint ProjectedToBitmap(long double projX, long double projY, const ScaleReference& ref) {
+    if (ref.Fit) {
+        const PlanePoint pixel =
+            ref.Fit->Projection == MapProjection::Spherical
+                ? ref.Fit->ToPixel(PlanePoint{projX, projY})
+                : ref.Fit->AnglesToPixel(InvMercatorY(projY), InvMercatorX(projX));
+        return BitmapPoint{pixel.X, pixel.Y};
+    }
     return BitmapPoint{
         (projX - ref.RefProjX) * ref.XScale + static_cast<long double>(ref.RefPixelX),
         (projY - ref.RefProjY) * ref.YScale + static_cast<long double>(ref.RefPixelY)};
@@ -121,6 +166,10 @@ BitmapPoint ProjectedToBitmap(long double projX, long double projY, const ScaleR
 
 void PointToAngles(long double x, long double y, const ScaleReference& ref, long double& latitude,
                    long double& longitude) {
+    if (ref.Fit) {
+        ref.Fit->PixelToAngles(PlanePoint{x, y}, latitude, longitude);
+        return;
+    }
     // The same sums as PixelToProjected's, in the same order, so that whole pixels agree exactly.
     const long double projX =
         ref.RefProjX - (static_cast<long double>(ref.RefPixelX) - x) / ref.XScale;

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include <optional>
+
+#include "model/PlaneFit.h"
 #include "model/TDefinedloc.h"
 
 struct PixelPosition {
@@ -25,7 +28,17 @@ struct ScaleReference {
     long double RefProjY = 0;
     std::int32_t RefPixelX = 0;
     std::int32_t RefPixelY = 0;
+    // The least-squares fit of more than two points, or of a map in another projection than the
+    // spherical one: when present every mapping below goes through it (unrounded program
+    // coordinates, a pixel being the nearest whole numbers), and the six values above are only
+    // its axis-aligned likeness at the fit's centre, for overlays that work with them directly.
+    // Absent, the mappings are the two-point calibration's, every rounding included.
+    std::optional<PlaneFit> Fit = std::nullopt;
 };
+
+// The reference values of `fit`: the fit itself, and the axis-aligned scale and offset that
+// come nearest it at the pixel nearest its centre.
+ScaleReference ReferenceOfFit(const PlaneFit& fit);
 
 // Scale factors from point 1 (projection and pixel already set) and the reference point 2.
 // Returns the empty text when they are usable, otherwise a message that names the problem

@@ -29,21 +29,45 @@ void ListHistory::Record(const LocationList& list, std::size_t index,
     done_ = steps_.size();
 }
 
-ListHistory::Outcome ListHistory::Undo(LocationList& list) {
+void ListHistory::RecordControls(const LocationList& list, ControlState before,
+                                 ControlState after) {
+    Step step;
+    step.SelectionBefore = list.Selected();
+    step.SelectionAfter = list.Selected();
+    step.ControlsBefore = std::move(before);
+    step.ControlsAfter = std::move(after);
+    steps_.resize(done_);
+    steps_.push_back(std::move(step));
+    done_ = steps_.size();
+}
+
+ListHistory::Outcome ListHistory::Undo(LocationList& list, std::optional<ControlState>* controls) {
     if (!CanUndo()) {
         return Outcome::Nothing;
     }
     const Step& step = steps_[--done_];
+    if (step.ControlsBefore) {
+        if (controls != nullptr) {
+            *controls = step.ControlsBefore;
+        }
+        return Outcome::Applied;
+    }
     return Replace(list, step.Index, step.After, step.Before, step.SelectionBefore)
                ? Outcome::Applied
                : Outcome::Skipped;
 }
 
-ListHistory::Outcome ListHistory::Redo(LocationList& list) {
+ListHistory::Outcome ListHistory::Redo(LocationList& list, std::optional<ControlState>* controls) {
     if (!CanRedo()) {
         return Outcome::Nothing;
     }
     const Step& step = steps_[done_++];
+    if (step.ControlsAfter) {
+        if (controls != nullptr) {
+            *controls = step.ControlsAfter;
+        }
+        return Outcome::Applied;
+    }
     return Replace(list, step.Index, step.Before, step.After, step.SelectionAfter)
                ? Outcome::Applied
                : Outcome::Skipped;

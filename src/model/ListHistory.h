@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/LocationList.h"
+#include "model/PlaneFit.h"
 #include "model/TDefinedloc.h"
 
 class ListHistory {
@@ -21,6 +22,15 @@ class ListHistory {
         std::optional<TDefinedloc> Record;
     };
 
+    // The control points of a map and how they are fitted: a step of its own in the same history,
+    // so Undo takes back the user's changes in the order they were made, whichever they touched.
+    struct ControlState {
+        std::vector<FitPoint> Points;
+        FitTransform Transform = FitTransform::Axis;
+        MapProjection Projection = MapProjection::Spherical;
+        bool operator==(const ControlState&) const = default;
+    };
+
     // Copies line `index` of `list` with its record.
     static SavedLine Save(const LocationList& list, std::size_t index);
 
@@ -29,6 +39,9 @@ class ListHistory {
     // that was undone before it.
     void Record(const LocationList& list, std::size_t index, std::vector<SavedLine> removed,
                 std::size_t inserted, int selectionBefore);
+
+    // Records a change of the control points (the list unchanged; its selection stays).
+    void RecordControls(const LocationList& list, ControlState before, ControlState after);
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
@@ -42,8 +55,9 @@ class ListHistory {
     // nearest the index where the step left them: other programs may have added or removed lines
     // around them since. Lines that others added stay; a step whose lines are gone is skipped
     // (and counts as taken, so the next Undo goes on to the step before it).
-    Outcome Undo(LocationList& list);
-    Outcome Redo(LocationList& list);
+    // A control-point step sets `controls` to the state to put back (and leaves `list` alone).
+    Outcome Undo(LocationList& list, std::optional<ControlState>* controls = nullptr);
+    Outcome Redo(LocationList& list, std::optional<ControlState>* controls = nullptr);
 
     void Clear();
     // Drops the steps undone: a change of another kind was made after them.
@@ -56,6 +70,8 @@ class ListHistory {
         std::vector<SavedLine> After;
         int SelectionBefore = -1;
         int SelectionAfter = -1;
+        std::optional<ControlState> ControlsBefore;  // set for a control-point step
+        std::optional<ControlState> ControlsAfter;
     };
 
     static bool Replace(LocationList& list, std::size_t index, const std::vector<SavedLine>& now,

@@ -1,9 +1,12 @@
 #include "settings/MapSettings.h"
 
+#include <charconv>
+#include <cmath>
 #include <string_view>
 #include <utility>
 
 #include "angles/UAngles.h"
+#include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
 #include "platform/ValueText.h"
@@ -14,6 +17,7 @@ namespace {
 // saved files also spell it "Listitem" when reading, testing and deleting; names match without
 // regard to case, so one spelling serves every use.
 constexpr IniDocument::NumberedKeys kListKeys{"ListItem", 2};
+constexpr IniDocument::NumberedKeys kControlKeys{"Control", 2};
 
 std::string ListKey(std::size_t k) {
     return kListKeys.Name(k);
@@ -190,7 +194,92 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
     }
     stored.BitmapWidth = document.ReadInteger(section, "BitmapWidth", 0);
     stored.BitmapHeight = document.ReadInteger(section, "BitmapHeight", 0);
+    for (std::size_t k = 1;; ++k) {
+        std::string line = document.ReadString(section, kControlKeys.Name(k), "");
+        if (line.empty()) {
+            break;
+        }
+        stored.ControlLines.push_back(std::move(line));
+    }
+    stored.Fit = document.ReadString(section, "Fit", "");
+    stored.Projection = document.ReadString(section, "Projection", "");
     stored.Points[0] = ReadScalePoint(document, section, "1", decimalSeparator);
     stored.Points[1] = ReadScalePoint(document, section, "2", decimalSeparator);
     return stored;
+}
+
+namespace {
+// Up to 3 decimals, trailing zeros and a bare point dropped: "251.5", "300", "-0.125".
+std::string CoordinateText(long double value) {
+    std::string text = FormatFixed(value, 3);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') {
+            text.pop_back();
+        }
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    return text == "-0" ? "0" : text;
+}
+
+bool CoordinateFromText(std::string_view text, long double& value) {
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    long double read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(read)) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+}  // namespace
+
+std::string ControlPointText(const FitPoint& point) {
+    return point.Name + "; " + AngleToPreciseStr(point.Latitude) + "; " +
+           AngleToPreciseStr(point.Longitude) + "; " + CoordinateText(point.X) + "; " +
+           CoordinateText(point.Y);
+}
+
+bool ParseControlPoint(const std::string& text, FitPoint& point) {
+    std::vector<std::string> fields;
+    std::string::size_type start = 0;
+    for (std::string::size_type at; (at = text.find(';', start)) != std::string::npos;
+         start = at + 1) {
+        fields.push_back(text.substr(start, at - start));
+    }
+    fields.push_back(text.substr(start));
+    if (fields.size() < 5) {
+        return false;
+    }
+    const std::size_t n = fields.size();
+    FitPoint read;
+    if (!StrToAngle(fields[n - 4], read.Latitude) || !StrToAngle(fields[n - 3], read.Longitude) ||
+        !CoordinateFromText(fields[n - 2], read.X) || !CoordinateFromText(fields[n - 1], read.Y)) {
+        return false;
+    }
+    // The name keeps its own semicolons: it is all that stands before the last four fields.
+    read.Name = text.substr(0, text.size() - (fields[n - 4].size() + fields[n - 3].size() +
+                                              fields[n - 2].size() + fields[n - 1].size() + 4));
+    point = std::move(read);
+    return true;
+}
+
+void WriteControlPoints(IniDocument& document, const std::string& section,
+                        const std::vector<std::string>& lines, FitTransform transform,
+                        MapProjection projection) {
+    document.WriteNumbered(section, kControlKeys, 1, lines.size(),
+                           [&](std::size_t i) -> std::string_view { return lines[i]; });
+    for (std::size_t k = lines.size() + 1; document.DeleteKey(section, kControlKeys.Name(k)); ++k) {
+    }
+    if (transform != FitTransform::Axis || document.ValueExists(section, "Fit")) {
+        document.WriteString(section, "Fit", TransformKey(transform));
+    }
+    if (projection != MapProjection::Spherical || document.ValueExists(section, "Projection")) {
+        document.WriteString(section, "Projection", ProjectionKey(projection));
+    }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/LocationList.h"
+#include "model/PlaneFit.h"
 
 class IniDocument;
 
@@ -65,6 +66,11 @@ struct StoredMapSection {
     // the section does not say.
     std::int32_t BitmapWidth = 0;
     std::int32_t BitmapHeight = 0;
+    // Control01.. up to the first missing or empty one, as stored; Fit and Projection as stored
+    // (empty when missing).
+    std::vector<std::string> ControlLines;
+    std::string Fit;
+    std::string Projection;
 
     bool operator==(const StoredMapSection&) const = default;
 };
@@ -81,3 +87,17 @@ std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
 // The same from a document already read.
 std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
                                                const std::string& section, char decimalSeparator);
+
+// A control point's key text "NAME; LAT; LON; X; Y": the angles as AngleToPreciseStr writes
+// them, X and Y (program coordinates) with up to 3 decimals and "." always ("251.5").
+std::string ControlPointText(const FitPoint& point);
+// Reads such a text; the name is everything before the last four ";"-separated fields. False
+// (nothing of `point` changed) when a field does not read; StrToAngle may show its message.
+bool ParseControlPoint(const std::string& text, FitPoint& point);
+
+// Writes the control points' keys: `lines` as Control01.. (surplus keys deleted), then Fit and
+// Projection, each only when it is not the default (axis, spherical) or the section holds it
+// already, so a map without control points saves exactly as it always did.
+void WriteControlPoints(IniDocument& document, const std::string& section,
+                        const std::vector<std::string>& lines, FitTransform transform,
+                        MapProjection projection);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -29,6 +30,11 @@
 namespace {
 
 constexpr int MaxMapMegabytes = 2048;
+
+std::string CannotLoad(const QString& file, const QString& reason) {
+    return ToCore(QStringLiteral("Cannot load the picture \"%1\": %2.")
+                      .arg(QDir::toNativeSeparators(file), reason));
+}
 
 // The first bytes of the file at `path`, as many as the format check reads.
 std::string ReadHead(const std::string& path) {
@@ -99,14 +105,13 @@ MapCanvas::~MapCanvas() {
     emit closing();
 }
 
-MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
+MapCanvas::MapFileCheck MapCanvas::CheckMapFile(const std::string& path) {
     // Qt refuses pictures above 256 MB by default; maps of a few hundred megapixels are fine.
     QImageReader::setAllocationLimit(MaxMapMegabytes);
-    DecodedMap map;
-    const QString file = FromPath(path);
-    QImage image;
+    MapFileCheck check;
+    check.file = FromPath(path);
     QString reason;
-    if (!QFileInfo(file).isFile()) {
+    if (!QFileInfo(check.file).isFile()) {
         reason = QStringLiteral("the file does not exist");
     } else {
         // The content, not the name, tells which decoder reads the file; the check refuses a
@@ -118,32 +123,70 @@ MapCanvas::DecodedMap MapCanvas::Decode(const std::string& path) {
         const bool installed =
             kind.Format == MapFormat::Bmp ||
             QImageReader::supportedImageFormats().contains(QByteArray::fromStdString(kind.Reader));
-        const std::string why =
-            WhyMapFileCannotLoad(path, ToCore(QFileInfo(file).suffix()), kind, installed);
-        if (!why.empty()) {
-            reason = FromCore(why);
-        } else {
-            QImageReader reader(file, QByteArray::fromStdString(kind.Reader));
-            reader.setDecideFormatFromContent(false);
-            reader.setAutoDetectImageFormat(false);
-            image = reader.read();
-            reason = reader.errorString();
-        }
+        reason = FromCore(
+            WhyMapFileCannotLoad(path, ToCore(QFileInfo(check.file).suffix()), kind, installed));
+        check.reader = QByteArray::fromStdString(kind.Reader);
     }
-    if (image.isNull()) {
-        map.error = ToCore(QStringLiteral("Cannot load the picture \"%1\": %2.")
-                               .arg(QDir::toNativeSeparators(file), reason));
+    if (!reason.isEmpty()) {
+        check.error = CannotLoad(check.file, reason);
+    }
+    return check;
+}
+
+MapCanvas::DecodedMap MapCanvas::DecodeMapFile(const MapFileCheck& check, QIODevice& device,
+                                               const std::function<bool()>& cancelled) {
+    const auto stop = [&cancelled] { return cancelled && cancelled(); };
+    DecodedMap map;
+    if (!device.isOpen() && !device.open(QIODevice::ReadOnly)) {
+        map.error = CannotLoad(check.file, device.errorString());
         return map;
     }
-    map.bitmap = image.convertToFormat(QImage::Format_RGB32);
-    image = QImage();  // an 8-bit map's own pixels are not kept beside the converted ones
+    QImage image;
+    {
+        QImageReader reader(&device, check.reader);
+        reader.setDecideFormatFromContent(false);
+        reader.setAutoDetectImageFormat(false);
+        image = reader.read();
+        if (image.isNull()) {
+            map.error = stop() ? std::string() : CannotLoad(check.file, reader.errorString());
+            return map;
+        }
+    }
+    if (stop()) {
+        return map;
+    }
+    // In place where the depth allows (a 32-bit picture), so that a large map is not held
+    // twice; an 8-bit map's own pixels go as soon as the converted ones exist.
+    image.convertTo(QImage::Format_RGB32);
+    map.bitmap = std::move(image);
+    if (stop()) {
+        return {};
+    }
     map.reduced.Build(map.bitmap);
-    map.absolutePath = QFileInfo(file).absoluteFilePath();
+    map.absolutePath = QFileInfo(check.file).absoluteFilePath();
     return map;
 }
 
+void MapCanvas::OfferDecoded(std::string path, DecodedMap map) {
+    offeredPath_ = std::move(path);
+    offered_ = std::move(map);
+}
+
 void MapCanvas::LoadBitmap(const std::string& path) {
-    DecodedMap map = Decode(path);
+    if (!offeredPath_.empty() && offeredPath_ == path) {
+        offeredPath_.clear();
+        ShowDecoded(std::exchange(offered_, {}));
+        return;
+    }
+    const MapFileCheck check = CheckMapFile(path);
+    if (!check.error.empty()) {
+        throw std::runtime_error(check.error);
+    }
+    QFile file(check.file);
+    ShowDecoded(DecodeMapFile(check, file));
+}
+
+void MapCanvas::ShowDecoded(DecodedMap map) {
     if (!map.error.empty()) {
         throw std::runtime_error(map.error);
     }

@@ -47,6 +47,7 @@
 #include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -58,6 +59,7 @@
 #include "window/ScreenPort.h"
 #include "window/ViewTransform.h"
 
+class QIODevice;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -85,6 +87,30 @@ class MapCanvas : public QWidget {
     // what it is when it cannot be read; the old picture stays. A new file starts at 100 % at the
     // top-left corner; reloading the same file (Rescale) keeps the zoom and scroll position.
     void LoadBitmap(const std::string& path);
+
+    // --- Loading in steps, for a decode on a worker thread (ui/MapLoader.h).
+    // What a decode needs to know first: the file's decoder, or why the file cannot load. Runs
+    // on the GUI thread, because finding the decoder may load Qt's image plugins.
+    struct MapFileCheck {
+        QString file;
+        QByteArray reader;
+        std::string error;  // empty when the file can be decoded
+    };
+    static MapFileCheck CheckMapFile(const std::string& path);
+    // A picture file read and made ready to show, or why it could not be.
+    struct DecodedMap {
+        QImage bitmap;  // Format_RGB32; null when `error` says why
+        ReducedCopies reduced;
+        QString absolutePath;
+        std::string error;
+    };
+    // Decodes a checked file from `device` (the file, opened here unless it is open); any thread.
+    // Between its steps it asks `cancelled` and gives up with an empty map once that says so.
+    static DecodedMap DecodeMapFile(const MapFileCheck& check, QIODevice& device,
+                                    const std::function<bool()>& cancelled = {});
+    // The next LoadBitmap of `path` shows `map` instead of reading the file again; an empty
+    // `path` withdraws the offer.
+    void OfferDecoded(std::string path, DecodedMap map);
 
     // Adds a dot to the layer, centred on pixel (x, y): the 6 x 6 box (x-3, y-3)..(x+2, y+2)
     // with its corners cut, in one colour. A dot at the same pixel as an earlier one replaces it.
@@ -207,15 +233,6 @@ class MapCanvas : public QWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    // A picture file read and made ready to show, or why it could not be.
-    struct DecodedMap {
-        QImage bitmap;  // Format_RGB32; null when `error` says why
-        ReducedCopies reduced;
-        QString absolutePath;
-        std::string error;
-    };
-    static DecodedMap Decode(const std::string& path);
-
     void SetTransform(const ViewTransform& view);
     void LayOutScrollBars();
     void PlaceTextBox();
@@ -238,8 +255,12 @@ class MapCanvas : public QWidget {
     void PaintLines(QPainter& painter, QRect exposed, const std::vector<MapOverlay>& lines) const;
     void PaintLayers(QPainter& painter, QRect exposed, bool images) const;
 
+    void ShowDecoded(DecodedMap map);
+
     QImage bitmap_;
     ReducedCopies reduced_;
+    std::string offeredPath_;
+    DecodedMap offered_;
     QString path_;
     ViewTransform view_;
     QScrollBar* horizontal_;

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QUrl>
 #include <filesystem>
 #include <stdexcept>
@@ -16,7 +18,9 @@
 
 #include "platform/ValueText.h"
 #include "settings/MapSettings.h"
+#include "ui/MapCanvas.h"
 #include "ui/MapGeoreference.h"
+#include "ui/MapLoader.h"
 #include "ui/U_Quillmap.h"
 
 namespace {
@@ -53,6 +57,17 @@ MapOpener::MapOpener(const WindowParts& parts, QString configFile)
     FillRecentMapsMenu();
     form.setAcceptDrops(true);
     form.installEventFilter(this);
+    loader_ = new MapLoader([this](const std::string& path,
+                                   MapCanvas::DecodedMap map) { Finish(path, std::move(map)); },
+                            this);
+    progress_ = new QProgressBar;
+    progress_->setObjectName(QStringLiteral("MapLoadProgress"));
+    progress_->setRange(0, 100);
+    progress_->setMaximumWidth(160);
+    progress_->hide();
+    parts.Menus.StatusBar->addPermanentWidget(progress_);
+    progressTimer_.setInterval(ProgressIntervalMs);
+    connect(&progressTimer_, &QTimer::timeout, this, &MapOpener::ShowProgress);
 }
 
 QString MapOpener::RecentMapsFile() {
@@ -66,20 +81,63 @@ void MapOpener::Open(const std::string& path) {
         const std::filesystem::path absolute = std::filesystem::absolute(path, error);
         const std::filesystem::path chosen = error ? std::filesystem::path(path) : absolute;
         std::filesystem::current_path(chosen.parent_path(), error);
-        // A map that has a section opens with it, whatever georeference lies beside it.
+        pendingSince_.start();
+        loader_->Start(chosen.native());
+        ShowProgress();
+    });
+}
+
+void MapOpener::Finish(const std::string& path, MapCanvas::DecodedMap map) {
+    ShowProgress();
+    const std::string name = std::filesystem::path(path).filename().string();
+    parts_.Map.OfferDecoded(path, std::move(map));
+    form_.RunHandler([this, &path, &name] {
+        // Read only now that the picture is there: another program may have changed the
+        // section while it was decoded. A map that has a section opens with it, whatever
+        // georeference lies beside it.
         const bool hasSection =
-            ReadMapSection(parts_.Core.IniPath, chosen.filename().string(), UserDecimalSeparator())
-                .has_value();
-        parts_.Core.LoadMap(chosen.native());
+            ReadMapSection(parts_.Core.IniPath, name, UserDecimalSeparator()).has_value();
+        parts_.Core.LoadMap(path);
         QStringList maps = RecentMaps();
-        const QString entry = QFile::decodeName(QByteArray::fromStdString(chosen.native()));
+        const QString entry = QFile::decodeName(QByteArray::fromStdString(path));
         maps.removeAll(entry);
         maps.prepend(entry);
         SetRecentMaps(maps.mid(0, MaxRecentMaps));
         if (!hasSection) {
-            CalibrateFromGeoreference(parts_, chosen.native());
+            CalibrateFromGeoreference(parts_, path);
         }
     });
+    parts_.Map.OfferDecoded({}, {});  // a map that failed before its picture was shown
+    emit loadFinished();
+}
+
+bool MapOpener::Pending() const {
+    return loader_->Pending();
+}
+
+// The status bar's progress while a load is pending: nothing for the first half second, so that
+// small maps open without a flash, then the map's name and the share of its file read so far.
+void MapOpener::ShowProgress() {
+    QStatusBar* status = parts_.Menus.StatusBar;
+    if (!loader_->Pending()) {
+        progressTimer_.stop();
+        if (progress_->isVisible()) {
+            progress_->hide();
+            status->clearMessage();
+        }
+        return;
+    }
+    if (!progressTimer_.isActive()) {
+        progressTimer_.start();
+    }
+    if (pendingSince_.elapsed() < ProgressDelayMs) {
+        return;
+    }
+    const QString name =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(loader_->PendingPath()))).fileName();
+    status->showMessage(QStringLiteral("Opening %1\u2026").arg(name));
+    progress_->setValue(static_cast<int>(loader_->Progress() * 100));
+    progress_->show();
 }
 
 QStringList MapOpener::RecentMaps() const {

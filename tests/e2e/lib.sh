@@ -17,7 +17,10 @@ e2e_under_xvfb() {
         command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
     done
     if [[ -z "${QUILLMAP_E2E_INNER:-}" ]]; then
-        QUILLMAP_E2E_INNER=1 exec xvfb-run -a -s "-screen 0 $E2E_SCREEN $E2E_SERVER_ARGS" bash "$0" "$@"
+        # A free display from a number of this run's own: runs side by side (of this test or
+        # others) would otherwise all try :99 first, and two may take it at the same time.
+        QUILLMAP_E2E_INNER=1 exec xvfb-run -a -n $((100 + $$ % 800)) \
+            -s "-screen 0 $E2E_SCREEN $E2E_SERVER_ARGS" bash "$0" "$@"
     fi
 }
 
@@ -92,15 +95,49 @@ visible_window() {  # prints the id of the visible window whose whole title is $
 have_window() { [[ -n "$(visible_window "$1")" ]]; }
 no_window() { [[ -z "$(visible_window "$1")" ]]; }
 
+# The ids of the program's visible windows: its main window, dialogs, boxes, open menus and
+# lists (all of its windows have its class).
+program_windows() { xdotool search --onlyvisible --class '^quillmap$' 2>/dev/null || true; }
+
+# Window $1 has the keyboard: keys sent from now on go to it, after every event before them.
+has_keyboard() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
+
+# wait_for_keyboard ID WHAT: waits until window ID (WHAT, for the message) has the keyboard.
+wait_for_keyboard() { wait_until "the keyboard in $2" has_keyboard "$1"; }
+
+# give_keyboard ID: true once window ID has the keyboard. Until then each call asks the X server
+# to give it to the window (without a window manager nothing else may: a window's own request
+# does not always come through, nor does the keyboard come back to the main window after a
+# dialog), so that wait_until asks again until it has.
+give_keyboard() {
+    has_keyboard "$1" && return 0
+    xdotool windowfocus "$1" 2>/dev/null || true
+    return 1
+}
+
+colour_shown() { [[ -n "$(find_colour "$1")" ]]; }
+
+# menus_open N: at least N windows of the program besides the main window are shown: its open
+# menus and submenus, when no box or dialog is open.
+menus_open() { (($(program_windows | grep -cvx "$WINDOW") >= $1)); }
+
+# Waits until the program's window, just shown, has the keyboard and has drawn its first page
+# (the Introduction, whose help text has its own colour).
+wait_for_start() {
+    wait_until "the window titled Quillmap" have_window "Quillmap"
+    WINDOW=$(visible_window "Quillmap")
+    wait_until "the keyboard in the main window" give_keyboard "$WINDOW"
+    wait_until "the Introduction page drawn" colour_shown "$MEMO_COLOUR"
+}
+
 # Starts the program (with the arguments given, if any) with the program folder as the current
-# folder and waits for its window; sets WINDOW to the window id.
+# folder and waits for its window to have the keyboard and show its first page; sets WINDOW to
+# the window id.
 start_program() {
     (cd "$PROGRAM_DIR" && exec ./quillmap "$@" >"$PROGRAM_DIR/quillmap.log" 2>&1) &
     APP_PID=$!
-    wait_until "the window titled Quillmap" have_window "Quillmap"
-    WINDOW=$(visible_window "Quillmap")
+    wait_for_start
     kill -0 "$APP_PID" 2>/dev/null || fail "the program exited at start-up"
-    sleep 0.5  # let the first activation and the map load finish drawing
 }
 
 screenshot() {  # screenshot NAME: the whole screen into $SHOTS/quillmap-NAME.png
@@ -122,9 +159,18 @@ find_colour() {
     return 0
 }
 
-click_at() {  # click_at X Y: a left click at that screen position
+# click_at X Y: a left click at that screen position. Two clicks within the double-click
+# interval (400 ms) would be taken as one double click, so a click that comes sooner after the
+# last one first waits for the rest of a second: a minimum gap, which a slow machine only widens
+# (the program reads the clicks' times from the X server, which takes each click at once).
+LAST_CLICK_MS=0
+click_at() {
+    local gap=$(($(date +%s%3N) - LAST_CLICK_MS))
+    if ((gap < 1000)); then
+        sleep "$(printf '0.%03d' $((1000 - gap)))"
+    fi
     xdotool mousemove --sync "$1" "$2" click 1
-    sleep 0.3
+    LAST_CLICK_MS=$(date +%s%3N)
 }
 
 # Replaces the text of the focused edit box with $1.
@@ -159,7 +205,7 @@ window_size() {  # prints "width height" of window $1
     xdotool getwindowgeometry "$1" | sed -nE 's/.*Geometry: ([0-9]+)x([0-9]+).*/\1 \2/p'
 }
 
-marker_shown() { [[ -n "$(find_colour "$MARKER_COLOUR")" ]]; }
+marker_shown() { colour_shown "$MARKER_COLOUR"; }
 
 # Brings the View Map page to the front with the keyboard (Ctrl+Tab moves to the next page) and
 # sets MAP_X, MAP_Y to the screen position of bitmap pixel (0, 0) and PAGE_X, PAGE_Y to that of

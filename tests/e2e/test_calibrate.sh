@@ -39,7 +39,7 @@ INI
 fill_dialog() {
     local title=$1
     wait_until "the dialog \"$title\"" have_window "$title"
-    sleep 0.3
+    wait_for_keyboard "$(visible_window "$title")" "the dialog \"$title\""
     type_over "$2"
     xdotool key Tab
     type_over "$3"
@@ -88,9 +88,9 @@ before_restart=$(cat "$PROGRAM_DIR/Mercator.ini")
 start_program
 show_map_page
 screenshot restarted
+wait_until "scale point 1 marked after the restart" map_pixel_is 40 60 "#000000"
+wait_until "scale point 2 marked after the restart" map_pixel_is 600 580 "#000000"
 [[ "$(cat "$PROGRAM_DIR/Mercator.ini")" == "$before_restart" ]] || fail "loading the map saved"
-map_pixel_is 40 60 "#000000" || fail "scale point 1 is not marked after the restart"
-map_pixel_is 600 580 "#000000" || fail "scale point 2 is not marked after the restart"
 
 # Calibrated without a click: the first click is already a "Clicked point", not a scale point.
 click_map 40 60

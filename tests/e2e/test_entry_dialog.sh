@@ -23,7 +23,7 @@ open_entry_dialog() {
     # "Add a location" (24, 336 on the page; 145 x 25).
     click_at $((PAGE_X + 24 + 72)) $((PAGE_Y + 336 + 12))
     wait_until "the dialog \"$TITLE\"" have_window "$TITLE"
-    sleep 0.3
+    wait_for_keyboard "$(visible_window "$TITLE")" "the dialog"
 }
 
 message_boxes() {  # the ids of the visible message boxes: small windows titled as the program
@@ -59,7 +59,7 @@ click_at $((X + 282 + 37)) $((Y + 356 + 12))
 for box in "the parser's message" "Latitude is invalid angle"; do
     wait_until "the box with $box" some_message_box
     BOX=$(message_boxes | head -n 1)
-    sleep 0.3
+    wait_for_keyboard "$BOX" "the box with $box"
     screenshot "entry-dialog-box"
     if [[ "$box" != "the parser's message" ]]; then
         eval "$(xdotool getwindowgeometry --shell "$BOX")"
@@ -83,7 +83,8 @@ stop_program
 command -v openbox >/dev/null || fail "openbox is not installed"
 openbox >"$PROGRAM_DIR/openbox.log" 2>&1 &
 WM_PID=$!
-trap 'kill $WM_PID 2>/dev/null || true; e2e_cleanup' EXIT
+SPY_PID=""
+trap 'kill $WM_PID $SPY_PID 2>/dev/null || true; e2e_cleanup' EXIT
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_until "the window manager" wm_running
 write_calibrated_settings
@@ -104,12 +105,23 @@ done
 hints=$(xprop -id "$DIALOG" _MOTIF_WM_HINTS)
 [[ "$hints" == *"= 0x3, 0x26, 0x1e,"* ]] || fail "the dialog asks for other buttons: $hints"
 # Openbox offers minimise on every window whatever it is asked; minimising the dialog must not
-# leave the program hidden behind an iconified modal dialog.
+# leave the program hidden behind an iconified modal dialog. A watch on the dialog's properties
+# records each change of its window state, however soon the program undoes it; a property of
+# the test's own, set until the watch reports it, shows that the watch has begun.
+EVENTS="$PROGRAM_DIR/dialog-events.log"
+xev -id "$DIALOG" -event property >"$EVENTS" 2>&1 &
+SPY_PID=$!
+watching() {
+    xprop -id "$DIALOG" -f _QUILLMAP_TEST_WATCH 8s -set _QUILLMAP_TEST_WATCH ready
+    grep -q "(_QUILLMAP_TEST_WATCH)" "$EVENTS"
+}
+wait_until "the watch on the dialog" watching
 xdotool windowminimize "$DIALOG"
-sleep 1
-screenshot entry-dialog-minimised
+wait_until "the dialog minimised" grep -q "(WM_STATE)" "$EVENTS"
 wait_until "the dialog back on the screen" have_window "$TITLE"
 wait_until "the main window back on the screen" have_window "Quillmap"
+screenshot entry-dialog-minimised
+wait_for_keyboard "$DIALOG" "the dialog back on the screen"
 xdotool key Escape
 wait_until "the dialog to close on Esc" no_window "$TITLE"
 have_window "Quillmap" || fail "the main window is gone"

@@ -23,25 +23,17 @@ LINES='ListItem01=Four Corners;   36 59 56 ;  -109  2 42
 ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 
 ListItem03=Clicked point;   38 10 11 ;  -104 52 33 '
 
-# Chooses a File menu item with the keyboard (Alt+F, then its mnemonic $1) until `condition`
-# (the rest of the arguments) holds: without a window manager nothing hands the keyboard back to
-# the main window after a dialog, so the window is given the focus first, and a menu that did
-# not open is tried again.
+# Chooses a File menu item with the keyboard (Alt+F, then its mnemonic $1) and waits until
+# `condition` (the rest of the arguments) holds: without a window manager nothing hands the
+# keyboard back to the main window after a dialog, so the window is given it first.
 file_menu() {
     local key=$1
     shift
-    for _ in 1 2 3 4 5; do
-        xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true
-        xdotool key --clearmodifiers alt+f
-        sleep 0.3
-        xdotool key --clearmodifiers "$key"
-        for _ in $(seq 30); do
-            "$@" && return 0
-            sleep 0.1
-        done
-        xdotool key Escape
-    done
-    fail "File menu item '$key' did not lead to: $*"
+    wait_until "the keyboard in the main window" give_keyboard "$WINDOW"
+    xdotool key --clearmodifiers alt+f
+    wait_until "the File menu" menus_open 1
+    xdotool key --clearmodifiers "$key"
+    wait_until "File menu item '$key' to lead to: $*" "$@"
 }
 
 # The program's message box has the program's title too; it is the second such window.
@@ -54,7 +46,7 @@ close_box() {
     local box
     box=$(message_box)
     screenshot "$2"
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    wait_until "the keyboard in the message box" give_keyboard "$box"
     xdotool key Return
     wait_until "the message box to close" no_box
 }
@@ -63,7 +55,7 @@ close_box() {
 # typed into its name box.
 file_menu_dialog() {
     file_menu "$1" have_window "$2"
-    sleep 0.3
+    wait_for_keyboard "$(visible_window "$2")" "the dialog \"$2\""
     type_over "$3"
     screenshot "dialog-${2// /-}"
     xdotool key Return

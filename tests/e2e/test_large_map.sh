@@ -60,7 +60,15 @@ window_is_maximised() {
 }
 wait_until "the window maximised" window_is_maximised
 show_map_page
-sleep 0.5
+# The map's frame (its top edge, drawn across the whole view) reaches the screen's right side
+# once the view is drawn at the maximised size.
+FRAME_COLOUR="#3070C0"
+frame_reaches_right() {
+    local x w
+    read -r x _ w _ < <(box "$FRAME_COLOUR") || return 1
+    ((x + w > screen_width - 40))
+}
+wait_until "the map drawn in the maximised window" frame_reaches_right
 screenshot large-map-maximised
 [[ -z "$(box "$MARK_COLOUR")" ]] || fail "the mark is shown before the map was scrolled"
 
@@ -80,8 +88,6 @@ wait_until "the whole mark scrolled into view" mark_shown_at_size 9
 read -r mark_x mark_y _ _ < <(box "$MARK_COLOUR")
 click_at $((mark_x + 4)) $((mark_y + 4))
 wait_until "the mark's line in Mercator.ini" ini_has "ListItem01=$MARK_LINE"
-xdotool mousemove --sync $((mark_x + 4)) $((mark_y + 4))
-sleep 0.3
 screenshot large-map-scrolled-and-clicked
 
 # Ctrl+wheel up zooms in one step (to 200 %) about the cursor: the mark stays under it.

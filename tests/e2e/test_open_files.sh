@@ -62,6 +62,8 @@ wait_until "the drag source" shown "$SOURCE_COLOUR"
 read -r source_x source_y < <(find_colour "$SOURCE_COLOUR")
 read -r map_x map_y < <(find_colour "$PNG_COLOUR")
 xdotool mousemove --sync $((source_x + 40)) $((source_y + 40)) mousedown 1
+# The drag moves in steps a tenth of a second apart, as a hand would; nothing is assumed of
+# them: the drop is waited for below.
 for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove --sync $((source_x + 40 + (map_x + 200 - source_x - 40) * step / 8)) \
         $((source_y + 40 + (map_y + 200 - source_y - 40) * step / 8))
@@ -80,19 +82,20 @@ grep -qiF "recent" "$PROGRAM_DIR/Mercator.ini" 2>/dev/null && fail "recent maps 
 stop_program
 start_program
 show_map "$MARKER_COLOUR" "default map's"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key --clearmodifiers m
-sleep 0.3
+# open_recent_maps: File, then its Recent Maps submenu, each waited for before the next key.
+open_recent_maps() {
+    xdotool key --clearmodifiers alt+f
+    wait_until "the File menu" menus_open 1
+    xdotool key --clearmodifiers m
+    wait_until "the Recent Maps submenu" menus_open 2
+}
+open_recent_maps
 xdotool key --clearmodifiers 1
 wait_until "the first recent map, the TIFF" shown "$TIFF_COLOUR"
 
 # A map whose file is gone is taken off the list on request; the other stays.
 rm "$PROGRAM_DIR/scans/map.png"
-xdotool key --clearmodifiers alt+f
-sleep 0.3
-xdotool key --clearmodifiers m
-sleep 0.3
+open_recent_maps
 screenshot recent-maps-with-a-missing-map
 xdotool key --clearmodifiers r
 not_listed() { ! listed "$1"; }

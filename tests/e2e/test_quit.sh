@@ -21,8 +21,7 @@ TRACE="$PROGRAM_DIR/trace.log"
     exec strace -f -qq -y -o "$TRACE" -e trace=fsync,rename,renameat,renameat2,linkat \
         -e inject=fsync:delay_enter=1s ./quillmap >"$PROGRAM_DIR/quillmap.log" 2>&1) &
 APP_PID=$!
-wait_until "the window titled Quillmap" have_window "Quillmap"
-sleep 0.5
+wait_for_start
 show_map_page
 click_map 300 300
 saved() { grep -q '^ListItem01=Clicked point' <(ini_section USA.bmp); }

@@ -34,7 +34,16 @@ marked_copy() {  # marked_copy NAME: the bundled map NAME with the marker, into 
 }
 
 # Without a window manager nothing gives the keyboard back to the main window after a dialog.
-focus_window() { xdotool windowfocus --sync "$WINDOW" 2>/dev/null || true; }
+focus_window() { wait_until "the keyboard in the main window" give_keyboard "$WINDOW"; }
+
+# The file name box's completion list may stay open after the dialog and hold the keyboard: Esc
+# closes it (and does nothing in the window, where nothing is measured yet). True once no window
+# of the program but the main one is shown.
+no_list_left() {
+    [[ -z "$(program_windows | grep -vx "$WINDOW")" ]] && return 0
+    xdotool key Escape
+    return 1
+}
 
 # The first line of the list (page 16, 104; its first row a few pixels below the top).
 click_first_line() { click_at $((PAGE_X + 60)) $((PAGE_Y + 112)); }
@@ -44,14 +53,11 @@ load_map() {
     focus_window
     xdotool key --clearmodifiers ctrl+o
     wait_until "the Load Map dialog" have_window "Open"
-    sleep 0.3
+    wait_for_keyboard "$(visible_window "Open")" "the Load Map dialog"
     type_over "$PROGRAM_DIR/$1"
     xdotool key Return
     wait_until "the Load Map dialog to close" no_window "Open"
-    sleep 0.5
-    # The file name box's completion list may stay open after the dialog and hold the
-    # keyboard; Esc closes it (and does nothing in the window, where nothing is measured yet).
-    xdotool key Escape
+    wait_until "the completion list closed" no_list_left
     focus_window
 }
 
@@ -61,7 +67,6 @@ measure_first_to_second() {
     click_first_line
     focus_window
     xdotool key --clearmodifiers ctrl+m
-    sleep 0.3
     xdotool key Down
     wait_until "the great circle drawn" shown "$GREAT_CIRCLE_COLOUR"
     wait_until "the rhumb line drawn" shown "$RHUMB_COLOUR"

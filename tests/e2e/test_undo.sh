@@ -27,9 +27,7 @@ wait_until "a red dot on the clicked point" map_pixel_is 300 300 "#FF0000"
 
 # Into the list (its first line sits at 16, 104 on the page), down to its last line, Delete.
 click_at $((PAGE_X + 16 + 60)) $((PAGE_Y + 104 + 8))
-xdotool key End
-sleep 0.3
-xdotool key Delete
+xdotool key End Delete
 wait_until "the clicked point deleted from Mercator.ini" ini_lacks "ListItem03=$CLICKED_LINE"
 screenshot undo-deleted
 

@@ -27,8 +27,8 @@ printf '%s\r\n' "[USA.bmp]" "Sname1=Cape Alava, WA" "Latitude1=48.1666666666667"
 start_program
 show_map_page
 screenshot unicode-start
-map_pixel_is 40 60 "#000000" || fail "scale point 1 is not marked: the map did not come up calibrated"
-map_pixel_is 600 580 "#000000" || fail "scale point 2 is not marked: the map did not come up calibrated"
+wait_until "scale point 1 marked (the map calibrated at start)" map_pixel_is 40 60 "#000000"
+wait_until "scale point 2 marked (the map calibrated at start)" map_pixel_is 600 580 "#000000"
 
 click_map 300 300
 wait_until "the clicked point in Mercator.ini" ini_has "ListItem02=$CLICKED_LINE"
@@ -43,9 +43,9 @@ before_restart=$(cat "$PROGRAM_DIR/Mercator.ini")
 start_program
 show_map_page
 screenshot unicode-restarted
+wait_until "scale point 1 marked after the restart" map_pixel_is 40 60 "#000000"
+wait_until "scale point 2 marked after the restart" map_pixel_is 600 580 "#000000"
 [[ "$(cat "$PROGRAM_DIR/Mercator.ini")" == "$before_restart" ]] || fail "loading the map saved"
-map_pixel_is 40 60 "#000000" || fail "scale point 1 is not marked after the restart"
-map_pixel_is 600 580 "#000000" || fail "scale point 2 is not marked after the restart"
 # Calibrated without a click: the first click is a "Clicked point", not a scale point.
 click_map 40 60
 wait_until "a clicked point after the restart" ini_has "ListItem03=$REPLAYED_LINE"

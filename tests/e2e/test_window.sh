@@ -15,9 +15,8 @@ echo "$geometry"
 read -r width height < <(window_size "$WINDOW")
 [[ "$width" -gt 1000 && "$height" -gt 650 ]] || fail "window is only ${width}x${height}"
 
-# The Introduction page is in front: its pale yellow help text is on the screen and the map's
-# marker is not.
-[[ -n "$(find_colour "$MEMO_COLOUR")" ]] || fail "the Introduction page's help text is not shown"
+# The Introduction page is in front: its pale yellow help text is on the screen (start_program
+# waits for it) and the map's marker is not.
 [[ -z "$(find_colour "$MARKER_COLOUR")" ]] || fail "the map is shown before its page was chosen"
 screenshot introduction
 

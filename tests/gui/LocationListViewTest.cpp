@@ -6,6 +6,7 @@
 // and agree on the scroll bars, the current and selected rows, every row's rectangle and the
 // row under a grid of points.
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
@@ -132,6 +133,23 @@ class LocationListViewTest : public QObject {
         QVERIFY2(list == reference, what);
     }
 
+    // Waits until the timer that a click on a row starts in each view, to scroll to that row
+    // once no double-click can follow, has fired (the toolkit's own timer, which both share).
+    void WaitForClickScroll() {
+        const auto pending = [this] {
+            const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+            for (QListView* view : {reference_, static_cast<QListView*>(list_)}) {
+                for (const auto& timer : dispatcher->registeredTimers(view)) {
+                    if (timer.interval == QApplication::doubleClickInterval() + 100) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!pending(), 30000);
+    }
+
     void Fill(int count) {
         std::vector<std::string> texts;
         for (int k = 1; k <= count; ++k) {
@@ -245,13 +263,13 @@ class LocationListViewTest : public QObject {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, partlyShown(view));
         });
         Same("click on the line shown in part");
-        QTest::qWait(QApplication::doubleClickInterval() + 300);
+        WaitForClickScroll();
         Same("the clicked line scrolled into view");
         Both([&](QListView* view) {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, partlyShown(view));
             Wheel(view, 120);
         });
-        QTest::qWait(QApplication::doubleClickInterval() + 300);
+        WaitForClickScroll();
         Same("a wheel turn right after the click keeps its place");
         Both([&](QListView* view) {
             QTest::mousePress(view->viewport(), Qt::LeftButton, {}, RowCentre(view, 33));

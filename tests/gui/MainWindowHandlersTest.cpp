@@ -245,6 +245,7 @@ class MainWindowHandlersTest : public WindowTest {
             ChooseFile(dialog, other);
         });
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
+        WaitForMapLoad(*form_);
         QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
         QCOMPARE(Ui(*form_).PageControl1->tabText(1), QStringLiteral("View map Europe.bmp"));
         QCOMPARE(Ui(*form_).Image1->Bitmap().size(), QSize(50, 40));
@@ -284,16 +285,20 @@ class MainWindowHandlersTest : public WindowTest {
             QTRY_VERIFY(!dialog->isVisible());
         });
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
+        WaitForMapLoad(*form_);
         QVERIFY(popupShown);
         QCOMPARE(form_->Core().MapName, std::string("Europe.bmp"));
-        QTest::qWait(100);
-        QStringList shown;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible() && window != form_.get()) {
-                shown << QString::fromLatin1(window->metaObject()->className());
+        const auto othersShown = [this] {
+            QStringList shown;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible() && window != form_.get()) {
+                    shown << QString::fromLatin1(window->metaObject()->className());
+                }
             }
-        }
-        QVERIFY2(shown.isEmpty(), qPrintable(shown.join(", ")));
+            return shown;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(othersShown().isEmpty(), qPrintable(othersShown().join(", ")),
+                                  30000);
     }
 
     void startUpWithoutTheDefaultMapShowsTheErrorBox() {

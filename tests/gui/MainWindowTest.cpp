@@ -2,10 +2,12 @@
 // its margins, the rule for leaving a scale-point box, the list's user and program selections,
 // key releases, the credit line, the error box and the start-up activation.
 
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -383,6 +385,39 @@ class MainWindowTest : public QObject {
         QVERIFY(!Saved());
     }
 
+    // A right click on the box opens its context menu, and a menu of the window opened over
+    // it takes the keyboard for a while: neither leaves the box, whose text is saved only when
+    // the user then leaves it for another control.
+    void boxIsNotLeftForAPopupMenu_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("the box's context menu") << "context";
+        QTest::newRow("a menu of the window") << "window";
+    }
+
+    void boxIsNotLeftForAPopupMenu() {
+        QFETCH(QString, menu);
+        Start();
+        FocusFirstBox();
+        if (menu == "context") {
+            const QPoint at(5, 5);
+            QContextMenuEvent open(QContextMenuEvent::Mouse, at,
+                                   Ui(*form_).ScaleLoc1Edt->mapToGlobal(at));
+            QApplication::sendEvent(Ui(*form_).ScaleLoc1Edt, &open);
+        } else {
+            QMenuBar* bar = form_->menuBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(Ui(*form_).EditMenu->menuAction()).center());
+        }
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QVERIFY(!Saved());
+        QApplication::activePopupWidget()->close();
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(WaitForFocus(Ui(*form_).ScaleLoc1Edt));
+        QVERIFY(!Saved());
+        QTest::keyClick(Ui(*form_).ScaleLoc1Edt, Qt::Key_Tab);
+        QVERIFY(folder_->Settings().contains("Sname1=Alpha"));
+    }
+
     void boxIsNotLeftAtExit() {
         Start();
         FocusFirstBox();
@@ -541,7 +576,8 @@ class MainWindowTest : public QObject {
         box.exec();
         form_->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-        QTest::qWait(50);
+        // A start-up that an activation starts is queued; it has run once these are delivered.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(form_->Core().List.Count(), std::size_t{1});
     }
 };

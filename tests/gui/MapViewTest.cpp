@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "gui/WindowTestSupport.h"
@@ -86,6 +87,41 @@ class MapViewTest : public WindowTest {
     }
 
     std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
+
+    // How often `change` makes each widget in the window paint. What is already due is painted
+    // first; then `change` runs, and the repaints it asks for are delivered at once: the posted
+    // events (the window's update request, layout requests) and what they post in turn, with no
+    // pass of the event loop in between. So no timer, window system event or late paint of a
+    // busy machine falls into the count, and no time is waited for. Eight passes go deeper than
+    // any chain of posted events a change here starts.
+    QHash<QObject*, int> PaintsOf(const std::function<void()>& change) {
+        struct PaintCounter : QObject {
+            QHash<QObject*, int> paints;
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Paint) {
+                    ++paints[watched];
+                }
+                return false;
+            }
+        } counter;
+        const auto deliverPosted = [] {
+            for (int pass = 0; pass < 8; ++pass) {
+                QCoreApplication::sendPostedEvents();
+            }
+        };
+        QCoreApplication::processEvents();
+        deliverPosted();
+        const QList<QWidget*> widgets = form_->findChildren<QWidget*>();
+        for (QWidget* widget : widgets) {
+            widget->installEventFilter(&counter);
+        }
+        change();
+        deliverPosted();
+        for (QWidget* widget : widgets) {
+            widget->removeEventFilter(&counter);
+        }
+        return counter.paints;
+    }
 
   private slots:
     void init() {
@@ -259,59 +295,31 @@ class MapViewTest : public WindowTest {
     // A mouse move changes the status bar's texts and nothing else on the screen: the map and
     // the rest of the window are not repainted.
     void aMouseMoveRepaintsOnlyTheStatusBar() {
-        struct PaintCounter : QObject {
-            QSet<QObject*> painted;
-            bool eventFilter(QObject* watched, QEvent* event) override {
-                if (event->type() == QEvent::Paint) {
-                    painted.insert(watched);
-                }
-                return false;
-            }
-        } counter;
         // The focus in the list, which has no blinking text cursor to repaint meanwhile.
         Ui(*form_).LocationList->setFocus();
         QTRY_VERIFY(Ui(*form_).LocationList->hasFocus());
-        QList<QWidget*> watched = form_->findChildren<QWidget*>();
-        for (QWidget* widget : watched) {
-            widget->installEventFilter(&counter);
-        }
         MoveTo(QPoint(100, 100));
-        QTest::qWait(50);
-        counter.painted.clear();
-        MoveTo(QPoint(101, 103));
-        QTRY_VERIFY(!counter.painted.isEmpty());
-        QTest::qWait(50);
-        for (QObject* object : counter.painted) {
-            auto* widget = qobject_cast<QWidget*>(object);
-            QVERIFY2(widget && (widget == Ui(*form_).StatusBar ||
-                                Ui(*form_).StatusBar->isAncestorOf(widget)),
-                     qPrintable(object->objectName() + " " + object->metaObject()->className()));
+        const QHash<QObject*, int> painted = PaintsOf([this] { MoveTo(QPoint(101, 103)); });
+        QVERIFY(painted.contains(Ui(*form_).CursorPixelLbl));
+        for (auto it = painted.begin(); it != painted.end(); ++it) {
+            auto* widget = qobject_cast<QWidget*>(it.key());
+            QVERIFY2(
+                widget &&
+                    (widget == Ui(*form_).StatusBar || Ui(*form_).StatusBar->isAncestorOf(widget)),
+                qPrintable(it.key()->objectName() + " " + it.key()->metaObject()->className()));
         }
-        QVERIFY(!counter.painted.contains(Map()));
+        QVERIFY(!painted.contains(Map()));
     }
 
     // Bringing the map page to the front paints the panel, and the map on it, once each (not
     // a second time in the window's pass over the page), and the panel keeps its colour.
     void showingTheMapPagePaintsItOnce() {
-        struct PaintCounter : QObject {
-            QHash<QObject*, int> paints;
-            bool eventFilter(QObject* watched, QEvent* event) override {
-                if (event->type() == QEvent::Paint) {
-                    ++paints[watched];
-                }
-                return false;
-            }
-        } counter;
         Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet1);
         QTRY_VERIFY(!Map()->isVisible());
-        QTest::qWait(50);
-        Ui(*form_).Panel1->installEventFilter(&counter);
-        Map()->installEventFilter(&counter);
-        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2);
-        QTRY_VERIFY(counter.paints.value(Map()) > 0);
-        QTest::qWait(50);
-        QCOMPARE(counter.paints.value(Ui(*form_).Panel1), 1);
-        QCOMPARE(counter.paints.value(Map()), 1);
+        const QHash<QObject*, int> painted =
+            PaintsOf([this] { Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2); });
+        QCOMPARE(painted.value(Ui(*form_).Panel1), 1);
+        QCOMPARE(painted.value(Map()), 1);
         const QImage panel = Ui(*form_).Panel1->grab().toImage();
         QCOMPARE(QColor(panel.pixel(200, 430)), ActiveBorderColour());
     }

@@ -143,6 +143,7 @@ class TextAndPathsTest : public QObject {
             ChooseFile(dialog, path);
         });
         QTest::mouseClick(Ui(*form_).Button1, Qt::LeftButton);
+        WaitForMapLoad(*form_);
     }
 
     // Change Name or Lat/Long, confirming both scale points as the dialogs show them.

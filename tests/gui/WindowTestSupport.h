@@ -30,9 +30,11 @@
 
 #include "gui/Focus.h"
 #include "support/MessageRecorder.h"
+#include "ui/CoreText.h"
 #include "ui/KestrinUtils.h"
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
+#include "ui/MapOpener.h"
 #include "ui/UGetLocDlg.h"
 #include "ui/U_Quillmap.h"
 #include "ui/WindowTestAccess.h"
@@ -158,8 +160,23 @@ inline const QByteArray CalibratedSettings =
 // start-up finds its USA.bmp there and every save lands in its Mercator.ini.
 class ProgramFolder {
   public:
-    ProgramFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
-    ~ProgramFolder() { QDir::setCurrent(previous_); }
+    // The program's own configuration (the recent maps) goes into the folder as well, never
+    // into the configuration of whoever runs the tests, which tests running at once would share.
+    ProgramFolder()
+        : previous_(QDir::currentPath()),
+          hadConfig_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME")),
+          previousConfig_(qgetenv("XDG_CONFIG_HOME")) {
+        QDir::setCurrent(dir_.path());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
+    }
+    ~ProgramFolder() {
+        QDir::setCurrent(previous_);
+        if (hadConfig_) {
+            qputenv("XDG_CONFIG_HOME", previousConfig_);
+        } else {
+            qunsetenv("XDG_CONFIG_HOME");
+        }
+    }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
     std::string Folder() const { return dir_.path().toStdString() + "/"; }
@@ -168,6 +185,8 @@ class ProgramFolder {
   private:
     QTemporaryDir dir_;
     QString previous_;
+    bool hadConfig_;
+    QByteArray previousConfig_;
 };
 
 // What a message box showed, recorded from inside its own event loop.
@@ -279,6 +298,23 @@ inline void StartWindow(TForm1& form) {
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTRY_COMPARE(form.Core().MarkX, -1);
+}
+
+// Waits until no map of the window is being decoded: the pending load has ended, with the map
+// open or its error shown, and whatever box that showed has been answered.
+inline MapOpener& OpenerOf(const TForm1& form) {
+    return *Named<MapOpener>(form, "MapOpener");
+}
+
+inline void WaitForMapLoad(const TForm1& form) {
+    QTRY_VERIFY_WITH_TIMEOUT(!OpenerOf(form).Pending(), 20000);
+}
+
+// Opens `path` as the desktop does (File > Recent Maps, a drop, a file argument) and waits
+// until the load has ended.
+inline void OpenMapAndWait(TForm1& form, const QString& path) {
+    form.OpenMap(ToPath(path));
+    WaitForMapLoad(form);
 }
 
 // A started window with its entry dialog on USA.bmp (written if missing), which

@@ -37,7 +37,8 @@ tree_state() {
 }
 
 # start_quillmap BINARY HOME FOLDER [USER]: starts BINARY with HOME and the current folder
-# FOLDER, as USER when one is named (the caller is then root), and waits for its window.
+# FOLDER, as USER when one is named (the caller is then root), and waits for its window to
+# have the keyboard and show its first page.
 start_quillmap() {
     local binary=$1 home=$2 folder=$3 user=${4:-}
     local -a as=() unset=(-u XDG_DATA_HOME)
@@ -48,8 +49,7 @@ start_quillmap() {
     (cd "$folder" && exec env "${unset[@]}" HOME="$home" "${as[@]}" "$binary" \
         >>"$PROGRAM_DIR/quillmap.log" 2>&1) &
     APP_PID=$!
-    wait_until "the window titled Quillmap" have_window "Quillmap"
-    WINDOW=$(visible_window "Quillmap")
+    wait_for_start
     kill -0 "$APP_PID" 2>/dev/null || fail "the program exited at start-up"
 }
 

@@ -490,6 +490,50 @@ TEST_F(ToolContract, Table) {
 
 // What the table's import row wrote: each place as Add a location adds it, once, after the lines
 // the section held.
+// convert reads its standard input in blocks of 64 KiB (a file gives whole blocks): a line may
+// start in one block and end in the next, or reach over a whole block, and is converted whole.
+// Each row puts the line "300 300" so that it starts `before` bytes ahead of the first block's
+// end, after lines of "1 1" and one line of "1", spaces and "1" that pads the rest.
+TEST_F(ToolContract, LinesAcrossTheReadBlocksAreConvertedWhole) {
+    constexpr std::size_t Block = 65536;
+    const std::string target = "300 300";
+    const std::string one = Forward(1, 1);
+    struct Row {
+        const char* what;
+        std::size_t before;  // bytes of the line in the first block
+    };
+    for (const Row row :
+         {Row{"the line starts the second block", 0}, Row{"one character in the first block", 1},
+          Row{"split in the middle", 4}, Row{"only the newline in the second block", target.size()},
+          Row{"the newline ends the first block", target.size() + 1}}) {
+        SCOPED_TRACE(row.what);
+        const std::size_t prefix = Block - row.before;
+        const std::size_t ones = (prefix - 8) / 4;
+        std::string input;
+        std::string expected;
+        for (std::size_t k = 0; k < ones; ++k) {
+            input += "1 1\n";
+        }
+        input += "1" + std::string(prefix - input.size() - 3, ' ') + "1\n";
+        ASSERT_EQ(input.size(), prefix);
+        for (std::size_t k = 0; k <= ones; ++k) {
+            expected += one;
+        }
+        input += target + "\n40 60\n";
+        expected += Forward(300, 300) + Forward(40, 60);
+        const ProgramResult result = RunTool({"convert", "--settings", ini, "Worked.bmp"}, input);
+        EXPECT_EQ(result.Status, 0);
+        EXPECT_EQ(result.Err.find("line "), std::string::npos) << result.Err;  // no line refused
+        EXPECT_TRUE(result.Out == expected) << result.Out.substr(result.Out.size() - 200);
+    }
+    // A line longer than a block: the column, spaces over the whole second block, the row.
+    const std::string input = "1 1\n300" + std::string(2 * Block, ' ') + "300\n1 1";
+    const ProgramResult result = RunTool({"convert", "--settings", ini, "Worked.bmp"}, input);
+    EXPECT_EQ(result.Status, 0);
+    EXPECT_EQ(result.Err.find("line "), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Out, one + Forward(300, 300) + one);
+}
+
 TEST_F(ToolContract, ImportAddsTheLinesAsTheWindowDoes) {
     const ProgramResult result =
         RunTool({"import", "--settings", ini, "Worked.bmp", folder.File("good.csv")});

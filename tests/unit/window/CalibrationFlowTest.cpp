@@ -200,6 +200,42 @@ TEST_F(CalibrationFlow, CompletionTestFailsForAPairInColumnOrRowZero) {
     }
 }
 
+// The other side of the test above: one scale point alone in column or row 0 is a clicked
+// point like any other, and the pair completes the calibration and is saved. Each row rescales
+// the stored map and clicks the pair; a click after it adds a place.
+TEST_F(CalibrationFlow, OneScalePointInColumnOrRowZeroCompletesTheCalibration) {
+    struct Row {
+        const char* what;
+        int x1, y1, x2, y2;
+    };
+    folder.Write("Mercator.ini", kCalibratedSection);
+    core.FormActivate();
+    ASSERT_TRUE(core.Calibrated());
+    // Each point away from where the row before put it, so that every click is saved.
+    for (const Row row :
+         {Row{"point 1 in column 0", 0, 70, 610, 590}, Row{"point 2 in column 0", 50, 80, 0, 600},
+          Row{"point 1 in row 0", 60, 0, 620, 610}, Row{"point 2 in row 0", 70, 90, 630, 0}}) {
+        SCOPED_TRACE(row.what);
+        core.RescaleBtnClick();
+        ASSERT_FALSE(core.Calibrated());
+        core.Image1Click(row.x1, row.y1);
+        core.Image1Click(row.x2, row.y2);
+        EXPECT_TRUE(core.Calibrated());
+        EXPECT_EQ(core.SetScaleCaption.rfind("Scaling complete.", 0), 0u) << core.SetScaleCaption;
+        const std::string ini = Ini();
+        for (const std::string& key :
+             {"X1=" + std::to_string(row.x1), "Y1=" + std::to_string(row.y1),
+              "X2=" + std::to_string(row.x2), "Y2=" + std::to_string(row.y2)}) {
+            EXPECT_NE(ini.find(key + "\r\n"), std::string::npos) << key;
+        }
+        const std::size_t lines = core.List.Count();
+        core.Image1Click(300, 300);
+        ASSERT_EQ(core.List.Count(), lines + 1);
+        EXPECT_EQ(core.List.Text(lines).rfind("Clicked point;", 0), 0u) << core.List.Text(lines);
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
 TEST_F(CalibrationFlow, DegenerateScalePointsAreRefused) {
     StartScaling();
     core.ScaleLocs[1].Longitude = core.ScaleLocs[0].Longitude;
@@ -246,6 +282,36 @@ TEST_F(CalibrationFlow, HighlightTurnsThePreviousRedDotBlack) {
                                              {b.PixelX, b.PixelY, DotColour::Red}}));
     EXPECT_EQ(core.MarkX, b.PixelX);
     EXPECT_EQ(core.MarkY, b.PixelY);
+}
+
+// The red mark goes black when the next place is highlighted wherever it was, on the map's
+// first column and first row too: each row clicks a place there, then another place.
+TEST_F(CalibrationFlow, AMarkOnTheMapsEdgeTurnsBlackAtTheNextHighlight) {
+    struct Row {
+        const char* what;
+        int x, y;
+    };
+    folder.Write("Mercator.ini", kCalibratedSection);
+    core.FormActivate();
+    ASSERT_TRUE(core.Calibrated());
+    for (const Row row : {Row{"column 0", 0, 300}, Row{"row 0", 300, 0}, Row{"corner", 0, 0},
+                          Row{"inside", 1, 1}}) {
+        SCOPED_TRACE(row.what);
+        core.Image1Click(row.x, row.y);
+        screen.dots.clear();
+        core.Image1Click(200, 200);
+        EXPECT_EQ(screen.dots,
+                  (std::vector<Dot>{{row.x, row.y, DotColour::Black}, {200, 200, DotColour::Red}}));
+        // Selecting the edge place's line marks it again; the click's mark goes black.
+        core.List.Select(static_cast<int>(core.List.Count()) - 2);
+        screen.dots.clear();
+        core.LocationListClick();
+        EXPECT_EQ(screen.dots,
+                  (std::vector<Dot>{{200, 200, DotColour::Black}, {row.x, row.y, DotColour::Red}}));
+        screen.dots.clear();
+        core.Image1Click(200, 200);
+        EXPECT_EQ(screen.dots.front(), (Dot{row.x, row.y, DotColour::Black}));
+    }
 }
 
 TEST_F(CalibrationFlow, SelectingALineWithoutARecordOrWithEmptyTextDoesNothing) {
@@ -324,4 +390,30 @@ TEST_F(CalibrationFlow, ClickReadoutIsWhatAClickAdds) {
     EXPECT_NEAR(D(core.ClickReadout(300, 300)->ScaleFactor), 1.271966, 1e-6);  // 38.17 degrees
 }
 
+}  // namespace
+
+namespace {
+// After a Rescale the first scale point's save writes point 2's cleared label as 0, 0; a second
+// click on point 2's old pixel must store it again, or the map comes back uncalibrated.
+TEST_F(CalibrationFlow, RecalibratingWithPointTwoOnItsOldPixelKeepsItStored) {
+    screen.loadable.insert(folder.Folder() + "USA.bmp");
+    core.LoadMap(folder.Folder() + "USA.bmp");
+    core.ScaleLoc1Text = "Cape Alava, WA; 48 10 N; 124 44 W";
+    core.ScaleLoc2Text = "Ballast Key, FL; 24 31 15 N; 81 57 49 W";
+    core.ParseAllLocations();
+    core.Image1Click(40, 60);
+    core.Image1Click(600, 580);
+    core.RescaleBtnClick();
+    core.Image1Click(45, 65);    // point 1 moves
+    core.Image1Click(600, 580);  // point 2 where it was
+    ASSERT_TRUE(core.Calibrated());
+    const std::string ini = Ini();
+    EXPECT_NE(ini.find("Y2=580\r\nX2=600\r\n"), std::string::npos) << ini;
+    FakeScreen again;
+    again.loadable.insert(folder.Folder() + "USA.bmp");
+    MainWindowCore restarted(again, folder.Folder());
+    restarted.DecimalSeparator = [] { return '.'; };
+    restarted.LoadMap(folder.Folder() + "USA.bmp");
+    EXPECT_TRUE(restarted.Calibrated());
+}
 }  // namespace
