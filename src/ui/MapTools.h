@@ -23,7 +23,7 @@
 
 class QLabel;
 class QShortcut;
-struct TDefinedloc;
+class TDefinedloc;
 
 class MapTools : public QObject {
     Q_OBJECT

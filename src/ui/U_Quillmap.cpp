@@ -398,8 +398,9 @@ void TForm1::CreateEditMenu() {
     const std::pair<QAction*, QPushButton*> clicking[] = {{AddLocationAction, AddlocBtn},
                                                           {RescaleAction, RescaleBtn},
                                                           {ChangeScaleAction, ChangeScaleBtn}};
-    for (const auto& [action, button] : clicking) {
-        connect(action, &QAction::triggered, this,
+    for (const auto& pair : clicking) {
+        QPushButton* const button = pair.second;
+        connect(pair.first, &QAction::triggered, this,
                 [this, button] { boxLeaving_->ClickAsUser(button); });
     }
     // Each button names the key that does what it does.
