@@ -17,27 +17,10 @@
 
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
+#include "support/NumericLocale.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapKeyboardPath.h"
 #include "ui/MapTools.h"
-
-namespace {
-
-// LC_NUMERIC set for the life of the object (the readout asks the C library for the mark).
-class NumericLocale {
-  public:
-    explicit NumericLocale(const char* name) : previous_(std::setlocale(LC_NUMERIC, nullptr)) {
-        ok_ = std::setlocale(LC_NUMERIC, name) != nullptr;
-    }
-    ~NumericLocale() { std::setlocale(LC_NUMERIC, previous_.c_str()); }
-    bool Ok() const { return ok_; }
-
-  private:
-    std::string previous_;
-    bool ok_ = false;
-};
-
-}  // namespace
 
 class KeyboardPathTest : public WindowTest {
     Q_OBJECT
@@ -143,7 +126,7 @@ class KeyboardPathTest : public WindowTest {
 
     void underADecimalCommaTheReadoutSeparatesWithASemicolon() {
         NumericLocale comma("de_DE.UTF-8");
-        QVERIFY2(comma.Ok(), "tools/setup.sh generates de_DE.UTF-8");
+        QVERIFY2(comma.ok(), "tools/setup.sh generates de_DE.UTF-8");
         TabToTheMap();
         Map()->SetCrosshair(300, 300);
         QCOMPARE(Ui(*form_).CursorDegreesLbl->text(),
