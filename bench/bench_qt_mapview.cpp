@@ -123,6 +123,66 @@ void BM_RepaintVisibleArea(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintVisibleArea)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 
+// Show all places with 10,000 places spread over the bundled USA map's size, in a maximised
+// window's map area: a repaint of the whole area at 1/2, 1 and 4 (the names placed once per
+// zoom, as scrolling does not place them again), and the placing itself.
+std::vector<MapCanvas::PlaceName> TenThousandPlaces(QSize over) {
+    std::vector<MapCanvas::PlaceName> places;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+    };
+    for (int i = 0; i < 10000; ++i) {
+        places.push_back({QPoint(next(over.width()), next(over.height())),
+                          QStringLiteral("Place number %1").arg(i)});
+    }
+    return places;
+}
+
+MapCanvas& AllPlacesCanvas() {
+    static MapCanvas* canvas = [] {
+        auto* shown = new MapCanvas;
+        shown->resize(1500, 930);
+        shown->LoadBitmap(std::string(QUILLMAP_BUNDLED_DATA) + "/USA.bmp");
+        shown->SetPlaceNames(TenThousandPlaces(shown->Bitmap().size()));
+        shown->ShowPlaceNames(true);
+        shown->show();
+        QApplication::processEvents();
+        return shown;
+    }();
+    return *canvas;
+}
+
+void BM_RepaintAllPlaces(benchmark::State& state) {
+    MapCanvas& canvas = AllPlacesCanvas();
+    const long double zoom = static_cast<long double>(state.range(0)) / 2;
+    canvas.ZoomAbout(zoom, QPoint(0, 0));
+    canvas.ScrollTo(0, 0);
+    canvas.repaint();
+    int placed = 0;
+    for (const QRect& box : canvas.NameBoxes()) {
+        placed += box.isEmpty() ? 0 : 1;
+    }
+    for (auto _ : state) {
+        canvas.repaint();
+    }
+    state.SetLabel("zoom " + std::to_string(static_cast<double>(zoom)) + ", " +
+                   std::to_string(placed) + " names placed");
+}
+BENCHMARK(BM_RepaintAllPlaces)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+
+void BM_PlaceTenThousandNames(benchmark::State& state) {
+    MapCanvas& canvas = AllPlacesCanvas();
+    canvas.ZoomAbout(1, QPoint(0, 0));
+    const std::vector<MapCanvas::PlaceName> places = TenThousandPlaces(canvas.Bitmap().size());
+    for (auto _ : state) {
+        canvas.SetPlaceNames(places);
+        benchmark::DoNotOptimize(canvas.NameBoxes().data());
+    }
+}
+BENCHMARK(BM_PlaceTenThousandNames)->Unit(benchmark::kMillisecond);
+
 // The real window, calibrated on the bundled USA map, its map page in front.
 TForm1& CalibratedWindow() {
     static TForm1* form = [] {

@@ -288,6 +288,7 @@ void MapDocument::AddLocation(const std::string& name, long double latitude, lon
         AppendLocation(name, latitude, longitude, y, x);
         if (RecordsHistory) {
             History.Record(List, List.Count() - 1, {}, 1, selectionBefore);
+            RecordListStep();
         }
         SaveMapSettings(MapName);
     });
@@ -319,6 +320,7 @@ void MapDocument::AddPlaces(const std::vector<TDefinedloc>& places,
         }
         if (RecordsHistory) {
             History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
+            RecordListStep();
         }
         appended();
         // One save for the whole list: an import of many places is one change of the file.
@@ -526,9 +528,9 @@ void MapDocument::RedrawMarks() {
     if (!MapLoaded) {
         return;
     }
-    // Dots are drawn into the bitmap and cannot be taken back one by one: start from the
-    // picture as loaded and draw what the list and the calibration still mark.
-    marks_.LoadBitmap(MapPath);
+    // Dots cannot be taken back one by one: start from a clean map and draw what the list and
+    // the calibration still mark.
+    marks_.ClearMarks();
     const int clicked = ScaleClicks < 0 ? 0 : (ScaleClicks > 2 ? 2 : ScaleClicks);
     for (int i = 0; i < clicked; ++i) {
         marks_.DrawDot(ScaleLocs[i].PixelX, ScaleLocs[i].PixelY, DotColour::Black);
@@ -563,7 +565,7 @@ void MapDocument::OpenMap(const std::string& path, BitmapSize size) {
     recordSize_ = false;
     MapPath = path;
     MapLoaded = true;
-    History.Clear();
+    ClearJournal();
     MarkX = -1;
     MapName = name;
     ScaleCheckCaption.clear();
@@ -603,7 +605,15 @@ void MapDocument::ClickAt(std::int32_t x, std::int32_t y) {
     }
     Transact([&] {
         if (Scaling) {
+            // A scale point can be taken back: the calibration, the texts and the file as they
+            // were before it.
+            CalibrationState before = CurrentCalibration();
+            std::optional<std::string> fileBefore;
+            if (transaction_ != nullptr) {
+                fileBefore = transaction_->Bytes();
+            }
             RecordScalePoint(x, y);
+            RecordCalibrationStep(std::move(before), std::move(fileBefore));
             return;
         }
         long double latitude = 0;
@@ -668,6 +678,7 @@ void MapDocument::DeleteSelected() {
         if (selected >= 0 && RecordsHistory) {
             History.Record(List, static_cast<std::size_t>(selected), std::move(removed), 0,
                            selected);
+            RecordListStep();
         }
         if (transaction_ != nullptr) {
             RewriteListAfterDelete(*transaction_, MapName, selected, List);
@@ -697,6 +708,7 @@ void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
         List.Select(selected);
         if (RecordsHistory) {
             History.Record(List, index, std::move(before), 1, selected);
+            RecordListStep();
         }
         LocationListClick();
         SaveMapSettings(MapName);
@@ -736,7 +748,13 @@ void MapDocument::ScaleChange() {
 }
 
 void MapDocument::Rescale() {
-    History.Clear();
+    Rescale(CurrentCalibration());
+}
+
+void MapDocument::Rescale(const CalibrationState& before) {
+    // The list's steps hold records of the calibration that goes; the history starts again with
+    // this step, which Undo takes back.
+    ClearJournal();
     List.ReleaseRecords();
     ParseAllLocations();
     WaitForFirstScalePoint("");
@@ -744,10 +762,149 @@ void MapDocument::Rescale() {
     Scale1PixelCaption.clear();
     Scale2PixelCaption.clear();
     ScaleCheckCaption.clear();
+    RecordCalibrationStep(before, std::nullopt);
     marks_.TextsChanged();
 }
 
+// ---------------------------------------------------------------- the journal
+
+MapDocument::CalibrationState MapDocument::CurrentCalibration() const {
+    CalibrationState state;
+    state.Scaling = Scaling;
+    state.ScaleClicks = ScaleClicks;
+    state.ScaleLocs = ScaleLocs;
+    state.XScale = XScale;
+    state.YScale = YScale;
+    state.RefProjX = RefProjX;
+    state.RefProjY = RefProjY;
+    state.RefPixelX = RefPixelX;
+    state.RefPixelY = RefPixelY;
+    state.ScaleLoc1Text = ScaleLoc1Text;
+    state.ScaleLoc2Text = ScaleLoc2Text;
+    state.Scale1PixelCaption = Scale1PixelCaption;
+    state.Scale2PixelCaption = Scale2PixelCaption;
+    state.SetScaleCaption = SetScaleCaption;
+    state.ScaleCheckCaption = ScaleCheckCaption;
+    for (std::size_t k = 0; k < List.Count(); ++k) {
+        state.Lines.push_back(ListHistory::Save(List, k));
+    }
+    state.Selected = List.Selected();
+    state.RecordSize = recordSize_;
+    state.Declined = declined_;
+    state.Controls = Controls();
+    state.FitResult = FitResult;
+    state.FitProblem = FitProblem;
+    state.Comparison = Comparison;
+    return state;
+}
+
+void MapDocument::ApplyCalibration(const CalibrationState& state, bool withList) {
+    Scaling = state.Scaling;
+    ScaleClicks = state.ScaleClicks;
+    ScaleLocs = state.ScaleLocs;
+    XScale = state.XScale;
+    YScale = state.YScale;
+    RefProjX = state.RefProjX;
+    RefProjY = state.RefProjY;
+    RefPixelX = state.RefPixelX;
+    RefPixelY = state.RefPixelY;
+    ScaleLoc1Text = state.ScaleLoc1Text;
+    ScaleLoc2Text = state.ScaleLoc2Text;
+    Scale1PixelCaption = state.Scale1PixelCaption;
+    Scale2PixelCaption = state.Scale2PixelCaption;
+    SetScaleCaption = state.SetScaleCaption;
+    ScaleCheckCaption = state.ScaleCheckCaption;
+    ScaleTextEdited = {false, false};
+    recordSize_ = state.RecordSize;
+    declined_ = state.Declined;
+    if (!withList) {
+        Refit();  // over the control points as another program left them
+        if (Calibrated()) {
+            ReprojectList();
+        }
+        marks_.TextsChanged();
+        return;
+    }
+    std::vector<std::string> texts;
+    for (const ListHistory::SavedLine& line : state.Lines) {
+        texts.push_back(line.Text);
+    }
+    List.Assign(std::move(texts));
+    for (std::size_t k = 0; k < state.Lines.size(); ++k) {
+        if (state.Lines[k].Record) {
+            List.Attach(k, std::make_unique<TDefinedloc>(*state.Lines[k].Record));
+        }
+    }
+    List.Select(state.Selected);
+    ControlPoints = state.Controls.Points;
+    Transform = state.Controls.Transform;
+    Projection = state.Controls.Projection;
+    FitResult = state.FitResult;
+    FitProblem = state.FitProblem;
+    Comparison = state.Comparison;
+    marks_.TextsChanged();
+}
+
+void MapDocument::ClearJournal() {
+    History.Clear();
+    journal_.clear();
+    journalDone_ = 0;
+    calibrationSteps_.clear();
+}
+
+void MapDocument::RecordListStep() {
+    journal_.resize(journalDone_);
+    journal_.push_back(JournalEntry{false, 0});
+    journalDone_ = journal_.size();
+}
+
+void MapDocument::RecordCalibrationStep(CalibrationState before,
+                                        std::optional<std::string> fileBefore) {
+    History.DropUndone();  // a list step undone before this cannot be redone after it
+    journal_.resize(journalDone_);
+    std::optional<std::string> fileAfter;
+    if (fileBefore && transaction_ != nullptr) {
+        fileAfter = transaction_->Bytes();
+    }
+    calibrationSteps_.push_back(CalibrationStep{std::move(before), CurrentCalibration(),
+                                                std::move(fileBefore), std::move(fileAfter)});
+    journal_.push_back(JournalEntry{true, calibrationSteps_.size() - 1});
+    journalDone_ = journal_.size();
+}
+
+bool MapDocument::StepCalibration(bool undo) {
+    const CalibrationStep& step =
+        calibrationSteps_[journal_[undo ? journalDone_ - 1 : journalDone_].Step];
+    const CalibrationState& target = undo ? step.Before : step.After;
+    const std::optional<std::string>& from = undo ? step.FileAfter : step.FileBefore;
+    const std::optional<std::string>& to = undo ? step.FileBefore : step.FileAfter;
+    Transact([&] {
+        const bool wrote = transaction_ != nullptr && from && to && *from != *to;
+        const bool untouched = !tookOver_ && (!wrote || transaction_->Bytes() == *from);
+        // What another program saved meanwhile stays: then only the calibration comes back,
+        // over the list as it now is.
+        ApplyCalibration(target, untouched);
+        if (!wrote) {
+            return;  // the step wrote nothing: nothing to write back
+        }
+        if (untouched) {
+            // Nobody changed the file since: it comes back as it was, byte for byte.
+            *transaction_ = IniDocument(*to);
+        } else {
+            SaveMapSettings(MapName);
+        }
+    });
+    journalDone_ += undo ? -1 : 1;
+    MarkX = -1;
+    RedrawMarks();
+    return true;
+}
+
 void MapDocument::Undo() {
+    if (journalDone_ > 0 && journal_[journalDone_ - 1].Calibration) {
+        StepCalibration(true);
+        return;
+    }
     ListHistory::Outcome outcome = ListHistory::Outcome::Nothing;
     Transact([&] {
         std::optional<ListHistory::ControlState> controls;
@@ -759,10 +916,17 @@ void MapDocument::Undo() {
             SaveMapSettings(MapName);
         }
     });
+    if (outcome != ListHistory::Outcome::Nothing && journalDone_ > 0) {
+        --journalDone_;
+    }
     AfterHistoryStep(outcome);
 }
 
 void MapDocument::Redo() {
+    if (journalDone_ < journal_.size() && journal_[journalDone_].Calibration) {
+        StepCalibration(false);
+        return;
+    }
     ListHistory::Outcome outcome = ListHistory::Outcome::Nothing;
     Transact([&] {
         std::optional<ListHistory::ControlState> controls;
@@ -774,6 +938,9 @@ void MapDocument::Redo() {
             SaveMapSettings(MapName);
         }
     });
+    if (outcome != ListHistory::Outcome::Nothing && journalDone_ < journal_.size()) {
+        ++journalDone_;
+    }
     AfterHistoryStep(outcome);
 }
 
@@ -909,6 +1076,7 @@ void MapDocument::ChangeControls(const std::function<bool()>& change) {
         }
         if (RecordsHistory) {
             History.RecordControls(List, before, Controls());
+            RecordListStep();
         }
         Refit();
         if (Calibrated()) {

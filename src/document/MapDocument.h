@@ -99,6 +99,10 @@ class MapDocument {
     // that ends after the import (quillmap-tool) has no use for a million of them.
     bool KeepsAddedRecords = true;
 
+    // Undo and Redo step through both History and the calibration's changes (Rescale, a
+    // scale-point click, Change Name or Lat/Long), in the order they were made.
+    bool CanUndo() const { return journalDone_ > 0; }
+    bool CanRedo() const { return journalDone_ < journal_.size(); }
     // --- Control points: places beyond the two scale points, and how all points are fitted.
     // With the two scale points alone on the spherical Mercator the calibration is the
     // two-point one; with three or more points (scale points first, then the control points), or
@@ -178,8 +182,14 @@ class MapDocument {
                          AngleForm form = AngleForm::WholeSeconds);
     // Saves the scale-point boxes as they are (a box lost the focus): the user's last action wins.
     void ScaleChange();
-    // Forgets the calibration and waits for the first scale point; the list stays.
+    // Forgets the calibration and waits for the first scale point; the list stays. Undo brings
+    // back the state `before` (what it was before the scale points were edited), or the state
+    // before this call.
+    struct CalibrationState;
     void Rescale();
+    void Rescale(const CalibrationState& before);
+    // What the calibration, the scale points, their texts and the list are now.
+    CalibrationState CurrentCalibration() const;
     // Steps back or forward through History: this document's own changes, found by their lines'
     // texts nearest their index. A step whose lines another program removed is skipped with a
     // message. When no other program changed the section, the file comes back byte for byte.
@@ -209,12 +219,51 @@ class MapDocument {
     // taken over when it changed, then `change` runs, and every save it makes goes into the same
     // update. Messages wait until the lock is let go. Before a map is open `change` just runs.
     void Transact(const std::function<void()>& change);
-    // Draws the picture anew with what the list and the calibration mark, after a change that
-    // removed or moved marks (dots are drawn into the bitmap and cannot be taken back one by one).
+    // Draws the marks anew with what the list and the calibration mark, after a change that
+    // removed or moved marks (dots cannot be taken back one by one).
     void RedrawMarks();
     void WaitForFirstScalePoint(const std::string& prefix);
 
+  public:
+    struct CalibrationState {
+        bool Scaling = false;
+        std::int32_t ScaleClicks = 0;
+        std::array<TDefinedloc, 2> ScaleLocs;
+        long double XScale = 0, YScale = 0, RefProjX = 0, RefProjY = 0;
+        std::int32_t RefPixelX = 0, RefPixelY = 0;
+        std::string ScaleLoc1Text, ScaleLoc2Text, Scale1PixelCaption, Scale2PixelCaption;
+        std::string SetScaleCaption, ScaleCheckCaption;
+        std::vector<ListHistory::SavedLine> Lines;
+        int Selected = -1;
+        bool RecordSize = false;
+        bool Declined = false;
+        ListHistory::ControlState Controls;
+        std::optional<FitReport> FitResult;
+        std::string FitProblem;
+        std::optional<ProjectionComparison> Comparison;
+    };
+
   private:
+    // One change of the calibration, with the settings file as it was before and after it.
+    struct CalibrationStep {
+        CalibrationState Before;
+        CalibrationState After;
+        std::optional<std::string> FileBefore;  // none: the change wrote nothing
+        std::optional<std::string> FileAfter;
+    };
+    struct JournalEntry {
+        bool Calibration = false;
+        std::size_t Step = 0;  // into calibrationSteps_
+    };
+    void RecordListStep();
+    void RecordCalibrationStep(CalibrationState before, std::optional<std::string> fileBefore);
+    void ApplyCalibration(const CalibrationState& state, bool withList);
+    bool StepCalibration(bool undo);
+    void ClearJournal();
+    std::vector<JournalEntry> journal_;
+    std::size_t journalDone_ = 0;
+    std::vector<CalibrationStep> calibrationSteps_;
+
     ListHistory::ControlState Controls() const;
     void ApplyControls(const ListHistory::ControlState& state);
     // Runs `change` on the control points as one transaction and one history step; `change`

@@ -18,14 +18,16 @@ class MapMarks {
   public:
     virtual ~MapMarks() = default;
 
-    // Loads the bitmap at `path` into the map image, replacing the picture (and erasing every
-    // dot). Throws std::runtime_error with a message for the user when it cannot be loaded; the
+    // Loads the bitmap at `path` into the map image, replacing the picture (and taking every
+    // dot off). Throws std::runtime_error with a message for the user when it cannot be loaded; the
     // previous picture then stays.
     virtual void LoadBitmap(const std::string& path) = 0;
 
-    // Draws a dot into the map bitmap: a filled circle over (x-3, y-3)..(x+3, y+3), right and
-    // bottom edges excluded.
+    // Draws a dot over the map: a filled circle over (x-3, y-3)..(x+3, y+3), right and bottom
+    // edges excluded, at 100 %. Dots stay until the next load or ClearMarks.
     virtual void DrawDot(int x, int y, DotColour colour) = 0;
+    // Takes every dot off the map; the bitmap stays as it is.
+    virtual void ClearMarks() = 0;
 
     // The document changed texts that controls show (scale-point boxes, labels, captions).
     // Changes to the list reach a view through LocationListObserver.
@@ -47,5 +49,6 @@ class NoMarks : public MapMarks {
   public:
     void LoadBitmap(const std::string&) override {}
     void DrawDot(int, int, DotColour) override {}
+    void ClearMarks() override {}
     void TextsChanged() override {}
 };

@@ -112,6 +112,38 @@ std::optional<RouteOverlay> TraceRoute(GeoPoint from, GeoPoint to, const ScaleRe
     return overlay;
 }
 
+namespace {
+long double DistanceFromBox(const BitmapRect& box, const BitmapPoint& point) {
+    const long double dx = std::max({box.Left - point.X, 0.0L, point.X - box.Right});
+    const long double dy = std::max({box.Top - point.Y, 0.0L, point.Y - box.Bottom});
+    return std::hypot(dx, dy);
+}
+}  // namespace
+
+OverlayCorner FarthestCorner(const RouteOverlay& route, BitmapRect visible, long double boxWidth,
+                             long double boxHeight) {
+    const BitmapPoint from = route.GreatCircle.front().front();
+    const BitmapPoint to = route.GreatCircle.back().back();
+    const OverlayCorner quietest = QuietestCorner(route, visible, boxWidth, boxHeight);
+    const OverlayCorner order[] = {quietest, OverlayCorner::TopRight, OverlayCorner::TopLeft,
+                                   OverlayCorner::BottomRight, OverlayCorner::BottomLeft};
+    OverlayCorner best = quietest;
+    long double farthest = -1;
+    for (const OverlayCorner corner : order) {
+        const bool left = corner == OverlayCorner::TopLeft || corner == OverlayCorner::BottomLeft;
+        const bool top = corner == OverlayCorner::TopLeft || corner == OverlayCorner::TopRight;
+        const long double x = left ? visible.Left : visible.Right - boxWidth;
+        const long double y = top ? visible.Top : visible.Bottom - boxHeight;
+        const BitmapRect box{x, y, x + boxWidth, y + boxHeight};
+        const long double nearer = std::min(DistanceFromBox(box, from), DistanceFromBox(box, to));
+        if (nearer > farthest) {
+            farthest = nearer;
+            best = corner;
+        }
+    }
+    return best;
+}
+
 std::vector<std::string> RouteFigureLines(const RouteFigures& figures) {
     return {
         "Great circle: " + KilometresAndMiles(figures.GreatCircleDistance),

@@ -52,3 +52,10 @@ struct BitmapRect {
 // right, top left, bottom right and bottom left.
 OverlayCorner QuietestCorner(const RouteOverlay& route, BitmapRect visible, long double boxWidth,
                              long double boxHeight);
+
+// Where the legend box keeps out of the way of the route's ends: the corner of `visible` at
+// which a box of `boxWidth` x `boxHeight` bitmap pixels lies farthest from the nearer of the two
+// ends (its distance from the box, 0 inside it). Corners equally far are decided as
+// QuietestCorner decides.
+OverlayCorner FarthestCorner(const RouteOverlay& route, BitmapRect visible, long double boxWidth,
+                             long double boxHeight);

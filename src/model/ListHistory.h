@@ -60,6 +60,8 @@ class ListHistory {
     Outcome Redo(LocationList& list, std::optional<ControlState>* controls = nullptr);
 
     void Clear();
+    // Drops the steps undone: a change of another kind was made after them.
+    void DropUndone() { steps_.resize(done_); }
 
   private:
     struct Step {

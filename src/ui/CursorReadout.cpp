@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCursor>
 #include <QLabel>
+#include <QTabWidget>
 
 #include "platform/ValueText.h"
 #include "ui/CoreText.h"
@@ -35,8 +36,12 @@ CursorTexts ReadoutTexts(std::optional<PixelPosition> pixel,
     }
     if (readout) {
         texts.Angles = FromCore(readout->AnglesText);
-        texts.Degrees = QStringLiteral("%1\u00b0, %2\u00b0")
-                            .arg(Decimal(readout->Latitude, 6), Decimal(readout->Longitude, 6));
+        // Under a decimal comma, "; " keeps the two numbers apart.
+        const QString separator =
+            UserDecimalSeparator() == ',' ? QStringLiteral("; ") : QStringLiteral(", ");
+        texts.Degrees =
+            QStringLiteral("%1\u00b0%2%3\u00b0")
+                .arg(Decimal(readout->Latitude, 6), separator, Decimal(readout->Longitude, 6));
         texts.Scale =
             QStringLiteral("scale %1 \u00d7 the equator's").arg(Decimal(readout->ScaleFactor, 2));
     }
@@ -66,10 +71,20 @@ CursorReadout::CursorReadout(const WindowParts& parts)
     connect(map, &MapCanvas::cursorLeft, this, [this] { Show(std::nullopt); });
     connect(map, &MapCanvas::viewChanged, this, &CursorReadout::Refresh);
     connect(&parts.Window, &TForm1::coreChanged, this, &CursorReadout::Refresh);
+    // The readout belongs to the map: on another page the status bar shows none of it.
+    if (auto* pages = parts.Window.findChild<QTabWidget*>(QStringLiteral("PageControl1"))) {
+        connect(pages, &QTabWidget::currentChanged, this, &CursorReadout::Refresh);
+    }
 }
 
 void CursorReadout::Show(std::optional<QPoint> point) {
-    zoom_->setText(ZoomText(map_.Transform().Zoom()));
+    // Hidden while the map page is not in front (the map is visible only on it).
+    const bool onMapPage = map_.isVisible();
+    zoom_->setText(onMapPage ? ZoomText(map_.Transform().Zoom()) : QString());
+    zoom_->setVisible(onMapPage);
+    if (!onMapPage) {
+        point.reset();
+    }
     const bool over = point && map_.OverBitmap(*point);
     const std::optional<PixelPosition> pixel =
         over ? std::optional<PixelPosition>(map_.PixelAt(*point)) : std::nullopt;
@@ -85,6 +100,10 @@ void CursorReadout::Show(std::optional<QPoint> point) {
 }
 
 void CursorReadout::Refresh() {
+    if (map_.KeyboardFocused()) {
+        Show(map_.CrosshairPoint());  // the keyboard's pixel, wherever the mouse is
+        return;
+    }
     const QPoint point = map_.mapFromGlobal(QCursor::pos());
     Show(map_.isVisible() && map_.rect().contains(point) ? std::optional<QPoint>(point)
                                                          : std::nullopt);

@@ -31,6 +31,6 @@ HistoryCommands::HistoryCommands(const WindowParts& parts)
 }
 
 void HistoryCommands::UpdateEnabled() {
-    undo_->setEnabled(core_.History.CanUndo());
-    redo_->setEnabled(core_.History.CanRedo());
+    undo_->setEnabled(core_.CanUndo());
+    redo_->setEnabled(core_.CanRedo());
 }

@@ -1,10 +1,14 @@
 #include "ui/MapCanvas.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -21,6 +25,7 @@
 
 #include "platform/ImageCheck.h"
 #include "ui/CoreText.h"
+#include "window/NameLayout.h"
 
 namespace {
 
@@ -54,7 +59,6 @@ QRgb DotRgb(DotColour colour) {
 constexpr int ScrollStep = 20;    // view pixels per wheel line and per arrow of a scroll bar
 constexpr int LinesPerNotch = 3;  // wheel lines per notch, as desktops scroll
 constexpr int WheelNotch = 120;   // angle delta of one notch, in eighths of a degree
-constexpr qreal MarkRadius = 3;   // the red mark drawn over a reduced map: 6 screen pixels
 constexpr int TextBoxMargin = 6;  // between the text box and the map area's edges
 
 QColor ToQColor(const OverlayColour& colour) {
@@ -77,9 +81,11 @@ MapCanvas::MapCanvas(QWidget* parent)
     : QWidget(parent),
       horizontal_(MakeScrollBar(Qt::Horizontal, "HorizontalScrollBar", this)),
       vertical_(MakeScrollBar(Qt::Vertical, "VerticalScrollBar", this)),
-      textBox_(new QLabel(this)) {
-    // The map never takes the keyboard focus, so a click on it leaves the focus where it is.
-    setFocusPolicy(Qt::NoFocus);
+      textBox_(new QLabel(this)),
+      contextMenu_(new QMenu(this)) {
+    contextMenu_->setObjectName(QStringLiteral("MapContextMenu"));
+    // The map takes the focus, from Tab and a click, for its keyboard path.
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     connect(horizontal_, &QScrollBar::valueChanged, this, &MapCanvas::OnScrollBarMoved);
     connect(vertical_, &QScrollBar::valueChanged, this, &MapCanvas::OnScrollBarMoved);
@@ -93,6 +99,10 @@ MapCanvas::MapCanvas(QWidget* parent)
     palette.setColor(QPalette::WindowText, Qt::black);
     textBox_->setPalette(palette);
     textBox_->hide();
+}
+
+MapCanvas::~MapCanvas() {
+    emit closing();
 }
 
 MapCanvas::MapFileCheck MapCanvas::CheckMapFile(const std::string& path) {
@@ -183,36 +193,69 @@ void MapCanvas::ShowDecoded(DecodedMap map) {
     const bool reloaded = map.absolutePath == path_;
     bitmap_ = std::move(map.bitmap);
     reduced_ = std::move(map.reduced);
-    redMark_.reset();
+    dots_.clear();
+    latest_.clear();
+    namesPlaced_ = false;
+    if (!reloaded) {
+        crosshair_.reset();
+    }
     path_ = map.absolutePath;
     SetTransform(reloaded ? view_ : ViewTransform());
     update();
+    emit mapLoaded(!reloaded);
 }
 
+namespace {
+std::uint64_t PixelKey(int x, int y) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) |
+           static_cast<std::uint32_t>(y);
+}
+}  // namespace
+
 void MapCanvas::DrawDot(int x, int y, DotColour colour) {
-    const QRgb rgb = DotRgb(colour);
-    for (int row = 0; row < 6; ++row) {
-        for (int column = 0; column < 6; ++column) {
-            const int px = x - 3 + column;
-            const int py = y - 3 + row;
-            if (DotMask[row][column] == '#' && bitmap_.valid(px, py)) {
-                bitmap_.setPixel(px, py, rgb);
+    const std::uint64_t serial = ++serial_;
+    latest_[PixelKey(x, y)] = serial;
+    dots_.push_back(LayerDot{Dot{x, y, colour}, serial});
+    // A place visited again and again must not make the layer grow without end.
+    if (dots_.size() > 64 && dots_.size() > 2 * latest_.size()) {
+        std::erase_if(dots_, [this](const LayerDot& entry) {
+            return latest_.at(PixelKey(entry.dot.X, entry.dot.Y)) != entry.serial;
+        });
+    }
+    update(DotRect(x, y).intersected(MapArea()));
+}
+
+void MapCanvas::ClearMarks() {
+    dots_.clear();
+    latest_.clear();
+    update(MapArea());
+}
+
+std::vector<MapCanvas::Dot> MapCanvas::Marks() const {
+    std::vector<Dot> marks;
+    for (const LayerDot& entry : dots_) {
+        if (latest_.at(PixelKey(entry.dot.X, entry.dot.Y)) == entry.serial) {
+            marks.push_back(entry.dot);
+        }
+    }
+    return marks;
+}
+
+QImage MapCanvas::MarkedBitmap() const {
+    QImage marked = bitmap_.copy();
+    for (const Dot& dot : Marks()) {
+        const QRgb rgb = DotRgb(dot.Colour);
+        for (int row = 0; row < 6; ++row) {
+            for (int column = 0; column < 6; ++column) {
+                const int px = dot.X - 3 + column;
+                const int py = dot.Y - 3 + row;
+                if (DotMask[row][column] == '#' && marked.valid(px, py)) {
+                    marked.setPixel(px, py, rgb);
+                }
             }
         }
     }
-    const QRect onBitmap = QRect(x - 3, y - 3, 6, 6).intersected(bitmap_.rect());
-    if (!onBitmap.isEmpty()) {
-        reduced_.Update(bitmap_, onBitmap);
-    }
-    const QRect markBefore = MarkRect();
-    if (colour == DotColour::Red) {
-        redMark_ = QPoint(x, y);
-    } else if (redMark_ == QPoint(x, y)) {
-        redMark_.reset();
-    }
-    update(ViewRect(x - 3, y - 3, x + 3, y + 3).intersected(MapArea()));
-    update(markBefore);
-    update(MarkRect());
+    return marked;
 }
 
 // ---------------------------------------------------------------- view
@@ -237,15 +280,27 @@ bool MapCanvas::OverBitmap(QPoint point) const {
 
 void MapCanvas::ZoomAbout(long double zoom, std::optional<QPoint> point) {
     const QPoint at = point.value_or(MapArea().center());
-    SetTransform(view_.ZoomedAbout(zoom, at.x(), at.y()));
+    SetTransform(
+        view_.ZoomedAbout(ViewTransform::Snapped(zoom, devicePixelRatioF()), at.x(), at.y()));
 }
 
 void MapCanvas::ZoomIn() {
-    ZoomAbout(ViewTransform::ZoomInStep(view_.Zoom()));
+    // A step that snapping takes back to the zoom shown goes on to the next step.
+    long double step = view_.Zoom();
+    while (ViewTransform::ZoomInStep(step) != step &&
+           ViewTransform::Snapped(step, devicePixelRatioF()) <= view_.Zoom()) {
+        step = ViewTransform::ZoomInStep(step);
+    }
+    ZoomAbout(step);
 }
 
 void MapCanvas::ZoomOut() {
-    ZoomAbout(ViewTransform::ZoomOutStep(view_.Zoom()));
+    long double step = view_.Zoom();
+    while (ViewTransform::ZoomOutStep(step) != step &&
+           ViewTransform::Snapped(step, devicePixelRatioF()) >= view_.Zoom()) {
+        step = ViewTransform::ZoomOutStep(step);
+    }
+    ZoomAbout(step);
 }
 
 void MapCanvas::ZoomToActualSize() {
@@ -254,8 +309,23 @@ void MapCanvas::ZoomToActualSize() {
 
 void MapCanvas::ZoomToFit() {
     // At the fitting zoom no scroll bar is needed, so the whole widget is the map area.
-    SetTransform(ViewTransform(
-        ViewTransform::FitZoom(bitmap_.width(), bitmap_.height(), width(), height())));
+    SetTransform(ViewTransform(ViewTransform::FitZoom(bitmap_.width(), bitmap_.height(), width(),
+                                                      height(), devicePixelRatioF())));
+}
+
+MapCanvas::ViewCentre MapCanvas::Centre() const {
+    const QRect area = MapArea();
+    return ViewCentre{view_.Zoom(), view_.BitmapX(area.width() / 2.0L),
+                      view_.BitmapY(area.height() / 2.0L)};
+}
+
+void MapCanvas::ShowCentre(const ViewCentre& centre) {
+    const long double zoom = ViewTransform::Snapped(centre.Zoom, devicePixelRatioF());
+    // The scroll bars that this zoom needs come first: they narrow the area whose centre it is.
+    SetTransform(ViewTransform(zoom, view_.ScrollX(), view_.ScrollY()));
+    const QRect area = MapArea();
+    SetTransform(ViewTransform(zoom, std::llround(centre.X * zoom - area.width() / 2.0L),
+                               std::llround(centre.Y * zoom - area.height() / 2.0L)));
 }
 
 void MapCanvas::ScrollTo(std::int64_t x, std::int64_t y) {
@@ -316,6 +386,9 @@ void MapCanvas::SetOverlays(std::vector<MapOverlay> overlays) {
 }
 
 void MapCanvas::SetOverlayText(const QString& text, OverlayCorner corner) {
+    if (text.isEmpty()) {
+        boxDropped_.reset();  // the next box starts in its corner
+    }
     textBox_->setText(text);
     textCorner_ = corner;
     textBox_->setVisible(!text.isEmpty());
@@ -329,6 +402,15 @@ void MapCanvas::PlaceTextBox() {
     const QRect area =
         MapArea().adjusted(TextBoxMargin, TextBoxMargin, -TextBoxMargin, -TextBoxMargin);
     const QSize size = textBox_->sizeHint().boundedTo(area.size());
+    if (boxDropped_) {
+        // Where the user put it, kept inside the map area.
+        textBox_->setGeometry(std::clamp(boxDropped_->x(), area.left(),
+                                         std::max(area.left(), area.right() + 1 - size.width())),
+                              std::clamp(boxDropped_->y(), area.top(),
+                                         std::max(area.top(), area.bottom() + 1 - size.height())),
+                              size.width(), size.height());
+        return;
+    }
     const bool left =
         textCorner_ == OverlayCorner::TopLeft || textCorner_ == OverlayCorner::BottomLeft;
     const bool top =
@@ -396,17 +478,6 @@ QRect MapCanvas::ViewRect(long double left, long double top, long double right,
                  QPoint(ceilOf(view_.ViewX(right)) - 1, ceilOf(view_.ViewY(bottom)) - 1));
 }
 
-QRect MapCanvas::MarkRect() const {
-    if (!redMark_ || view_.Zoom() >= 1) {
-        return {};
-    }
-    const QPointF centre(static_cast<qreal>(view_.ViewX(redMark_->x())),
-                         static_cast<qreal>(view_.ViewY(redMark_->y())));
-    return QRectF(centre - QPointF(MarkRadius, MarkRadius), QSizeF(2 * MarkRadius, 2 * MarkRadius))
-        .toAlignedRect()
-        .adjusted(-1, -1, 1, 1);
-}
-
 void MapCanvas::paintEvent(QPaintEvent* event) {
     const QRect exposed = event->rect().intersected(MapArea());
     if (exposed.isEmpty()) {
@@ -416,9 +487,11 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     painter.setClipRegion(event->region().intersected(MapArea()));
     PaintMap(painter, exposed);
     PaintLayers(painter, exposed, true);
+    PaintMarks(painter, exposed);
+    PaintPlaceNames(painter, exposed);
     PaintLines(painter, exposed, overlays_);
     PaintLayers(painter, exposed, false);
-    PaintMark(painter);
+    PaintFocus(painter);
 }
 
 // Draws the part of the map under `exposed`: at 100 % and above from the bitmap, one square
@@ -525,16 +598,295 @@ void MapCanvas::PaintLines(QPainter& painter, QRect exposed,
     }
 }
 
-void MapCanvas::PaintMark(QPainter& painter) const {
-    if (!redMark_ || view_.Zoom() >= 1) {
+// A dot keeps its size on the screen at every zoom: 6 view pixels across, centred half a view
+// pixel above and left of its pixel's centre, as the 6 x 6 box lies around the pixel at 100 %.
+QRect MapCanvas::DotBox(int x, int y) const {
+    const long double left = view_.ViewX(x + 0.5L) - 0.5L - 3;
+    const long double top = view_.ViewY(y + 0.5L) - 0.5L - 3;
+    return QRect(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)), 6, 6);
+}
+
+QRect MapCanvas::DotRect(int x, int y) const {
+    // Between whole pixels (below 100 %, or at a device scale) the round dot may reach a pixel
+    // further.
+    const bool exact = view_.Zoom() == 1 && devicePixelRatioF() == 1;
+    return exact ? DotBox(x, y) : DotBox(x, y).adjusted(-1, -1, 1, 1);
+}
+
+void MapCanvas::PaintDot(QPainter& painter, int x, int y, const QColor& colour) const {
+    if (devicePixelRatioF() == 1) {
+        // The pixels of the 6 x 6 box without its corners, as at 100 % on every zoom.
+        const QRect box = DotBox(x, y);
+        painter.fillRect(QRect(box.left() + 1, box.top(), 4, 1), colour);
+        painter.fillRect(QRect(box.left(), box.top() + 1, 6, 4), colour);
+        painter.fillRect(QRect(box.left() + 1, box.top() + 5, 4, 1), colour);
         return;
     }
+    // At a device scale the disc is drawn at the device's resolution.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(255, 0, 0));
-    painter.drawEllipse(QPointF(static_cast<qreal>(view_.ViewX(redMark_->x())),
-                                static_cast<qreal>(view_.ViewY(redMark_->y()))),
-                        MarkRadius, MarkRadius);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(static_cast<qreal>(view_.ViewX(x + 0.5L) - 0.5L),
+                                static_cast<qreal>(view_.ViewY(y + 0.5L) - 0.5L)),
+                        3.0, 3.0);
+}
+
+void MapCanvas::PaintMarks(QPainter& painter, QRect exposed) const {
+    for (const LayerDot& entry : dots_) {
+        const Dot& dot = entry.dot;
+        if (DotRect(dot.X, dot.Y).intersects(exposed) &&
+            latest_.at(PixelKey(dot.X, dot.Y)) == entry.serial) {
+            PaintDot(painter, dot.X, dot.Y, QColor::fromRgb(DotRgb(dot.Colour)));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- all places
+
+namespace {
+constexpr int NameGap = 6;  // view pixels between a place's mark and its name
+}  // namespace
+
+void MapCanvas::SetPlaceNames(std::vector<PlaceName> places) {
+    places_ = std::move(places);
+    const QFontMetrics metrics(font());
+    nameWidths_.clear();
+    nameWidths_.reserve(places_.size());
+    for (const PlaceName& place : places_) {
+        nameWidths_.push_back(metrics.horizontalAdvance(place.Name) + 2);
+    }
+    namesPlaced_ = false;
+    if (showNames_) {
+        update(MapArea());
+    }
+}
+
+void MapCanvas::ShowPlaceNames(bool show) {
+    if (show != showNames_) {
+        showNames_ = show;
+        update(MapArea());
+    }
+}
+
+const std::vector<QRect>& MapCanvas::NameBoxes() const {
+    PlaceNames();
+    return nameBoxes_;
+}
+
+// The names are placed on the zoomed map, so that scrolling moves them with it; only a new zoom
+// or new places place them again.
+void MapCanvas::PlaceNames() const {
+    if (namesPlaced_ && namesZoom_ == view_.Zoom()) {
+        return;
+    }
+    const int height = QFontMetrics(font()).height();
+    std::vector<NameToPlace> names;
+    names.reserve(places_.size());
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        const QPoint pixel = places_[i].Pixel;
+        names.push_back(
+            NameToPlace{static_cast<std::int64_t>(std::floor((pixel.x() + 0.5L) * view_.Zoom())),
+                        static_cast<std::int64_t>(std::floor((pixel.y() + 0.5L) * view_.Zoom())),
+                        nameWidths_[i], height});
+    }
+    const std::vector<std::optional<NameBox>> boxes = LayOutNames(names, NameGap);
+    nameBoxes_.assign(boxes.size(), QRect());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i]) {
+            nameBoxes_[i] =
+                QRect(static_cast<int>(boxes[i]->Left), static_cast<int>(boxes[i]->Top),
+                      static_cast<int>(boxes[i]->Width), static_cast<int>(boxes[i]->Height));
+        }
+    }
+    namesZoom_ = view_.Zoom();
+    namesPlaced_ = true;
+}
+
+void MapCanvas::PaintPlaceNames(QPainter& painter, QRect exposed) const {
+    if (!showNames_ || places_.empty()) {
+        return;
+    }
+    PlaceNames();
+    const QColor ink(0, 0, 0);
+    for (const PlaceName& place : places_) {
+        if (DotRect(place.Pixel.x(), place.Pixel.y()).intersects(exposed)) {
+            PaintDot(painter, place.Pixel.x(), place.Pixel.y(), ink);
+        }
+    }
+    const QPoint scroll(static_cast<int>(view_.ScrollX()), static_cast<int>(view_.ScrollY()));
+    const QColor paper(255, 255, 255, 200);
+    painter.setPen(ink);
+    for (std::size_t i = 0; i < places_.size(); ++i) {
+        const QRect box = nameBoxes_[i].translated(-scroll);
+        if (box.isEmpty() || !box.intersects(exposed)) {
+            continue;
+        }
+        painter.fillRect(box, paper);
+        painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, places_[i].Name);
+    }
+}
+
+// ---------------------------------------------------------------- keyboard
+
+namespace {
+constexpr int CrosshairArm = 8;  // view pixels from the crosshair's centre to its arms' ends
+}  // namespace
+
+QPoint MapCanvas::CrosshairPoint() const {
+    if (!crosshair_) {
+        return {};
+    }
+    // The view point in the middle of the pixel's square (its top-left one below 100 %).
+    return QPoint(static_cast<int>(std::floor(view_.ViewX(crosshair_->X + 0.5L))),
+                  static_cast<int>(std::floor(view_.ViewY(crosshair_->Y + 0.5L))));
+}
+
+QRect MapCanvas::CrosshairRect() const {
+    if (!crosshair_) {
+        return {};
+    }
+    const QPoint at = CrosshairPoint();
+    return QRect(at - QPoint(CrosshairArm + 1, CrosshairArm + 1),
+                 QSize(2 * CrosshairArm + 3, 2 * CrosshairArm + 3));
+}
+
+void MapCanvas::SetCrosshair(int x, int y) {
+    if (bitmap_.isNull()) {
+        return;
+    }
+    const QRect before = CrosshairRect();
+    crosshair_ = PixelPosition{std::clamp(x, 0, bitmap_.width() - 1),
+                               std::clamp(y, 0, bitmap_.height() - 1)};
+    // Scrolled into view with a margin, as far as the map allows.
+    const QRect area = MapArea();
+    const QPoint at = CrosshairPoint();
+    const int margin = std::min({CrosshairArm * 2, area.width() / 4, area.height() / 4});
+    std::int64_t scrollX = view_.ScrollX();
+    std::int64_t scrollY = view_.ScrollY();
+    if (at.x() < margin) {
+        scrollX -= margin - at.x();
+    } else if (at.x() > area.width() - 1 - margin) {
+        scrollX += at.x() - (area.width() - 1 - margin);
+    }
+    if (at.y() < margin) {
+        scrollY -= margin - at.y();
+    } else if (at.y() > area.height() - 1 - margin) {
+        scrollY += at.y() - (area.height() - 1 - margin);
+    }
+    ScrollTo(scrollX, scrollY);
+    update(before);
+    update(CrosshairRect());
+    emit cursorMoved(CrosshairPoint());
+}
+
+void MapCanvas::CentreCrosshair() {
+    const QRect area = MapArea().intersected(
+        QRect(QPoint(0, 0),
+              QSize(static_cast<int>(ViewTransform::ZoomedLength(bitmap_.width(), view_.Zoom()) -
+                                     view_.ScrollX()),
+                    static_cast<int>(ViewTransform::ZoomedLength(bitmap_.height(), view_.Zoom()) -
+                                     view_.ScrollY()))));
+    const PixelPosition middle = PixelAt(area.center());
+    SetCrosshair(middle.X, middle.Y);
+}
+
+void MapCanvas::PaintFocus(QPainter& painter) const {
+    if (!hasFocus() || !keyboardFocus_) {
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor highlight = palette().color(QPalette::Highlight);
+    QPen frame(highlight, 2);
+    frame.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(frame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(MapArea()).adjusted(1, 1, -1, -1));
+    if (crosshair_) {
+        // Black arms with a white edge show on every map colour.
+        const QPointF at = QPointF(CrosshairPoint()) + QPointF(0.5, 0.5);
+        for (const auto& [colour, width] :
+             {std::pair{QColor(Qt::white), 3.0}, std::pair{QColor(Qt::black), 1.0}}) {
+            painter.setPen(QPen(colour, width));
+            painter.drawLine(at - QPointF(CrosshairArm, 0), at - QPointF(2, 0));
+            painter.drawLine(at + QPointF(2, 0), at + QPointF(CrosshairArm, 0));
+            painter.drawLine(at - QPointF(0, CrosshairArm), at - QPointF(0, 2));
+            painter.drawLine(at + QPointF(0, 2), at + QPointF(0, CrosshairArm));
+        }
+    }
+}
+
+void MapCanvas::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    // The frame and the crosshair are for the keyboard: they show when the focus came by Tab
+    // or a key is used on the map, not when a click or the window's activation brought it.
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                     reason == Qt::ShortcutFocusReason;
+    if (!crosshair_ && !bitmap_.isNull()) {
+        CentreCrosshair();
+    }
+    update(MapArea());
+}
+
+void MapCanvas::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update(MapArea());
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent* event) {
+    if (bitmap_.isNull()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (!keyboardFocus_) {
+        keyboardFocus_ = true;
+        update(MapArea());
+    }
+    const int step = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+    const PixelPosition at = crosshair_.value_or(PixelPosition{0, 0});
+    switch (event->key()) {
+        case Qt::Key_Left:
+            SetCrosshair(at.X - step, at.Y);
+            break;
+        case Qt::Key_Right:
+            SetCrosshair(at.X + step, at.Y);
+            break;
+        case Qt::Key_Up:
+            SetCrosshair(at.X, at.Y - step);
+            break;
+        case Qt::Key_Down:
+            SetCrosshair(at.X, at.Y + step);
+            break;
+        case Qt::Key_Home:
+            CentreCrosshair();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (crosshair_) {
+                emit pixelClicked(crosshair_->X, crosshair_->Y);
+            }
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    event->accept();
+}
+
+void MapCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    if (bitmap_.isNull()) {
+        return;
+    }
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        contextPixel_ = PixelAt(event->pos());
+        contextMenu_->popup(event->globalPos());
+        return;
+    }
+    if (!crosshair_) {
+        CentreCrosshair();
+    }
+    contextPixel_ = *crosshair_;
+    contextMenu_->popup(mapToGlobal(CrosshairPoint()));
 }
 
 // ---------------------------------------------------------------- input
@@ -548,6 +900,16 @@ void MapCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         pressed_ = MapArea().contains(at);
+        if (textBox_->isVisible() && textBox_->geometry().contains(at)) {
+            boxPress_ = at;
+            boxFrom_ = textBox_->pos();
+        }
+        if (OverBitmap(at)) {
+            // The keyboard goes on from the pixel last clicked.
+            update(CrosshairRect());
+            crosshair_ = PixelAt(at);
+            update(CrosshairRect());
+        }
     } else if (event->button() == Qt::MiddleButton) {
         panning_ = true;
         panFrom_ = at;
@@ -561,6 +923,11 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         const bool wasPressed = pressed_;
         pressed_ = false;
+        boxPress_.reset();
+        if (std::exchange(boxDragging_, false)) {
+            unsetCursor();
+            return;  // a drag of the text box is no click
+        }
         if (wasPressed && MapArea().contains(event->position().toPoint())) {
             emit clicked();
         }
@@ -577,6 +944,16 @@ void MapCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
+    if (boxPress_ && (boxDragging_ ||
+                      (at - *boxPress_).manhattanLength() >= QApplication::startDragDistance())) {
+        if (!boxDragging_) {
+            boxDragging_ = true;
+            setCursor(Qt::ClosedHandCursor);
+        }
+        boxDropped_ = boxFrom_ + (at - *boxPress_);
+        PlaceTextBox();
+        return;
+    }
     if (panning_) {
         ScrollTo(panScrollX_ - (at.x() - panFrom_.x()), panScrollY_ - (at.y() - panFrom_.y()));
     }
@@ -587,13 +964,16 @@ void MapCanvas::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     event->accept();
     if (event->modifiers() & Qt::ControlModifier) {
-        // One zoom step per notch; a high-resolution wheel adds its small steps up first.
+        // One step of about the cube root of 2 per notch; a high-resolution wheel adds its
+        // small steps up first.
         wheelZoomDelta_ += delta.y();
-        for (; wheelZoomDelta_ >= WheelNotch; wheelZoomDelta_ -= WheelNotch) {
-            ZoomAbout(ViewTransform::ZoomInStep(view_.Zoom()), event->position().toPoint());
-        }
-        for (; wheelZoomDelta_ <= -WheelNotch; wheelZoomDelta_ += WheelNotch) {
-            ZoomAbout(ViewTransform::ZoomOutStep(view_.Zoom()), event->position().toPoint());
+        const int notches = wheelZoomDelta_ / WheelNotch;
+        wheelZoomDelta_ -= notches * WheelNotch;
+        if (notches != 0) {
+            const QPoint at = event->position().toPoint();
+            SetTransform(view_.ZoomedAbout(
+                ViewTransform::WheelZoom(view_.Zoom(), notches, devicePixelRatioF()), at.x(),
+                at.y()));
         }
         return;
     }

@@ -12,6 +12,7 @@
 #include "geodesy/RouteOverlay.h"
 #include "model/LocationLine.h"
 #include "model/MapOverlay.h"
+#include "platform/ValueText.h"
 #include "ui/CoreText.h"
 #include "ui/MapCanvas.h"
 #include "ui/U_Quillmap.h"
@@ -79,6 +80,23 @@ MapTools::MapTools(const WindowParts& parts)
     ShowDistortionAction->setCheckable(true);
     connect(ShowDistortionAction, &QAction::toggled, this, &MapTools::ShowDistortionToggled);
 
+    // The map's context menu measures from the pixel it was opened for.
+    MeasureFromHereAction = map_.ContextMenu()->addAction(QStringLiteral("&Measure from here"));
+    MeasureFromHereAction->setObjectName(QStringLiteral("MeasureFromHereAction"));
+    connect(map_.ContextMenu(), &QMenu::aboutToShow, this, [this] {
+        const PixelPosition at = map_.ContextPixel();
+        MeasureFromHereAction->setEnabled(core_.ClickReadout(at.X, at.Y).has_value());
+    });
+    connect(MeasureFromHereAction, &QAction::triggered, this, [this, &form] {
+        const PixelPosition at = map_.ContextPixel();
+        form.RunHandler([this, at] {
+            if (const auto readout = core_.ClickReadout(at.X, at.Y)) {
+                MeasureFromPixel(at.X, at.Y,
+                                 "the point at " + std::string(TrimBlanks(readout->AnglesText)));
+            }
+        });
+    });
+
     // Esc clears the routes; it is taken from the window only while there is something to clear.
     clearShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), &form);
     clearShortcut_->setObjectName(QStringLiteral("ClearMeasureShortcut"));
@@ -136,6 +154,19 @@ void MapTools::MeasureClick() {
         measure_.Start(*place, SelectedName());
         Redraw();
     }
+}
+
+void MapTools::MeasureFromPixel(std::int32_t x, std::int32_t y, const std::string& name) {
+    const std::optional<ClickedPointReadout> readout = core_.ClickReadout(x, y);
+    if (!readout) {
+        return;  // no calibrated map: nothing to measure on
+    }
+    TDefinedloc start;
+    start.Latitude = readout->Latitude;
+    start.Longitude = readout->Longitude;
+    measure_.Clear();
+    measure_.Start(start, name);
+    Redraw();
 }
 
 void MapTools::ClearMeasure() {
@@ -204,7 +235,7 @@ OverlayCorner MapTools::LegendCorner(const RouteOverlay& route) const {
     const QSize box = map.OverlayTextBox()->size();
     const BitmapRect visible{view.BitmapX(area.left()), view.BitmapY(area.top()),
                              view.BitmapX(area.right() + 1), view.BitmapY(area.bottom() + 1)};
-    return QuietestCorner(route, visible, box.width() / view.Zoom(), box.height() / view.Zoom());
+    return FarthestCorner(route, visible, box.width() / view.Zoom(), box.height() / view.Zoom());
 }
 
 void MapTools::ShowStatus() {

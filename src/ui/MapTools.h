@@ -31,7 +31,8 @@ class MapTools : public QObject {
   public:
     // Adds Tools > Measure (MeasureAction, Ctrl+M), View > Show distortion
     // (ShowDistortionAction, Ctrl+T, checkable), and to the status bar's tool row the tools'
-    // texts (ToolStatusLabel) and the calibration's x/y scale check (ScaleCheckLabel).
+    // texts (ToolStatusLabel) and the calibration's x/y scale check (ScaleCheckLabel); to the
+    // map's context menu Measure from here (MeasureFromHereAction).
     explicit MapTools(const WindowParts& parts);
 
     const RouteMeasure& Measure() const { return measure_; }
@@ -47,6 +48,8 @@ class MapTools : public QObject {
     void Refresh();
 
     void MeasureClick();
+    // Starts a measure at bitmap pixel (x, y) of the calibrated map, named `name`.
+    void MeasureFromPixel(std::int32_t x, std::int32_t y, const std::string& name);
     void ClearMeasure();
     void ShowDistortionToggled(bool on);
 
@@ -56,7 +59,7 @@ class MapTools : public QObject {
     std::string SelectedName() const;
     void PlanIndicatrices();
     void Redraw();
-    // The corner of the map view where the legend hides least of `route`.
+    // The corner of the map view farthest from both ends of `route`.
     OverlayCorner LegendCorner(const RouteOverlay& route) const;
     void ShowStatus();
     void UpdateEnabled();
@@ -65,6 +68,7 @@ class MapTools : public QObject {
     MapCanvas& map_;
     QAction* MeasureAction;
     QAction* ShowDistortionAction;
+    QAction* MeasureFromHereAction;
     QLabel* ScaleCheckLabel;
     QLabel* ToolStatusLabel;
     QShortcut* clearShortcut_;

@@ -34,6 +34,8 @@
 #include "platform/Messages.h"
 #include "platform/ValueText.h"
 #include "settings/SettingsLocation.h"
+#include "ui/Accessibility.h"
+#include "ui/AllPlaces.h"
 #include "ui/BoxLeaving.h"
 #include "ui/ControlPointsTool.h"
 #include "ui/CoreText.h"
@@ -46,8 +48,10 @@
 #include "ui/LocationListView.h"
 #include "ui/MapCanvas.h"
 #include "ui/MapFileDialog.h"
+#include "ui/MapKeyboardPath.h"
 #include "ui/MapOpener.h"
 #include "ui/MapTools.h"
+#include "ui/MapViewMemory.h"
 #include "ui/MessageBoxes.h"
 #include "ui/RhumbLineTool.h"
 #include "ui/ScaleBarOverlay.h"
@@ -464,6 +468,9 @@ void TForm1::CreateStatusBar() {
         rows->addLayout(*row);
     }
     StatusBar->addWidget(lines, 1);
+    // Both lines always take their room, so the map does not jump as a tool's line comes and
+    // goes.
+    lines->setFixedHeight(2 * QFontMetrics(lines->font()).height() + 2);
 }
 
 void TForm1::CreateFeatures() {
@@ -479,6 +486,10 @@ void TForm1::CreateFeatures() {
     new ScaleBarOverlay(parts);
     new ControlPointsTool(parts);
     new SettingsReload(parts);
+    new AllPlaces(parts);
+    new MapViewMemory(parts.Map, MapOpener::RecentMapsFile());
+    new MapKeyboardPath(parts);
+    DescribeControls(*this);
 }
 
 void TForm1::AboutClick() {
@@ -510,10 +521,10 @@ void TForm1::FollowClientSize() {
 
 void TForm1::SetTabOrder() {
     // Within the panel: the list, the three buttons above the group, the group's controls,
-    // then Load Map.
+    // then Load Map and the map.
     QWidget* const order[] = {
         PageControl1->tabBar(), Memo1,        LocationList,   AddlocBtn, RescaleBtn,
-        ScaleLoc1Edt,           ScaleLoc2Edt, ChangeScaleBtn, Button1};
+        ScaleLoc1Edt,           ScaleLoc2Edt, ChangeScaleBtn, Button1,   Image1};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
@@ -617,7 +628,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::Image1Click() {
     // Where the cursor is now, in the map's view, and the bitmap pixel the view shows there.
-    const PixelPosition pixel = Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos()));
+    ClickPixel(Image1->PixelAt(Image1->mapFromGlobal(QCursor::pos())));
+}
+
+void TForm1::ClickPixel(PixelPosition pixel) {
     RunHandler([this, pixel] {
         for (const MapClickClaim& claim : mapClickClaims_) {
             if (claim(pixel.X, pixel.Y)) {
@@ -689,8 +703,16 @@ bool TForm1::AskYesNo(const std::string& question) {
     return AskYesNoBox(question);
 }
 
+bool TForm1::ConfirmRescale(const std::string& question) {
+    return AskYesNoBox(question);  // No is the default button
+}
+
 void TForm1::DrawDot(int x, int y, DotColour colour) {
     Image1->DrawDot(x, y, colour);
+}
+
+void TForm1::ClearMarks() {
+    Image1->ClearMarks();
 }
 
 LocationEntry TForm1::DialogFields() const {

@@ -78,6 +78,9 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void ClaimMapClicks(MapClickClaim claim);
     // Opens the map file at `path` (the file system's bytes) as Load Map does.
     void OpenMap(const std::string& path);
+    // A click on bitmap pixel `pixel` as the mouse gives it, from the keyboard or a menu: the
+    // features' claims first, then the core.
+    void ClickPixel(PixelPosition pixel);
 
     // The core, for what the window shows.
     const MainWindowCore& Core() const { return core_; }
@@ -151,12 +154,14 @@ class TForm1 : public QMainWindow, public ScreenPort {
     // ScreenPort.
     void LoadBitmap(const std::string& path) override;
     void DrawDot(int x, int y, DotColour colour) override;
+    void ClearMarks() override;
     LocationEntry DialogFields() const override;
     void SetDialogFields(const LocationEntry& fields) override;
     bool ExecuteDialog(const std::string& caption) override;
     void TextsChanged() override;
     BitmapSize LoadedSize() const override;
     bool AskYesNo(const std::string& question) override;
+    bool ConfirmRescale(const std::string& question) override;
 
     void FormCreate();
     // Starts the program proper (FormActivate) the first time the window is active or shown.

@@ -71,8 +71,18 @@ void MainWindowCore::RescaleBtnClick() {
     if (!MapLoaded) {
         throw std::runtime_error(kLoadAMap);  // there is no map to reload
     }
+    if (!screen_.ConfirmRescale("Rescaling forgets the calibration of " + MapName + ". Rescale?")) {
+        return;
+    }
+    ReloadAndRescale(CurrentCalibration());
+}
+
+void MainWindowCore::ReloadAndRescale(const CalibrationState& before) {
+    if (!MapLoaded) {
+        throw std::runtime_error(kLoadAMap);
+    }
     screen_.LoadBitmap(MapPath);
-    Rescale();
+    Rescale(before);
 }
 
 bool MainWindowCore::EditScaleLoc(int n) {
@@ -92,9 +102,20 @@ bool MainWindowCore::EditScaleLoc(int n) {
 }
 
 void MainWindowCore::ChangeScaleBtnClick() {
-    if (EditScaleLoc(0) && EditScaleLoc(1)) {
-        RescaleBtnClick();
+    // Editing the points is itself part of what Undo takes back.
+    const CalibrationState before = CurrentCalibration();
+    if (!EditScaleLoc(0) || !EditScaleLoc(1)) {
+        return;
     }
+    const auto same = [](const TDefinedloc& a, const TDefinedloc& b) {
+        return a.LocName == b.LocName && a.Latitude == b.Latitude && a.Longitude == b.Longitude;
+    };
+    if (same(ScaleLocs[0], before.ScaleLocs[0]) && same(ScaleLocs[1], before.ScaleLocs[1]) &&
+        !Scaling) {
+        return;  // nothing changed, so nothing is forgotten: the calibration stays
+    }
+    // The user asked for the change: no question.
+    ReloadAndRescale(before);
 }
 
 void MainWindowCore::LocationListKeyUp(int key) {

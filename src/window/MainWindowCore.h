@@ -37,6 +37,7 @@ class MainWindowCore : public MapDocument {
     void FormActivate();
     void Image1Click(std::int32_t x, std::int32_t y);  // bitmap pixel under the cursor
     void AddlocBtnClick();
+    // Asks first ("Rescaling forgets the calibration of MAP. Rescale?"); No changes nothing.
     void RescaleBtnClick();
     void ChangeScaleBtnClick();
     void LocationListKeyUp(int key);
@@ -47,6 +48,8 @@ class MainWindowCore : public MapDocument {
 
   private:
     void LoadBitmapOrAskForAMap(const std::string& path);
+    // Reloads the bitmap and rescales; Undo brings back `before`.
+    void ReloadAndRescale(const CalibrationState& before);
 
     ScreenPort& screen_;
 };

@@ -25,6 +25,9 @@ class ScreenPort : public MapMarks {
     virtual LocationEntry DialogFields() const = 0;
     virtual void SetDialogFields(const LocationEntry& fields) = 0;
     virtual bool ExecuteDialog(const std::string& caption) = 0;
+    // Asks before Rescale forgets a calibration: `question`, Yes or No (No the default); true
+    // for Yes.
+    virtual bool ConfirmRescale(const std::string& question) = 0;
 };
 
 // A screen that shows nothing: bitmaps "load" without being read, dots are not drawn, and the
@@ -33,8 +36,10 @@ class NullScreen : public ScreenPort {
   public:
     void LoadBitmap(const std::string&) override {}
     void DrawDot(int, int, DotColour) override {}
+    void ClearMarks() override {}
     LocationEntry DialogFields() const override { return {}; }
     void SetDialogFields(const LocationEntry&) override {}
     bool ExecuteDialog(const std::string&) override { return false; }
+    bool ConfirmRescale(const std::string&) override { return true; }
     void TextsChanged() override {}
 };

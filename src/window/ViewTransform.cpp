@@ -48,17 +48,80 @@ long double ViewTransform::ZoomOutStep(long double zoom) {
     return atOrAbove == ZoomSteps.begin() ? zoom : *(atOrAbove - 1);
 }
 
+namespace {
+// Device pixels per bitmap pixel of a snapped zoom are whole; this absorbs the rounding of the
+// division that made the zoom.
+constexpr long double Slack = 1e-9L;
+
+bool Fits(std::int64_t bitmapWidth, std::int64_t bitmapHeight, std::int64_t viewWidth,
+          std::int64_t viewHeight, long double zoom) {
+    return ViewTransform::ZoomedLength(bitmapWidth, zoom) <= viewWidth &&
+           ViewTransform::ZoomedLength(bitmapHeight, zoom) <= viewHeight;
+}
+}  // namespace
+
+long double ViewTransform::Snapped(long double zoom, long double deviceRatio) {
+    if (std::isnan(zoom)) {
+        return 1.0L;
+    }
+    zoom = std::clamp(zoom, MinZoom, MaxZoom);
+    if (zoom < 1 || !(deviceRatio > 0)) {
+        return zoom;
+    }
+    const long double most = std::floor(MaxZoom * deviceRatio + Slack);
+    const long double devicePixels = std::clamp(std::round(zoom * deviceRatio), 1.0L, most);
+    return devicePixels / deviceRatio;
+}
+
+long double ViewTransform::WheelZoom(long double zoom, int notches, long double deviceRatio) {
+    const long double ratio = deviceRatio > 0 ? deviceRatio : 1.0L;
+    for (; notches > 0; --notches) {
+        long double next = Snapped(zoom * WheelFactor, ratio);
+        if (next <= zoom && zoom * ratio >= 1 - Slack) {
+            // Snapping took the step back: the next whole number of device pixels.
+            next = Snapped((std::floor(zoom * ratio + Slack) + 1) / ratio, ratio);
+        }
+        zoom = std::max(zoom, next);
+    }
+    for (; notches < 0; ++notches) {
+        long double next = Snapped(zoom / WheelFactor, ratio);
+        if (next >= zoom && zoom >= 1) {
+            next = Snapped((std::ceil(zoom * ratio - Slack) - 1) / ratio, ratio);
+            if (next >= zoom) {
+                next = Snapped(zoom / WheelFactor, 1);  // below 1, where nothing is snapped
+            }
+        }
+        zoom = std::min(zoom, next);
+    }
+    return zoom;
+}
+
 long double ViewTransform::FitZoom(std::int64_t bitmapWidth, std::int64_t bitmapHeight,
-                                   std::int64_t viewWidth, std::int64_t viewHeight) {
+                                   std::int64_t viewWidth, std::int64_t viewHeight,
+                                   long double deviceRatio) {
     if (bitmapWidth <= 0 || bitmapHeight <= 0 || viewWidth <= 0 || viewHeight <= 0) {
         return 1.0L;
     }
-    long double zoom = std::min({1.0L, static_cast<long double>(viewWidth) / bitmapWidth,
-                                 static_cast<long double>(viewHeight) / bitmapHeight});
+    const long double ratio = deviceRatio > 0 ? deviceRatio : 1.0L;
+    long double zoom = std::min(static_cast<long double>(viewWidth) / bitmapWidth,
+                                static_cast<long double>(viewHeight) / bitmapHeight);
+    if (zoom >= 1) {
+        // The most whole device pixels per bitmap pixel that fit, within MaxZoom.
+        long double devicePixels =
+            std::min(std::floor(zoom * ratio + Slack), std::floor(MaxZoom * ratio + Slack));
+        while (devicePixels > 1 &&
+               !Fits(bitmapWidth, bitmapHeight, viewWidth, viewHeight, devicePixels / ratio)) {
+            --devicePixels;
+        }
+        const long double snapped = devicePixels / ratio;
+        if (snapped >= 1 && Fits(bitmapWidth, bitmapHeight, viewWidth, viewHeight, snapped)) {
+            return snapped;
+        }
+        zoom = std::min(zoom, std::nextafter(1.0L, 0.0L));  // below 1 nothing is snapped
+    }
     zoom = std::max(zoom, MinZoom);
     // The quotient may round up by an ulp, and then ceil() would need one view pixel more.
-    while (zoom > MinZoom && (ZoomedLength(bitmapWidth, zoom) > viewWidth ||
-                              ZoomedLength(bitmapHeight, zoom) > viewHeight)) {
+    while (zoom > MinZoom && !Fits(bitmapWidth, bitmapHeight, viewWidth, viewHeight, zoom)) {
         zoom = std::nextafter(zoom, 0.0L);
     }
     return zoom;

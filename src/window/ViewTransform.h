@@ -19,10 +19,12 @@ class ViewTransform {
     // same coordinates (plus the scroll offset).
     static constexpr std::array<long double, 7> ZoomSteps = {0.125L, 0.25L, 0.5L, 1.0L,
                                                              2.0L,   4.0L,  8.0L};
-    // Fit may go below the smallest step, so that a large map fits a small view, but not
-    // below MinZoom.
-    static constexpr long double MinZoom = 1.0L / 4096;
+    // Fit and the wheel may go below the smallest step, so that a large map fits a small view,
+    // but not below MinZoom.
+    static constexpr long double MinZoom = 1.0L / 16;
     static constexpr long double MaxZoom = ZoomSteps.back();
+    // The wheel's step: about the cube root of 2, three notches doubling the zoom.
+    static constexpr long double WheelFactor = 1.2599210498948731648L;
 
     // `zoom` in view pixels per bitmap pixel, clamped to [MinZoom, MaxZoom] (a NaN gives 1);
     // the scroll offset in view pixels, not checked (see Clamped).
@@ -62,10 +64,21 @@ class ViewTransform {
     static long double ZoomInStep(long double zoom);
     static long double ZoomOutStep(long double zoom);
 
-    // The largest zoom, at most 1, at which the whole bitmap fits in the view: ZoomedLength of
-    // each side is at most the view's. Never below MinZoom; 1 for an empty bitmap or view.
+    // `zoom` as the view shows it on a screen of `deviceRatio` device pixels per view pixel: from
+    // 1 up, snapped to the nearest zoom at which a bitmap pixel spans a whole number of device
+    // pixels (at least one), so that every pixel is a square of one size; below 1 any zoom
+    // (clamped to [MinZoom, MaxZoom]).
+    static long double Snapped(long double zoom, long double deviceRatio = 1);
+    // The zoom `notches` wheel notches from `zoom` (positive: in), each WheelFactor, snapped;
+    // every notch changes the zoom while the limits allow.
+    static long double WheelZoom(long double zoom, int notches, long double deviceRatio = 1);
+
+    // The largest zoom at which the whole bitmap fits in the view: ZoomedLength of each side is
+    // at most the view's. From 1 up it is snapped (see Snapped) and at most MaxZoom; never below
+    // MinZoom; 1 for an empty bitmap or view.
     static long double FitZoom(std::int64_t bitmapWidth, std::int64_t bitmapHeight,
-                               std::int64_t viewWidth, std::int64_t viewHeight);
+                               std::int64_t viewWidth, std::int64_t viewHeight,
+                               long double deviceRatio = 1);
 
     bool operator==(const ViewTransform&) const = default;
 

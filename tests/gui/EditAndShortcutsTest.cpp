@@ -98,7 +98,7 @@ class EditAndShortcutsTest : public WindowTest {
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem01=") + line.c_str() + "\r\n"));
         // The edited place carries the red mark at its new pixel.
         const TDefinedloc* record = form_->Core().List.Record(0);
-        QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(record->PixelX, record->PixelY),
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(record->PixelX, record->PixelY),
                  qRgb(255, 0, 0));
         QVERIFY(Ui(*form_).UndoAction->isEnabled());
         QVERIFY(messages_->messages.empty());
@@ -120,7 +120,7 @@ class EditAndShortcutsTest : public WindowTest {
         QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), 3);
         QCOMPARE(folder_->Settings(), start);
         // The map was reloaded: the undone point's red mark is gone.
-        QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(300, 300), qRgb(255, 255, 255));
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 255, 255));
         QVERIFY(!Ui(*form_).UndoAction->isEnabled());
         QVERIFY(Ui(*form_).RedoAction->isEnabled());
 
@@ -129,7 +129,7 @@ class EditAndShortcutsTest : public WindowTest {
             QTest::keySequence(form_.get(), redo);
             QCOMPARE(form_->Core().List.Count(), std::size_t{4});
             QCOMPARE(folder_->Settings(), clicked);
-            QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
+            QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
             Ui(*form_).UndoAction->trigger();  // the menu item does the same as the key
             QCOMPARE(folder_->Settings(), start);
         }
@@ -177,7 +177,9 @@ class EditAndShortcutsTest : public WindowTest {
         FocusOn(Ui(*form_).ScaleLoc2Edt);
         Ui(*form_).ScaleLoc2Edt->selectAll();
         QTest::keyClicks(Ui(*form_).ScaleLoc2Edt, "Key West, FL; 24 33 N; 81 47 W");
+        AnswerNextQuestion();
         QTest::keySequence(form_.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+        QTRY_VERIFY(form_->Core().Scaling);
         QVERIFY(folder_->Settings().contains("Sname2=Key West, FL"));
         QVERIFY(form_->Core().Scaling);
         QCOMPARE(form_->Core().SetScaleCaption.substr(0, 22),

@@ -81,6 +81,7 @@ class ExchangeCommandsTest : public WindowTest {
         for (QAction* action : Actions()) {
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
         }
+        AnswerNextQuestion();
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);  // scaling again
         for (QAction* action : Actions()) {
             QVERIFY(!action->isEnabled());

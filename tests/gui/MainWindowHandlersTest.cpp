@@ -71,7 +71,7 @@ class MainWindowHandlersTest : public WindowTest {
         QCOMPARE(Ui(*form_).LocationList->SelectedRow(), 3);
         QCOMPARE(Ui(*form_).LocationList->model()->index(3, 0).data().toString(),
                  QString::fromStdString(line));
-        QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem04=") + line.c_str()));
         QVERIFY(messages_->messages.empty());
     }

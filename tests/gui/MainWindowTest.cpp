@@ -230,11 +230,11 @@ class MainWindowTest : public QObject {
 
     void tabOrderFollowsTheDesign() {
         TForm1 form(folder_->Folder());
-        const QWidget* const expected[] = {Ui(form).LocationList, Ui(form).AddlocBtn,
-                                           Ui(form).RescaleBtn,   Ui(form).ScaleLoc1Edt,
-                                           Ui(form).ScaleLoc2Edt, Ui(form).ChangeScaleBtn,
-                                           Ui(form).Button1,      Ui(form).PageControl1->tabBar(),
-                                           Ui(form).Memo1,        Ui(form).LocationList};
+        const QWidget* const expected[] = {
+            Ui(form).LocationList, Ui(form).AddlocBtn,    Ui(form).RescaleBtn,
+            Ui(form).ScaleLoc1Edt, Ui(form).ScaleLoc2Edt, Ui(form).ChangeScaleBtn,
+            Ui(form).Button1,      Ui(form).Image1,       Ui(form).PageControl1->tabBar(),
+            Ui(form).Memo1,        Ui(form).LocationList};
         const QWidget* tabs = Ui(form).PageControl1->tabBar();
         QWidget* at = Ui(form).LocationList;
         for (std::size_t i = 1; i < std::size(expected); ++i) {
@@ -244,7 +244,7 @@ class MainWindowTest : public QObject {
                      at == Ui(form).PageControl1 || (at != tabs && tabs->isAncestorOf(at)));
             QVERIFY2(at == expected[i], qPrintable(at->objectName()));
         }
-        QCOMPARE(Ui(form).Image1->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(Ui(form).Image1->focusPolicy(), Qt::StrongFocus);  // the map's keyboard path
     }
 
     void loadMapDialogSettings() {
@@ -348,13 +348,16 @@ class MainWindowTest : public QObject {
         }
     }
 
-    void clickOnTheMapKeepsTheFocusInTheBox() {
+    // The map takes the focus for its keyboard path: a click on it leaves the box as a click
+    // on any other control does.
+    void clickOnTheMapTakesTheFocusAndLeavesTheBox() {
         Start();
         FocusFirstBox();
         CoreOf(*form_).Scaling = false;  // so the click itself saves nothing either way
         CoreOf(*form_).ScaleClicks = 2;
         QTest::mouseClick(Ui(*form_).Image1, Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(Ui(*form_).ScaleLoc1Edt->hasFocus());
+        QVERIFY(Ui(*form_).Image1->hasFocus());
+        QVERIFY(!Ui(*form_).ScaleLoc1Edt->hasFocus());
     }
 
     void boxIsNotLeftWhenTheWindowLosesActivation() {

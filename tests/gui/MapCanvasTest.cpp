@@ -150,8 +150,16 @@ class MapCanvasTest : public QObject {
         const QString path = dir.filePath("white.bmp");
         QVERIFY(Filled(QSize(20, 20), Qt::white).save(path, "BMP"));
         MapCanvas canvas;
+        canvas.resize(20, 20);
         canvas.LoadBitmap(path.toStdString());
+        canvas.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+        const QImage clean = canvas.Bitmap().copy();
         canvas.DrawDot(centre.x(), centre.y(), DotColour(colour));
+        // The dot is a layer over the bitmap, which stays as it was loaded.
+        QCOMPARE(canvas.Bitmap(), clean);
+        const QImage marked = canvas.MarkedBitmap();
+        const QImage shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb ink = DotColour(colour) == DotColour::Red ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
         // The ellipse in the box (x-3, y-3)..(x+3, y+3), right and bottom edges excluded: a
         // 6 x 6 square without its four corner pixels.
@@ -162,7 +170,7 @@ class MapCanvasTest : public QObject {
                 const bool inBox = dx >= 0 && dx < 6 && dy >= 0 && dy < 6;
                 const bool corner = (dx == 0 || dx == 5) && (dy == 0 || dy == 5);
                 const QRgb expected = inBox && !corner ? ink : qRgb(255, 255, 255);
-                QVERIFY2(canvas.Bitmap().pixel(x, y) == expected,
+                QVERIFY2(marked.pixel(x, y) == expected && shown.pixel(x, y) == expected,
                          qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
             }
         }
@@ -195,7 +203,7 @@ class MapCanvasTest : public QObject {
         canvas.resize(50, 50);
         canvas.show();
         QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-        QCOMPARE(canvas.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(canvas.focusPolicy(), Qt::StrongFocus);
         QSignalSpy clicks(&canvas, &MapCanvas::clicked);
         QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(clicks.count(), 1);
@@ -268,7 +276,7 @@ class MapCanvasTest : public QObject {
         QCOMPARE(canvas.grab().toImage().pixel(3, 3), qRgb(128, 128, 128));
     }
 
-    // The reduced copies are each the mean of the level above, and a dot reaches them at once.
+    // The reduced copies are each the mean of the level above.
     void reducedCopiesFollowTheBitmap() {
         QTemporaryDir dir;
         QImage picture(QSize(37, 21), QImage::Format_RGB32);
@@ -281,8 +289,6 @@ class MapCanvasTest : public QObject {
         QVERIFY(picture.save(path, "BMP"));
         MapCanvas canvas;
         canvas.LoadBitmap(path.toStdString());
-        canvas.DrawDot(36, 20, DotColour::Red);  // at the odd corner
-        canvas.DrawDot(9, 9, DotColour::Black);
         const auto mean = [](const QImage& above, int x, int y) {
             int sums[3] = {0, 0, 0};
             int count = 0;
@@ -337,14 +343,16 @@ class MapCanvasTest : public QObject {
         QCOMPARE(canvas.Transform(), ViewTransform(1, 120, 0));
         QCOMPARE(changes.count(), 3);
 
-        // Ctrl+wheel zooms one step per notch about the cursor.
+        // Ctrl+wheel zooms about the cursor, about the cube root of 2 per notch; from 100 % up
+        // a notch goes on to the next whole number of pixels per map pixel.
         const PixelPosition under = canvas.PixelAt(QPoint(50, 40));
         SendWheel(&canvas, QPoint(50, 40), QPoint(0, 120), Qt::ControlModifier);
         QCOMPARE(canvas.Transform().Zoom(), 2.0L);
         QCOMPARE(canvas.PixelAt(QPoint(50, 40)).X, under.X);
         QCOMPARE(canvas.PixelAt(QPoint(50, 40)).Y, under.Y);
         SendWheel(&canvas, QPoint(50, 40), QPoint(0, -360), Qt::ControlModifier);
-        QCOMPARE(canvas.Transform().Zoom(), 0.25L);
+        const long double factor = ViewTransform::WheelFactor;
+        QCOMPARE(canvas.Transform().Zoom(), 1 / factor / factor);  // 2, 1, then two notches
 
         // A middle-button drag pans; a left click on the scrolled map records floor(...).
         canvas.ZoomToActualSize();
@@ -459,8 +467,26 @@ class MapCanvasTest : public QObject {
         canvas.ScrollTo(500, 500);
         QCOMPARE(box->geometry(), at);
         QCOMPARE(canvas.childAt(at.center()), nullptr);
+        // A click on it is a click on the map; a drag moves it, and it stays where it was left
+        // (inside the map area) until it is removed.
+        QSignalSpy clicks(&canvas, &MapCanvas::clicked);
+        QTest::mouseClick(&canvas, Qt::LeftButton, {}, at.center());
+        QCOMPARE(clicks.count(), 1);
+        QTest::mousePress(&canvas, Qt::LeftButton, {}, at.center());
+        const QPoint to = at.center() + (left ? QPoint(40, 0) : QPoint(-40, 0)) +
+                          (top ? QPoint(0, 30) : QPoint(0, -30));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(to), canvas.mapToGlobal(QPointF(to)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&canvas, &drag);
+        QTest::mouseRelease(&canvas, Qt::LeftButton, {}, to);
+        QCOMPARE(clicks.count(), 1);  // the drag clicked nothing
+        QCOMPARE(box->geometry().center(), to);
+        canvas.SetOverlayText(QStringLiteral("<b>Route</b><br>2 km"), OverlayCorner(corner));
+        QCOMPARE(box->geometry().topLeft(), at.topLeft() + (to - at.center()));
         canvas.SetOverlayText({});
         QVERIFY(box->isHidden());
+        canvas.SetOverlayText(QStringLiteral("again"), OverlayCorner(corner));
+        QCOMPARE(left ? box->x() - area.left() : area.right() - box->geometry().right(), 6);
     }
 
     void refusesADamagedBmpBeforeDecodingIt_data() {

@@ -195,7 +195,7 @@ class MapFormatsTest : public WindowTest {
         } else {
             WriteFile(path, "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n");
         }
-        const QImage before = Ui(*form_).Image1->Bitmap();
+        const QImage before = Ui(*form_).Image1->MarkedBitmap();
         const int lines = Ui(*form_).LocationList->model()->rowCount();
         ShownMessageBox shown;
         HandleNextModal([&](QWidget* modal) { shown.Record(modal); });
@@ -205,7 +205,7 @@ class MapFormatsTest : public WindowTest {
         QCOMPARE(shown.text, QStringLiteral("Cannot load the picture \"%1\": %2.")
                                  .arg(QDir::toNativeSeparators(path), reason));
         QCOMPARE(form_->Core().MapName, std::string("USA.bmp"));
-        QCOMPARE(Ui(*form_).Image1->Bitmap(), before);
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap(), before);
         QCOMPARE(Ui(*form_).LocationList->model()->rowCount(), lines);
         QVERIFY(!form_->Core().Scaling);
     }

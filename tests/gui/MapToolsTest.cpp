@@ -78,6 +78,7 @@ class MapToolsTest : public WindowTest {
         QCOMPARE(Ui(*form_).MeasureAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
         QVERIFY(Ui(*form_).ToolsMenu->actions().contains(Ui(*form_).MeasureAction));
         // Rescale ends the calibration: Measure is disabled again.
+        AnswerNextQuestion();
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
         QVERIFY(form_->Core().Scaling);
         QVERIFY(!Ui(*form_).MeasureAction->isEnabled());
@@ -134,14 +135,14 @@ class MapToolsTest : public WindowTest {
         StartCalibrated();
         ClickLine(2);  // Cape Alava
         const QByteArray settings = folder_->Settings();
-        const QImage before = Ui(*form_).Image1->Bitmap().copy();
+        const QImage before = Ui(*form_).Image1->MarkedBitmap();
         PressKeys(QKeySequence(Qt::CTRL | Qt::Key_M));
         ClickMap(300, 300);
         QCOMPARE(Tools().Measure().CurrentStage(), RouteMeasure::Stage::Shown);
         QCOMPARE(form_->Core().List.Count(), std::size_t{3});
         QCOMPARE(form_->Core().List.Selected(), 2);
         QCOMPARE(folder_->Settings(), settings);
-        QCOMPARE(Ui(*form_).Image1->Bitmap(), before);  // no dot either
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap(), before);  // no dot either
         const MapOverlay& route = Ui(*form_).Image1->Overlays().back();
         QVERIFY(std::abs(static_cast<double>(route.Points.back().X) - 300) < 1e-3);
         QVERIFY(std::abs(static_cast<double>(route.Points.back().Y) - 300) < 1e-3);
@@ -206,6 +207,7 @@ class MapToolsTest : public WindowTest {
         QCOMPARE(Ui(*form_).Image1->Overlays().size(), set.Circles.size());
         QCOMPARE(Ui(*form_).ToolStatusLabel->text(), FromCore(IndicatrixDescription(set)));
         // Rescale: no calibration, no circles, and the status says when they come back.
+        AnswerNextQuestion();
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
         QVERIFY(Ui(*form_).Image1->Overlays().empty());
         QVERIFY(Ui(*form_).ToolStatusLabel->text().contains("once the map is calibrated"));
@@ -214,13 +216,13 @@ class MapToolsTest : public WindowTest {
         QVERIFY(Ui(*form_).ToolStatusLabel->text().isEmpty());
     }
 
-    // What the map view shows of the bitmap's top-left part, against the bitmap itself.
+    // What the map view shows of the bitmap's top-left part, against the bitmap with its marks.
     bool ShownIsBitmap() const {
         const QRect area = Ui(*form_).Image1->MapArea() & Ui(*form_).Image1->Bitmap().rect();
         const QImage shown =
             Ui(*form_).Image1->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
         return shown ==
-               Ui(*form_).Image1->Bitmap().copy(area).convertToFormat(QImage::Format_RGB32);
+               Ui(*form_).Image1->MarkedBitmap().copy(area).convertToFormat(QImage::Format_RGB32);
     }
 
     void overlaysNeverChangeTheBitmap() {
@@ -253,6 +255,7 @@ class MapToolsTest : public WindowTest {
         QCOMPARE(Ui(*form_).SetScaleLbl->text(),
                  QStringLiteral("Scaling complete. Click a point to see its Lat Long or a  list "
                                 "location to see it on the map."));
+        AnswerNextQuestion();
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
         QCOMPARE(Ui(*form_).ScaleCheckLabel->text(), QString());
     }

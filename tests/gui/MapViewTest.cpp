@@ -163,8 +163,8 @@ class MapViewTest : public WindowTest {
         QCOMPARE(QStringLiteral("Clicked point; ") + angles,
                  QString::fromLatin1(click.expected.line));
         QVERIFY(folder_->Settings().contains(QByteArray("ListItem04=") + click.expected.line));
-        // The dot is drawn into the bitmap at the recorded pixel, whatever the zoom.
-        QCOMPARE(Map()->Bitmap().pixel(click.expected.x, click.expected.y), qRgb(255, 0, 0));
+        // The red dot marks the recorded pixel, whatever the zoom.
+        QCOMPARE(Map()->MarkedBitmap().pixel(click.expected.x, click.expected.y), qRgb(255, 0, 0));
         QVERIFY(messages_->messages.empty());
     }
 
@@ -185,10 +185,12 @@ class MapViewTest : public WindowTest {
             QVERIFY(added);
             QCOMPARE(pixel, QStringLiteral("X=%1, Y=%2").arg(added->PixelX).arg(added->PixelY));
             QCOMPARE((QStringLiteral("Clicked point; ") + angles).toStdString(), LastLine());
-            QCOMPARE(degrees, QStringLiteral("%1\u00b0, %2\u00b0")
-                                  .arg(double(added->Latitude), 0, 'f', 6)
-                                  .arg(double(added->Longitude), 0, 'f', 6)
-                                  .replace('.', QLatin1Char(UserDecimalSeparator())));
+            // Under a decimal comma "; " keeps latitude and longitude apart.
+            const char separator = UserDecimalSeparator();
+            QString expected = QString::number(double(added->Latitude), 'f', 6) + "\u00b0" +
+                               (separator == ',' ? "; " : ", ") +
+                               QString::number(double(added->Longitude), 'f', 6) + "\u00b0";
+            QCOMPARE(degrees, expected.replace('.', QLatin1Char(separator)));
             const double secant = 1 / std::cos(double(added->Latitude) * M_PI / 180);
             QCOMPARE(scale, QStringLiteral("scale %1 \u00d7 the equator's")
                                 .arg(secant, 0, 'f', 2)
@@ -208,6 +210,7 @@ class MapViewTest : public WindowTest {
     }
 
     void whileScalingTheStatusShowsThePixelAlone() {
+        AnswerNextQuestion();
         Ui(*form_).RescaleBtn->click();
         QVERIFY(form_->Core().Scaling);
         MoveTo(QPoint(40, 60));
@@ -286,7 +289,7 @@ class MapViewTest : public WindowTest {
         // A disc 6 across where the reduced copy alone would show a pixel of pink.
         QVERIFY2(red.width() >= 6 && red.height() >= 6,
                  qPrintable(QStringLiteral("%1 x %2").arg(red.width()).arg(red.height())));
-        QCOMPARE(Map()->Bitmap().pixel(600, 576), qRgb(255, 0, 0));
+        QCOMPARE(Map()->MarkedBitmap().pixel(600, 576), qRgb(255, 0, 0));
     }
 
     // A mouse move changes the status bar's texts and nothing else on the screen: the map and

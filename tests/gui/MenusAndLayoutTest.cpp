@@ -80,7 +80,10 @@ class MenusAndLayoutTest : public WindowTest {
                 opened = modal;
                 outcome.modal = QString::fromLatin1(modal->metaObject()->className()) + ": " +
                                 modal->windowTitle();
-                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (box && box->button(QMessageBox::Yes)) {
+                    box->button(QMessageBox::Yes)->click();  // Rescale's question: Yes
+                } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
                     dialog->reject();
                 }
             }
@@ -140,7 +143,7 @@ class MenusAndLayoutTest : public WindowTest {
                          "Export Places as &CSV...", "&Import Places...", "&Quit"}));
         QCOMPARE(texts(Ui(*form_).EditMenu),
                  (QStringList{"&Undo", "&Redo", "&Add a location...", "&Rescale",
-                              "&Change Name or Lat/Long...", "&Delete\tDel"}));
+                              "&Change Name or Lat/Long...", "&Delete\tDel", "&Copy coordinates"}));
         QCOMPARE(texts(Ui(*form_).ViewMenu).mid(0, 2), (QStringList{"&Introduction", "View &Map"}));
         QCOMPARE(texts(Ui(*form_).HelpMenu), (QStringList{"&Introduction", "&About Quillmap"}));
         // Two items with one shortcut would make Qt ignore the key for both.

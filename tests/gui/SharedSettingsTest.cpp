@@ -62,7 +62,7 @@ class SharedSettingsTest : public WindowTest {
         QVERIFY(shown.at(4).startsWith("Beta;"));
         QVERIFY(shown.at(5).startsWith("Clicked point;"));
         QCOMPARE(Stored(), shown);
-        QCOMPARE(Ui(*form_).Image1->Bitmap().pixel(300, 300), qRgb(255, 0, 0));
+        QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300), qRgb(255, 0, 0));
         QVERIFY(messages_->messages.empty());
     }
 

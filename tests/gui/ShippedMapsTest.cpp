@@ -51,6 +51,8 @@ class BitmapScreen : public ScreenPort {
         Bitmap = image;
     }
     void DrawDot(int, int, DotColour) override {}
+    void ClearMarks() override {}
+    bool ConfirmRescale(const std::string&) override { return true; }
     LocationEntry DialogFields() const override { return Entry; }
     void SetDialogFields(const LocationEntry& fields) override { Entry = fields; }
     bool ExecuteDialog(const std::string&) override { return true; }

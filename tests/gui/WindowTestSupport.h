@@ -245,6 +245,16 @@ inline void HandleNextModal(const std::function<void(QWidget*)>& inspect) {
     timer->start(10);
 }
 
+// Answers the next question box (Rescale's) with `answer`.
+inline void AnswerNextQuestion(QMessageBox::StandardButton answer = QMessageBox::Yes) {
+    HandleNextModal([answer](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box);
+        QVERIFY(box->button(answer));
+        box->button(answer)->click();
+    });
+}
+
 // Types `text` into `widget` key by key. QTest's key clicks know ASCII alone; any other
 // character goes as the key event a keyboard layout that has it would send.
 inline void TypeText(QWidget* widget, const QString& text) {

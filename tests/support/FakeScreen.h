@@ -22,7 +22,8 @@ class FakeScreen : public ScreenPort {
     // Bitmaps that load; any other path fails as an unreadable picture would.
     std::set<std::string> loadable{"USA.bmp"};
     std::vector<std::string> loads;  // paths loaded successfully
-    std::vector<Dot> dots;           // dots drawn since the last successful load
+    std::vector<Dot> dots;           // dots drawn since the last successful load or clearing
+    int clears = 0;                  // the marks were taken off without a load
     std::vector<std::string> dialogCaptions;
     // Each showing of the dialog takes the next answer: it may edit the fields and returns
     // whether the user pressed OK. With no answer left the dialog is cancelled.
@@ -38,6 +39,10 @@ class FakeScreen : public ScreenPort {
         dots.clear();
     }
     void DrawDot(int x, int y, DotColour colour) override { dots.push_back({x, y, colour}); }
+    void ClearMarks() override {
+        ++clears;
+        dots.clear();
+    }
     LocationEntry DialogFields() const override { return fields; }
     void SetDialogFields(const LocationEntry& entry) override { fields = entry; }
     bool ExecuteDialog(const std::string& caption) override {
@@ -50,6 +55,13 @@ class FakeScreen : public ScreenPort {
         return answer(fields);
     }
     void TextsChanged() override { ++textsChanged; }
+    // Rescale's question, and the answer the user gives.
+    std::vector<std::string> rescaleQuestions;
+    bool rescaleAnswer = true;
+    bool ConfirmRescale(const std::string& question) override {
+        rescaleQuestions.push_back(question);
+        return rescaleAnswer;
+    }
 };
 
 // A dialog answer that types the given values and presses OK.

@@ -234,6 +234,30 @@ TEST(QuietestCorner, KeepsTheLegendOffTheMarksAndTheRoutes) {
     }
 }
 
+TEST(FarthestCorner, PutsTheLegendAsFarAsItCanFromBothEnds) {
+    struct Row {
+        const char* what;
+        BitmapPoint from, to;
+        OverlayCorner corner;
+    };
+    const BitmapRect visible{0, 0, 638, 633};
+    const Row rows[] = {
+        // New England to Florida: the legend goes west, away from both.
+        {"both ends on the right", {560, 120}, {540, 560}, OverlayCorner::TopLeft},
+        // Below both; the bottom left is 503 from the nearer end, the bottom right 483.
+        {"both ends at the top", {100, 40}, {560, 60}, OverlayCorner::BottomLeft},
+        {"ends in the top right and bottom left", {600, 30}, {40, 600}, OverlayCorner::TopLeft},
+        {"ends in the top left and bottom right", {30, 30}, {600, 600}, OverlayCorner::TopRight},
+        {"both ends bottom left", {40, 560}, {120, 600}, OverlayCorner::TopRight},
+    };
+    for (const Row& row : rows) {
+        RouteOverlay route;
+        route.GreatCircle = {{row.from, row.to}};
+        route.RhumbLine = route.GreatCircle;
+        EXPECT_EQ(FarthestCorner(route, visible, 230, 90), row.corner) << row.what;
+    }
+}
+
 TEST(RouteFigureLines, LegendTexts) {
     RouteFigures figures;
     figures.GreatCircleDistance = 4400475.435783278L;

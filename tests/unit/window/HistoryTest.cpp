@@ -133,13 +133,14 @@ TEST_F(History, EveryStepComesBackAsItWas) {
         for (const char* op = script.ops; *op != '\0'; ++op) {
             SCOPED_TRACE(std::string("at op ") + *op);
             const std::size_t loadsBefore = screen.loads.size();
+            const int clearsBefore = screen.clears;
             const int selectedBefore = core.List.Selected();
             Run(*op, clicks);
             if (*op == 'u' || *op == 'r') {
                 const bool possible = *op == 'u' ? at > 0 : at + 1 < states.size();
                 if (!possible) {
                     EXPECT_EQ(Take(), states[at]);
-                    EXPECT_EQ(screen.loads.size(), loadsBefore);  // nothing happened
+                    EXPECT_EQ(screen.clears, clearsBefore);  // nothing happened
                     continue;
                 }
                 at = *op == 'u' ? at - 1 : at + 1;
@@ -148,7 +149,9 @@ TEST_F(History, EveryStepComesBackAsItWas) {
                     expected.selected = selectedBeforeNext[at];
                 }
                 EXPECT_EQ(Take(), expected);
-                EXPECT_EQ(screen.loads.size(), loadsBefore + 1);
+                // The marks are drawn anew on the map as it is; its file is not read again.
+                EXPECT_EQ(screen.clears, clearsBefore + 1);
+                EXPECT_EQ(screen.loads.size(), loadsBefore);
                 EXPECT_EQ(screen.dots, ExpectedMarks());
             } else if (*op < '0' || *op > '9') {  // a selection alone is no step
                 states.resize(at + 1);

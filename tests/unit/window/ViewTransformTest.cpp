@@ -125,33 +125,89 @@ TEST(ViewTransformZoom, ZoomAboutKeepsThePointUnderTheCursor) {
 
 struct FitRow {
     std::int64_t bitmapWidth, bitmapHeight, viewWidth, viewHeight;
-    long double zoom;  // 0: the quotient checked by its fit alone
+    long double ratio;  // device pixels per view pixel
+    long double zoom;   // 0: the quotient checked by its fit alone
 };
 
-TEST(ViewTransformFit, LargestZoomAtMostOneAtWhichTheWholeMapFits) {
+TEST(ViewTransformFit, LargestZoomAtWhichTheWholeMapFitsSnappedFromOneUp) {
     const FitRow rows[] = {
-        {100, 100, 638, 649, 1},
-        {1276, 100, 638, 649, 0.5L},
-        {638, 649, 638, 649, 1},
-        {6000, 4000, 638, 649, 0},
-        {3, 7, 1, 1, 0},
-        {0, 10, 638, 649, 1},
-        {10000, 10000, 638, 649, 0},
+        {100, 100, 638, 649, 1, 6},     // above 100 %: whole pixels per map pixel
+        {100, 100, 638, 649, 2, 6.0L},  // 12 device pixels each
+        {100, 100, 638, 649, 1.5L, 6},  // 9 device pixels each
+        {50, 50, 638, 649, 1, 8},       // no further than the largest zoom
+        {1276, 100, 638, 649, 1, 0.5L},
+        {638, 649, 638, 649, 1, 1},
+        {638, 649, 638, 649, 1.5L, 1},   // 100 % is 1.5 device pixels: the next whole one is 1
+        {600, 600, 700, 700, 1.25L, 0},  // 1.25 device pixels fit, 2 do not: just below 100 %
+        {6000, 4000, 638, 649, 1, 0},
+        {3, 7, 1, 1, 1, 0},
+        {100, 200, 1, 1, 1, ViewTransform::MinZoom},  // no further down than 1/16
+        {0, 10, 638, 649, 1, 1},
+        {10000, 10000, 638, 649, 1, 0},
     };
     for (const FitRow& row : rows) {
         const long double zoom = ViewTransform::FitZoom(row.bitmapWidth, row.bitmapHeight,
-                                                        row.viewWidth, row.viewHeight);
+                                                        row.viewWidth, row.viewHeight, row.ratio);
+        SCOPED_TRACE(std::to_string(row.bitmapWidth) + "x" + std::to_string(row.bitmapHeight) +
+                     " at " + std::to_string(double(row.ratio)));
         if (row.zoom != 0) {
-            EXPECT_EQ(zoom, row.zoom) << row.bitmapWidth << "x" << row.bitmapHeight;
+            EXPECT_NEAR(double(zoom), double(row.zoom), 1e-12);
             continue;
         }
+        EXPECT_LT(zoom, 1);
         EXPECT_LE(ViewTransform::ZoomedLength(row.bitmapWidth, zoom), row.viewWidth);
         EXPECT_LE(ViewTransform::ZoomedLength(row.bitmapHeight, zoom), row.viewHeight);
-        // One view pixel more on the tighter side would not fit: it is the largest.
+        // A little more on the tighter side would not fit, or would be 100 %: it is the largest.
         const long double next = std::nextafter(zoom, 2.0L) * 1.0001L;
-        EXPECT_TRUE(ViewTransform::ZoomedLength(row.bitmapWidth, next) > row.viewWidth ||
-                    ViewTransform::ZoomedLength(row.bitmapHeight, next) > row.viewHeight)
-            << row.bitmapWidth << "x" << row.bitmapHeight;
+        EXPECT_TRUE(next >= 1 ||
+                    ViewTransform::ZoomedLength(row.bitmapWidth, next) > row.viewWidth ||
+                    ViewTransform::ZoomedLength(row.bitmapHeight, next) > row.viewHeight);
+    }
+}
+
+TEST(ViewTransformSnap, WholeDevicePixelsFromOneUpAnyZoomBelow) {
+    const struct {
+        long double zoom, ratio, snapped;
+    } rows[] = {
+        {1, 1, 1},       {2.4L, 1, 2},          {1.26L, 1, 1},
+        {0.7L, 1, 0.7L}, {1, 1.5L, 4 / 3.0L},   {2, 1.5L, 2},
+        {1, 2, 1},       {1.3L, 2, 1.5L},       {1, 1.25L, 0.8L},
+        {100, 1, 8},     {0.01L, 1, 1 / 16.0L}, {8, 1.5L, 8},
+    };
+    for (const auto& row : rows) {
+        const long double snapped = ViewTransform::Snapped(row.zoom, row.ratio);
+        EXPECT_NEAR(double(snapped), double(row.snapped), 1e-12)
+            << double(row.zoom) << " at " << double(row.ratio);
+        if (row.zoom >= 1) {
+            const long double devicePixels = snapped * row.ratio;
+            EXPECT_NEAR(double(devicePixels), std::round(double(devicePixels)), 1e-12);
+        }
+    }
+}
+
+TEST(ViewTransformSnap, EveryWheelNotchMovesAndThreeDoubleBelowOne) {
+    const long double factor = ViewTransform::WheelFactor;
+    EXPECT_NEAR(double(factor * factor * factor), 2.0, 1e-15);
+    EXPECT_NEAR(double(ViewTransform::WheelZoom(0.25L, 3)), 0.5, 1e-15);
+    EXPECT_NEAR(double(ViewTransform::WheelZoom(0.5L, -1)), double(0.5L / factor), 1e-15);
+    for (const long double ratio : {1.0L, 1.25L, 1.5L, 2.0L}) {
+        long double zoom = ViewTransform::MinZoom;
+        int notches = 0;
+        while (zoom < ViewTransform::MaxZoom && notches < 100) {
+            const long double next = ViewTransform::WheelZoom(zoom, 1, ratio);
+            ASSERT_GT(next, zoom) << double(ratio);
+            zoom = next;
+            ++notches;
+        }
+        EXPECT_LT(notches, 40);
+        EXPECT_EQ(ViewTransform::WheelZoom(zoom, 1, ratio), zoom);  // the top stays
+        while (zoom > ViewTransform::MinZoom && notches < 200) {
+            const long double next = ViewTransform::WheelZoom(zoom, -1, ratio);
+            ASSERT_LT(next, zoom) << double(ratio) << " from " << double(zoom);
+            zoom = next;
+            ++notches;
+        }
+        EXPECT_EQ(zoom, ViewTransform::MinZoom);
     }
 }
 
