@@ -149,11 +149,13 @@ void IniFile::Update(const std::function<void(IniDocument&)>& edit) const {
     }
     // The document keeps the bytes it parsed: no second copy of a large file.
     IniDocument document(std::move(before));
+    const char* const read = document.Source().data();
     edit(document);
     // Compared with what was read piece by piece, and written so: a large file is not held
-    // once more.
+    // once more. An edit that put another document in its place has other bytes to compare
+    // with, so it is always written.
     const std::string_view source = document.Source();
-    bool same = true;
+    bool same = source.data() == read;
     std::size_t at = 0;
     document.WriteBytes([&](std::string_view piece) {
         same =

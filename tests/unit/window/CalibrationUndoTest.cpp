@@ -23,6 +23,13 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
+void PrintTo(const State& s, std::ostream* os) {
+    *os << "scaling=" << s.scaling << " clicks=" << s.clicks << " texts=[" << s.box1 << "|"
+        << s.box2 << "|" << s.caption1 << "|" << s.caption2 << "|" << s.status
+        << "] lines=" << s.lines.size() << " ini=\n"
+        << s.ini;
+}
+
 class CalibrationUndo : public CoreFixture {
   protected:
     CalibrationUndo() {
