@@ -901,36 +901,23 @@ bool MapDocument::StepCalibration(bool undo) {
 }
 
 void MapDocument::Undo() {
-    if (journalDone_ > 0 && journal_[journalDone_ - 1].Calibration) {
-        StepCalibration(true);
-        return;
-    }
-    ListHistory::Outcome outcome = ListHistory::Outcome::Nothing;
-    Transact([&] {
-        std::optional<ListHistory::ControlState> controls;
-        outcome = History.Undo(List, &controls);
-        if (outcome == ListHistory::Outcome::Applied) {
-            if (controls) {
-                ApplyControls(*controls);
-            }
-            SaveMapSettings(MapName);
-        }
-    });
-    if (outcome != ListHistory::Outcome::Nothing && journalDone_ > 0) {
-        --journalDone_;
-    }
-    AfterHistoryStep(outcome);
+    StepHistory(true);
 }
 
 void MapDocument::Redo() {
-    if (journalDone_ < journal_.size() && journal_[journalDone_].Calibration) {
-        StepCalibration(false);
+    StepHistory(false);
+}
+
+void MapDocument::StepHistory(bool undo) {
+    const bool canStep = undo ? journalDone_ > 0 : journalDone_ < journal_.size();
+    if (canStep && journal_[undo ? journalDone_ - 1 : journalDone_].Calibration) {
+        StepCalibration(undo);
         return;
     }
     ListHistory::Outcome outcome = ListHistory::Outcome::Nothing;
     Transact([&] {
         std::optional<ListHistory::ControlState> controls;
-        outcome = History.Redo(List, &controls);
+        outcome = undo ? History.Undo(List, &controls) : History.Redo(List, &controls);
         if (outcome == ListHistory::Outcome::Applied) {
             if (controls) {
                 ApplyControls(*controls);
@@ -938,8 +925,8 @@ void MapDocument::Redo() {
             SaveMapSettings(MapName);
         }
     });
-    if (outcome != ListHistory::Outcome::Nothing && journalDone_ < journal_.size()) {
-        ++journalDone_;
+    if (outcome != ListHistory::Outcome::Nothing && canStep) {
+        journalDone_ += undo ? -1 : 1;
     }
     AfterHistoryStep(outcome);
 }

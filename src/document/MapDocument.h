@@ -287,6 +287,8 @@ class MapDocument {
     void ReplayStoredClicks();
     void TakeOver(std::optional<StoredMapSection> stored);
     void AfterHistoryStep(ListHistory::Outcome outcome);
+    // Undo (`undo`) or Redo: the journal's next step, a list step or a calibration step.
+    void StepHistory(bool undo);
     // The selected line's text and index, and where that line stands now (nullopt when it is
     // gone, after a message).
     std::optional<std::size_t> FindSelectedLine(const std::string& text, std::size_t index);
