@@ -9,6 +9,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QtTest>
 #include <cmath>
@@ -175,7 +176,13 @@ class ControlPointsTest : public WindowTest {
         AnswerEntryDialog("Elsewhere", "40 N", "100 W");
         Tool().AddAction->trigger();
         QVERIFY(Tool().Placing());
-        PressKeys(QKeySequence(Qt::Key_Escape));
+        // The window's Esc shortcut, as a key press would trigger it; a press itself depends on
+        // which window the system has made active, which no test can rely on.
+        auto* escape = form_->findChild<QShortcut*>(QStringLiteral("ControlPointEscapeShortcut"));
+        QVERIFY(escape);
+        QVERIFY(escape->isEnabled());
+        QCOMPARE(escape->key(), QKeySequence(Qt::Key_Escape));
+        QVERIFY(QMetaObject::invokeMethod(escape, "activated"));
         QVERIFY(!Tool().Placing());
         const std::size_t lines = form_->Core().List.Count();
         ClickMap(QPoint(300, 300));

@@ -416,8 +416,6 @@ class TextAndPathsTest : public QObject {
         QVERIFY(ReadBytes(Ini()).find("ListItem05=Clicked point") != std::string::npos);
 
         AnswerNextQuestion();
-
-        AnswerNextQuestion();
         QTest::mouseClick(Ui(*form_).RescaleBtn, Qt::LeftButton);
         QCOMPARE(Ui(*form_).Image1->MarkedBitmap().pixel(300, 300),
                  qRgb(255, 255, 255));  // reloaded
