@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value(Take(input));
     const std::string_view file = input;
 
-    IniDocument document(file);
+    IniDocument document{std::string(file)};
     if (document.Bytes() != file) {
         std::abort();  // unchanged bytes come back byte for byte
     }
