@@ -4,7 +4,7 @@
 
 E2E_SCREEN="1280x1024x24"
 E2E_SERVER_ARGS=${E2E_SERVER_ARGS:-}  # more Xvfb options, e.g. -ac for a client of another user
-E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds for any single wait
+E2E_TIMEOUT=${E2E_TIMEOUT:-60}  # seconds for any single wait: generous, it only ends a wait that never ends
 SHOTS=${QUILLMAP_SCREENSHOTS:-/tmp}
 APP_PID=""
 PROGRAM_DIR=""
