@@ -62,12 +62,11 @@ wait_until "the drag source" shown "$SOURCE_COLOUR"
 read -r source_x source_y < <(find_colour "$SOURCE_COLOUR")
 read -r map_x map_y < <(find_colour "$PNG_COLOUR")
 xdotool mousemove --sync $((source_x + 40)) $((source_y + 40)) mousedown 1
-# The drag moves in steps a tenth of a second apart, as a hand would; nothing is assumed of
-# them: the drop is waited for below.
+# The drag moves in steps, as a hand would, each one waited for until the pointer is there; the
+# drop is waited for below.
 for step in 1 2 3 4 5 6 7 8; do
     xdotool mousemove --sync $((source_x + 40 + (map_x + 200 - source_x - 40) * step / 8)) \
         $((source_y + 40 + (map_y + 200 - source_y - 40) * step / 8))
-    sleep 0.1
 done
 xdotool mouseup 1
 wait_until "the dropped TIFF" shown "$TIFF_COLOUR"
