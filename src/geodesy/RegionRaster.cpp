@@ -37,12 +37,19 @@ std::uint32_t Bilinear(const PixelView& source, std::int64_t x, std::int64_t y) 
     const std::int64_t iy = fy >> FixedShift;
     const auto tx = static_cast<std::uint32_t>((fx >> (FixedShift - 8)) & 0xff);
     const auto ty = static_cast<std::uint32_t>((fy >> (FixedShift - 8)) & 0xff);
+    const bool whole = source.WindowWidth <= 0 || source.WindowHeight <= 0;
+    const std::int64_t windowWidth = whole ? source.Width : source.WindowWidth;
+    const std::int64_t windowHeight = whole ? source.Height : source.WindowHeight;
     const auto column = [&](std::int64_t i) {
-        return static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(i, 0, source.Width - 1));
+        const std::int64_t x = std::clamp<std::int64_t>(i, 0, source.Width - 1);
+        return static_cast<std::ptrdiff_t>(
+            std::clamp<std::int64_t>(x - source.WindowLeft, 0, windowWidth - 1));
     };
     const auto row = [&](std::int64_t j) {
+        const std::int64_t y = std::clamp<std::int64_t>(j, 0, source.Height - 1);
         return source.Pixels +
-               std::clamp<std::int64_t>(j, 0, source.Height - 1) * std::int64_t{source.Stride};
+               std::clamp<std::int64_t>(y - source.WindowTop, 0, windowHeight - 1) *
+                   std::int64_t{source.Stride};
     };
     const std::ptrdiff_t x0 = column(ix);
     const std::ptrdiff_t x1 = column(ix + 1);

@@ -56,6 +56,31 @@ QRgb DotRgb(DotColour colour) {
     return colour == DotColour::Red ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
 }
 
+// Greyscale, indexed and 1-bit maps stay at their own depth, a quarter or less of the 32 bits
+// a colour map takes; painting, the reduced copies and every reader of the bitmap take them as
+// they are. Every other picture becomes RGB32, in place where its depth allows (a 32-bit
+// picture), so that a large map is not held twice. A palette is made whole and opaque: a pixel
+// shows its colour on the map, as a colour map's transparent pixels do.
+void KeepDepth(QImage& image) {
+    switch (image.format()) {
+        case QImage::Format_Grayscale8:
+            return;
+        case QImage::Format_Indexed8:
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB: {
+            QList<QRgb> table = image.colorTable();
+            table.resize(image.format() == QImage::Format_Indexed8 ? 256 : 2, qRgb(0, 0, 0));
+            for (QRgb& colour : table) {
+                colour |= 0xff000000u;
+            }
+            image.setColorTable(table);
+            return;
+        }
+        default:
+            image.convertTo(QImage::Format_RGB32);
+    }
+}
+
 constexpr int ScrollStep = 20;    // view pixels per wheel line and per arrow of a scroll bar
 constexpr int LinesPerNotch = 3;  // wheel lines per notch, as desktops scroll
 constexpr int WheelNotch = 120;   // angle delta of one notch, in eighths of a degree
@@ -155,9 +180,7 @@ MapCanvas::DecodedMap MapCanvas::DecodeMapFile(const MapFileCheck& check, QIODev
     if (stop()) {
         return map;
     }
-    // In place where the depth allows (a 32-bit picture), so that a large map is not held
-    // twice; an 8-bit map's own pixels go as soon as the converted ones exist.
-    image.convertTo(QImage::Format_RGB32);
+    KeepDepth(image);
     map.bitmap = std::move(image);
     if (stop()) {
         return {};
@@ -242,7 +265,7 @@ std::vector<MapCanvas::Dot> MapCanvas::Marks() const {
 }
 
 QImage MapCanvas::MarkedBitmap() const {
-    QImage marked = bitmap_.copy();
+    QImage marked = bitmap_.convertToFormat(QImage::Format_RGB32);
     for (const Dot& dot : Marks()) {
         const QRgb rgb = DotRgb(dot.Colour);
         for (int row = 0; row < 6; ++row) {
@@ -507,6 +530,11 @@ void MapCanvas::PaintMap(QPainter& painter, QRect exposed) const {
     while (level < ReducedCopies::Levels && scale / 2 >= zoom) {
         scale /= 2;
         ++level;
+    }
+    // A level that the bitmap's depth has no copy for is drawn from the next larger one.
+    while (level > 0 && reduced_.Level(level).isNull()) {
+        --level;
+        scale *= 2;
     }
     const QImage& source = level == 0 ? bitmap_ : reduced_.Level(level);
     const long double ratio = zoom / scale;  // view pixels per source pixel
