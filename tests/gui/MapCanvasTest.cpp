@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "gui/MapDepths.h"
 #include "support/BmpFiles.h"
 #include "ui/MapCanvas.h"
 
@@ -274,6 +275,84 @@ class MapCanvasTest : public QObject {
         QCOMPARE(shown.pixel(32, 0), canvas.palette().color(QPalette::Window).rgb());
         canvas.ZoomAbout(0.125L, QPoint(0, 0));
         QCOMPARE(canvas.grab().toImage().pixel(3, 3), qRgb(128, 128, 128));
+    }
+
+    // A greyscale, indexed or 1-bit map is kept at its depth, its reduced copies within half
+    // its size, and it shows at every zoom, with the marks over it, as the same picture in
+    // colour does.
+    void keepsEachDepthAndShowsItAsInColour_data() {
+        AddDepthColumns();
+        AddDepthRows();
+    }
+
+    void keepsEachDepthAndShowsItAsInColour() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, format);
+        QFETCH(int, made);
+        QFETCH(int, kept);
+        QTemporaryDir dir;
+        const QImage picture = BlockPicture(QImage::Format(made));
+        QVERIFY(picture.save(dir.filePath(file), format.constData()));
+        const QString colour = dir.filePath("colour.bmp");
+        QVERIFY(picture.convertToFormat(QImage::Format_RGB32).save(colour, "BMP"));
+        MapCanvas map;
+        MapCanvas reference;
+        map.LoadBitmap(dir.filePath(file).toStdString());
+        reference.LoadBitmap(colour.toStdString());
+        QCOMPARE(int(map.Bitmap().format()), kept);
+        QCOMPARE(map.Bitmap().convertToFormat(QImage::Format_RGB32), reference.Bitmap());
+        qsizetype copies = 0;
+        for (int level = 1; level <= ReducedCopies::Levels; ++level) {
+            copies += map.Reduced().Level(level).sizeInBytes();
+        }
+        QVERIFY2(2 * copies <= map.Bitmap().sizeInBytes(),
+                 qPrintable(QStringLiteral("%1 bytes of copies beside %2")
+                                .arg(copies)
+                                .arg(map.Bitmap().sizeInBytes())));
+
+        for (MapCanvas* canvas : {&map, &reference}) {
+            canvas->resize(320, 280);
+            canvas->DrawDot(40, 40, DotColour::Red);
+            canvas->DrawDot(101, 77, DotColour::Black);
+            canvas->show();
+            QVERIFY(QTest::qWaitForWindowExposed(canvas));
+        }
+        QCOMPARE(map.MarkedBitmap(), reference.MarkedBitmap());
+        for (const long double zoom : {8.0L, 2.0L, 1.0L, 0.5L, 0.25L, 0.125L, 0.0625L}) {
+            map.ZoomAbout(zoom, QPoint(0, 0));
+            reference.ZoomAbout(zoom, QPoint(0, 0));
+            const QImage shown = map.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage expected =
+                reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), expected.size());
+            // Crisp squares from the same pixels at and above 100 %; below, a block's colour
+            // within the rounding of a mean. A map that ends inside a view pixel may show the
+            // background in part of that last row or column where it is drawn from a larger
+            // level than the zoom's own, as every map does between zoom steps.
+            const int tolerance = zoom >= 1 ? 0 : 1;
+            const auto partial = [zoom](int view, int length) {
+                const long double end = length * zoom;
+                return end != std::floor(end) && view == static_cast<int>(end);
+            };
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (partial(x, picture.width()) || partial(y, picture.height())) {
+                        continue;
+                    }
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    const bool near = std::abs(qRed(a) - qRed(b)) <= tolerance &&
+                                      std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+                                      std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+                    QVERIFY2(near, qPrintable(QStringLiteral("zoom %1 at %2,%3: %4 for %5")
+                                                  .arg(double(zoom))
+                                                  .arg(x)
+                                                  .arg(y)
+                                                  .arg(a, 8, 16)
+                                                  .arg(b, 8, 16)));
+                }
+            }
+        }
     }
 
     // The reduced copies are each the mean of the level above.
