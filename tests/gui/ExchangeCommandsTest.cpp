@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include "exchange/WorldFile.h"
 #include "gis/ControlPointFiles.h"
 #include "gis/GeoTiff.h"
+#include "gui/MapDepths.h"
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
 #include "ui/ExchangeCommands.h"
@@ -187,6 +189,46 @@ class ExchangeCommandsTest : public WindowTest {
         AnswerNextBox(QMessageBox::Yes);
         Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
         QCOMPARE(ReadFile(folder_->Path("USA.bpw")), worldFile);
+    }
+
+    // A map kept at its own depth exports as any other: its world file beside it, and a
+    // GeoTIFF of its own pixels that keeps a palette where the map has one (a grey ramp for
+    // greyscale).
+    void mapsOfEveryDepthExport_data() {
+        AddDepthColumns();
+        AddDepthRows();
+    }
+
+    void mapsOfEveryDepthExport() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, format);
+        QFETCH(int, made);
+        QFETCH(int, kept);
+        const QImage picture = BlockPicture(QImage::Format(made), QSize(640, 600));
+        QVERIFY(picture.save(folder_->Path(file), format.constData()));
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        QByteArray section = CalibratedSettings;
+        section.replace("[USA.bmp]", "[" + file.toUtf8() + "]");
+        WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings + section);
+        OpenMapAndWait(*form_, folder_->Path(file));
+        QCOMPARE(int(Ui(*form_).Image1->Bitmap().format()), kept);
+        QVERIFY(!form_->Core().Scaling);
+
+        Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
+        const WorldFileSet set = WorldFilePaths(form_->Core().MapPath, ToPath(folder_->Path(".")));
+        QCOMPARE(ReadFile(FromPath(set.WorldFile)),
+                 QByteArray::fromStdString(WorldFileText(WorldFileFor(form_->Core().Reference()))));
+
+        const QString tif = folder_->Path("map.tif");
+        ChooseInNextDialog(tif, "ExportGeoTiffDlg");
+        Ui(*form_).Get<QAction>("ExportGeoTiffAction")->trigger();
+        QImageReader reader(tif, "tiff");
+        const QImage written = reader.read();
+        QVERIFY2(!written.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(written.format(), kept == QImage::Format_RGB32 ? QImage::Format_RGB32
+                                                                : QImage::Format_Indexed8);
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+                 picture.convertToFormat(QImage::Format_RGB32));
     }
 
     void worldFileOfAWriteProtectedMapGoesWhereTheUserSays() {
