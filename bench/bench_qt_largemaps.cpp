@@ -21,8 +21,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -242,6 +242,50 @@ void BM_BareImageReader(benchmark::State& state) {
     state.SetLabel(KindOf(state).Name);
 }
 BENCHMARK(BM_BareImageReader)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One large map replaced by another (the first argument's kind by the second's): the peak above
+// what the process held with the first one open, per byte of the second picture as its file
+// holds it (peak_per_new_byte), and the whole peak above the process before either map, per
+// byte of both pictures (peak_per_both_bytes). The map shown stays shown and usable while the
+// other decodes, and stays as it was when that fails, so both are held until the new one is
+// shown.
+void BM_ReplaceLargeMap(benchmark::State& state) {
+    const MapKind& first = Kinds[state.range(0)];
+    const MapKind& second = Kinds[state.range(1)];
+    const std::string from = LargeMap(first);
+    const std::string to = LargeMap(second);
+    TForm1& form = TheWindow();
+    double peakNew = 0;
+    double peakBoth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenInWindow(form, SmallMap());
+        const double bare = SettledResident();
+        OpenInWindow(form, from);
+        const double withFirst = SettledResident();
+        ResetPeakResident();
+        state.ResumeTiming();
+        OpenInWindow(form, to);
+        state.PauseTiming();
+        const double peak = ResidentBytes("VmHWM:");
+        peakNew = std::max(peakNew, peak - withFirst);
+        peakBoth = std::max(peakBoth, peak - bare);
+        if (MapOf(form).MapFile() != QString::fromStdString(to)) {
+            state.SkipWithError("the second map did not open");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["peak_per_new_byte"] = peakNew / (Pixels * second.BytesPerPixel);
+    state.counters["peak_per_both_bytes"] =
+        peakBoth / (Pixels * (first.BytesPerPixel + second.BytesPerPixel));
+    state.SetLabel(std::string(first.Name) + " to " + second.Name);
+}
+BENCHMARK(BM_ReplaceLargeMap)
+    ->Args({0, 1})
+    ->Args({2, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // The window showing the large map of kind `kind` at zoom `zoom64` / 64, scrolled to the middle
 // of the map.

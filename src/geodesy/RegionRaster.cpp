@@ -47,9 +47,8 @@ std::uint32_t Bilinear(const PixelView& source, std::int64_t x, std::int64_t y) 
     };
     const auto row = [&](std::int64_t j) {
         const std::int64_t y = std::clamp<std::int64_t>(j, 0, source.Height - 1);
-        return source.Pixels +
-               std::clamp<std::int64_t>(y - source.WindowTop, 0, windowHeight - 1) *
-                   std::int64_t{source.Stride};
+        return source.Pixels + std::clamp<std::int64_t>(y - source.WindowTop, 0, windowHeight - 1) *
+                                   std::int64_t{source.Stride};
     };
     const std::ptrdiff_t x0 = column(ix);
     const std::ptrdiff_t x1 = column(ix + 1);
@@ -143,22 +142,24 @@ long double RegionResampler::SourceRow(long double z) const {
     return rows_[k] + (rows_[k + 1] - rows_[k]) * t;
 }
 
+BitmapBounds BoundsOf(const std::vector<BitmapPoint>& outline) {
+    BitmapBounds bounds{outline.front().X, outline.front().Y, outline.front().X, outline.front().Y};
+    for (const BitmapPoint& p : outline) {
+        bounds.Left = std::min(bounds.Left, p.X);
+        bounds.Right = std::max(bounds.Right, p.X);
+        bounds.Top = std::min(bounds.Top, p.Y);
+        bounds.Bottom = std::max(bounds.Bottom, p.Y);
+    }
+    return bounds;
+}
+
 PixelPatch RegionResampler::Resample(const std::vector<BitmapPoint>& movedOutline, GeoPoint to,
                                      const PixelView& source) const {
     PixelPatch patch;
     if (movedOutline.size() < 3 || rows_.size() < 2) {
         return patch;
     }
-    long double left = movedOutline.front().X;
-    long double right = left;
-    long double top = movedOutline.front().Y;
-    long double bottom = top;
-    for (const BitmapPoint& p : movedOutline) {
-        left = std::min(left, p.X);
-        right = std::max(right, p.X);
-        top = std::min(top, p.Y);
-        bottom = std::max(bottom, p.Y);
-    }
+    const auto [left, top, right, bottom] = BoundsOf(movedOutline);
     const auto clampTo = [](long double v, std::int32_t limit) {
         return static_cast<std::int32_t>(std::clamp(v, 0.0L, static_cast<long double>(limit)));
     };

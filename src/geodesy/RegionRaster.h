@@ -35,6 +35,16 @@ struct PixelPatch {
     std::vector<std::uint32_t> Pixels;
 };
 
+// The smallest rectangle (continuous bitmap coordinates) that holds every point of `outline`,
+// which is not empty.
+struct BitmapBounds {
+    long double Left = 0;
+    long double Top = 0;
+    long double Right = 0;
+    long double Bottom = 0;
+};
+BitmapBounds BoundsOf(const std::vector<BitmapPoint>& outline);
+
 // The place (degrees) of the continuous bitmap position `p`, the inverse of GroundToBitmap.
 GeoPoint BitmapToGround(BitmapPoint p, const ScaleReference& ref);
 

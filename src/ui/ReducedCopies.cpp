@@ -94,7 +94,9 @@ QImage EighthOfBits(const QImage& full) {
     const QRgb one = full.color(1);
     QList<QRgb> table;
     for (int k = 0; k <= Shares; ++k) {
-        const auto mix = [k](int a, int b) { return (a * (Shares - k) + b * k + Shares / 2) / Shares; };
+        const auto mix = [k](int a, int b) {
+            return (a * (Shares - k) + b * k + Shares / 2) / Shares;
+        };
         table.push_back(qRgb(mix(qRed(zero), qRed(one)), mix(qGreen(zero), qGreen(one)),
                              mix(qBlue(zero), qBlue(one))));
     }

@@ -47,27 +47,18 @@ QRect SourceWindow(const std::vector<BitmapPoint>& outline, QSize size) {
     if (outline.empty()) {
         return QRect(0, 0, 1, 1);
     }
-    long double left = outline.front().X;
-    long double right = left;
-    long double top = outline.front().Y;
-    long double bottom = top;
-    for (const BitmapPoint& p : outline) {
-        left = std::min(left, p.X);
-        right = std::max(right, p.X);
-        top = std::min(top, p.Y);
-        bottom = std::max(bottom, p.Y);
-    }
+    const BitmapBounds bounds = BoundsOf(outline);
     const auto from = [](long double v, int length) {
         return static_cast<int>(std::clamp(std::floor(v - Margin), 0.0L, length - 1.0L));
     };
     const auto to = [](long double v, int first, int length) {
-        return static_cast<int>(std::clamp(std::ceil(v + Margin), first + 1.0L,
-                                           static_cast<long double>(length)));
+        return static_cast<int>(
+            std::clamp(std::ceil(v + Margin), first + 1.0L, static_cast<long double>(length)));
     };
-    const int x = from(left, size.width());
-    const int y = from(top, size.height());
-    return QRect(QPoint(x, y), QPoint(to(right, x, size.width()) - 1,
-                                      to(bottom, y, size.height()) - 1));
+    const int x = from(bounds.Left, size.width());
+    const int y = from(bounds.Top, size.height());
+    return QRect(QPoint(x, y), QPoint(to(bounds.Right, x, size.width()) - 1,
+                                      to(bounds.Bottom, y, size.height()) - 1));
 }
 }  // namespace
 

@@ -225,8 +225,8 @@ class ExchangeCommandsTest : public WindowTest {
         QImageReader reader(tif, "tiff");
         const QImage written = reader.read();
         QVERIFY2(!written.isNull(), qPrintable(reader.errorString()));
-        QCOMPARE(written.format(), kept == QImage::Format_RGB32 ? QImage::Format_RGB32
-                                                                : QImage::Format_Indexed8);
+        QCOMPARE(written.format(),
+                 kept == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
         QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
                  picture.convertToFormat(QImage::Format_RGB32));
     }

@@ -118,7 +118,8 @@ class TrueSizeTest : public WindowTest {
         QFETCH(int, made);
         QFETCH(int, kept);
         const QImage picture = BlockPicture(QImage::Format(made), QSize(640, 600));
-        QVERIFY(picture.convertToFormat(QImage::Format_RGB32).save(folder_->Path("USA.bmp"), "BMP"));
+        QVERIFY(
+            picture.convertToFormat(QImage::Format_RGB32).save(folder_->Path("USA.bmp"), "BMP"));
         QVERIFY(picture.save(folder_->Path(file), format.constData()));
         StartCalibratedWindow(*folder_, form_, dialog_);
         Map().ZoomToActualSize();
