@@ -329,7 +329,7 @@ BENCHMARK(BM_RepaintLargeMap)
     ->Arg(512)
     ->Unit(benchmark::kMillisecond);
 
-// The same on the greyscale, indexed and 1-bit maps: the first argument is the map's kind.
+// The same on each kind of map (the first argument), with zooms between the steps as well.
 void BM_RepaintMapOfKind(benchmark::State& state) {
     TForm1& form = LargeMapAt(state.range(1), KindOf(state));
     for (auto _ : state) {
@@ -338,7 +338,7 @@ void BM_RepaintMapOfKind(benchmark::State& state) {
     state.SetLabel(std::string(KindOf(state).Name) + ", " + ZoomLabel(MapOf(form)));
 }
 BENCHMARK(BM_RepaintMapOfKind)
-    ->ArgsProduct({{2, 3, 4}, {0, 4, 8, 24, 32, 64, 512}})
+    ->ArgsProduct({{0, 2, 3, 4}, {0, 4, 8, 24, 32, 48, 64, 512}})
     ->Unit(benchmark::kMillisecond);
 
 // A click on the map where the pointer rests: a new bitmap pixel each time, so that each click

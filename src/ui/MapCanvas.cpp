@@ -531,10 +531,17 @@ void MapCanvas::PaintMap(QPainter& painter, QRect exposed) const {
         scale /= 2;
         ++level;
     }
-    // A level that the bitmap's depth has no copy for is drawn from the next larger one.
-    while (level > 0 && reduced_.Level(level).isNull()) {
-        --level;
-        scale *= 2;
+    // A level that the bitmap's depth has no copy for (the half-size copy of an indexed or
+    // 1-bit map) is drawn from the next larger one, or, where that would read more than four
+    // of its pixels for each one shown, enlarged from the next smaller one.
+    if (level > 0 && reduced_.Level(level).isNull()) {
+        if (zoom < scale && level < ReducedCopies::Levels && !reduced_.Level(level + 1).isNull()) {
+            scale /= 2;
+            ++level;
+        } else {
+            --level;
+            scale *= 2;
+        }
     }
     const QImage& source = level == 0 ? bitmap_ : reduced_.Level(level);
     const long double ratio = zoom / scale;  // view pixels per source pixel
@@ -555,8 +562,17 @@ void MapCanvas::PaintMap(QPainter& painter, QRect exposed) const {
                         static_cast<qreal>(top * ratio - view_.ScrollY()),
                         static_cast<qreal>((right - left) * ratio),
                         static_cast<qreal>((bottom - top) * ratio));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio < 1);
-    painter.drawImage(target, source, QRectF(left, top, right - left, bottom - top));
+    // Smoothed between zoom steps below 100 %, crisp at a step and above.
+    const bool smooth = zoom < 1 && ratio != 1;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    const QRect from(left, top, right - left, bottom - top);
+    if (smooth && source.depth() != 32) {
+        // Qt smooths 32-bit pictures several times faster than others: the part drawn, at most
+        // four pixels for each one shown, is converted first.
+        painter.drawImage(target, source.copy(from).convertToFormat(QImage::Format_RGB32));
+        return;
+    }
+    painter.drawImage(target, source, QRectF(from));
 }
 
 void MapCanvas::PaintLayers(QPainter& painter, QRect exposed, bool images) const {

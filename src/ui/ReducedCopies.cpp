@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <algorithm>
-#include <bit>
 #include <vector>
 
 namespace {
@@ -48,10 +47,12 @@ QImage Halved(const QImage& source) {
     return half;
 }
 
-// An indexed map at a quarter of its size in RGB32: each pixel the rounded mean of the colours
-// of its 4 x 4 block (of the pixels that exist at a right or bottom edge).
-QImage QuarteredIndexed(const QImage& full) {
-    const QList<QRgb> table = full.colorTable();  // 256 entries: the loader made it whole
+// A map of palette indices (Indexed8, or 1 bit a pixel) at a quarter of its size in RGB32: each
+// pixel the rounded mean of the colours of its 4 x 4 block (of the pixels that exist at a right
+// or bottom edge). `indexAt(line, x)` is the palette index of pixel x of a row.
+template <typename IndexAt>
+QImage Quartered(const QImage& full, IndexAt indexAt) {
+    const QList<QRgb> table = full.colorTable();  // whole: the loader made it so
     QImage quarter((full.width() + 3) / 4, (full.height() + 3) / 4, QImage::Format_RGB32);
     std::vector<quint32> red(static_cast<std::size_t>(quarter.width()));
     std::vector<quint32> green(red.size());
@@ -64,11 +65,11 @@ QImage QuarteredIndexed(const QImage& full) {
         for (int row = 4 * y; row < 4 * y + rows; ++row) {
             const uchar* line = full.constScanLine(row);
             for (int x = 0; x < full.width(); ++x) {
-                const QRgb colour = table[line[x]];
+                const QRgb colour = table[indexAt(line, x)];
                 const auto at = static_cast<std::size_t>(x >> 2);
-                red[at] += qRed(colour);
-                green[at] += qGreen(colour);
-                blue[at] += qBlue(colour);
+                red[at] += static_cast<quint32>(qRed(colour));
+                green[at] += static_cast<quint32>(qGreen(colour));
+                blue[at] += static_cast<quint32>(qBlue(colour));
             }
         }
         auto* out = reinterpret_cast<QRgb*>(quarter.scanLine(y));
@@ -81,49 +82,6 @@ QImage QuarteredIndexed(const QImage& full) {
         }
     }
     return quarter;
-}
-
-// A 1-bit map at an eighth of its size: each pixel's index is the share of set bits in its 8 x 8
-// block (of the pixels that exist at an edge) in 64ths, and its colour the mean of the block,
-// the map's two colours mixed in that share. One byte of a row holds the eight pixels of a
-// block's row, in either bit order.
-QImage EighthOfBits(const QImage& full) {
-    constexpr int Shares = 64;
-    QImage eighth((full.width() + 7) / 8, (full.height() + 7) / 8, QImage::Format_Indexed8);
-    const QRgb zero = full.color(0);
-    const QRgb one = full.color(1);
-    QList<QRgb> table;
-    for (int k = 0; k <= Shares; ++k) {
-        const auto mix = [k](int a, int b) {
-            return (a * (Shares - k) + b * k + Shares / 2) / Shares;
-        };
-        table.push_back(qRgb(mix(qRed(zero), qRed(one)), mix(qGreen(zero), qGreen(one)),
-                             mix(qBlue(zero), qBlue(one))));
-    }
-    eighth.setColorTable(table);
-    const bool msbFirst = full.format() == QImage::Format_Mono;
-    std::vector<int> ones(static_cast<std::size_t>(eighth.width()));
-    for (int y = 0; y < eighth.height(); ++y) {
-        std::fill(ones.begin(), ones.end(), 0);
-        const int rows = std::min(8, full.height() - 8 * y);
-        for (int row = 8 * y; row < 8 * y + rows; ++row) {
-            const uchar* line = full.constScanLine(row);
-            for (int x = 0; x < eighth.width(); ++x) {
-                // The bits past a row's last pixel are padding, whatever they hold.
-                const int valid = std::min(8, full.width() - 8 * x);
-                const unsigned mask =
-                    msbFirst ? (0xffu << (8 - valid)) & 0xffu : (1u << valid) - 1u;
-                ones[static_cast<std::size_t>(x)] += std::popcount(line[x] & mask);
-            }
-        }
-        uchar* out = eighth.scanLine(y);
-        for (int x = 0; x < eighth.width(); ++x) {
-            const int count = rows * std::min(8, full.width() - 8 * x);
-            out[x] = static_cast<uchar>((ones[static_cast<std::size_t>(x)] * Shares + count / 2) /
-                                        count);
-        }
-    }
-    return eighth;
 }
 
 }  // namespace
@@ -139,15 +97,21 @@ void ReducedCopies::Build(const QImage& full) {
             levels_[1] = Halved<uchar>(levels_[0]);
             levels_[2] = Halved<uchar>(levels_[1]);
             return;
+        // A mean of palette colours needs no palette of its own, but a half-size copy in
+        // 32 bits would take as much as an indexed map itself.
         case QImage::Format_Indexed8:
-            // A mean of palette colours needs no palette of its own, but a half-size copy in
-            // 32 bits would take as much as the map itself.
-            levels_[1] = QuarteredIndexed(full);
+            levels_[1] = Quartered(full, [](const uchar* line, int x) { return line[x]; });
             levels_[2] = Halved<QRgb>(levels_[1]);
             return;
         case QImage::Format_Mono:
+            levels_[1] = Quartered(
+                full, [](const uchar* line, int x) { return (line[x >> 3] >> (7 - (x & 7))) & 1; });
+            levels_[2] = Halved<QRgb>(levels_[1]);
+            return;
         case QImage::Format_MonoLSB:
-            levels_[2] = EighthOfBits(full);
+            levels_[1] = Quartered(
+                full, [](const uchar* line, int x) { return (line[x >> 3] >> (x & 7)) & 1; });
+            levels_[2] = Halved<QRgb>(levels_[1]);
             return;
         default:
             levels_[0] = Halved<QRgb>(full);

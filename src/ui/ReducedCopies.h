@@ -3,13 +3,15 @@
 // 1/8), each pixel the rounded mean of the block of the map it stands for. Built once per load,
 // so that a paint below 100 % copies from the right level instead of smoothing the whole bitmap.
 //
-// Each depth of map gets the levels that fit beside it within half the map's own size:
+// Each depth of map gets the levels that fit beside it:
 //   RGB32       1/2, 1/4 and 1/8 in RGB32, each the mean of the 2 x 2 pixels of the level
-//               above (fewer at an odd edge, the last column or row repeated);
+//               above (fewer at an odd edge, the last column or row repeated): a third of the
+//               map's size;
 //   Greyscale8  the same in Greyscale8;
-//   Indexed8    1/4 in RGB32, the mean of each 4 x 4 block's colours, and 1/8 from it;
-//   Mono(LSB)   1/8 in Indexed8, each pixel the share of the 8 x 8 block's set bits.
-// A level that is missing is drawn from the next larger one.
+//   Indexed8,   1/4 in RGB32, the mean of each 4 x 4 block's colours, and 1/8 from it: 5/16
+//   Mono(LSB)   of a byte a pixel. A half-size copy in 32 bits would take as much as an
+//               indexed map itself.
+// A level that is missing is drawn from the next larger one (MapCanvas).
 
 #include <QImage>
 #include <array>

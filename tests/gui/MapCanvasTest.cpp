@@ -301,14 +301,16 @@ class MapCanvasTest : public QObject {
         reference.LoadBitmap(colour.toStdString());
         QCOMPARE(int(map.Bitmap().format()), kept);
         QCOMPARE(map.Bitmap().convertToFormat(QImage::Format_RGB32), reference.Bitmap());
-        qsizetype copies = 0;
+        // The map and its copies within 1.5 times its pixels at their depth, a 1-bit map's
+        // counted at a byte as an indexed one's.
+        qsizetype held = map.Bitmap().sizeInBytes();
         for (int level = 1; level <= ReducedCopies::Levels; ++level) {
-            copies += map.Reduced().Level(level).sizeInBytes();
+            held += map.Reduced().Level(level).sizeInBytes();
         }
-        QVERIFY2(2 * copies <= map.Bitmap().sizeInBytes(),
-                 qPrintable(QStringLiteral("%1 bytes of copies beside %2")
-                                .arg(copies)
-                                .arg(map.Bitmap().sizeInBytes())));
+        const qsizetype bytes = std::max(1, map.Bitmap().depth() / 8);
+        const qsizetype bound = 3 * picture.width() * picture.height() * bytes / 2;
+        QVERIFY2(held <= bound,
+                 qPrintable(QStringLiteral("%1 bytes held, %2 allowed").arg(held).arg(bound)));
 
         for (MapCanvas* canvas : {&map, &reference}) {
             canvas->resize(320, 280);
@@ -318,7 +320,7 @@ class MapCanvasTest : public QObject {
             QVERIFY(QTest::qWaitForWindowExposed(canvas));
         }
         QCOMPARE(map.MarkedBitmap(), reference.MarkedBitmap());
-        for (const long double zoom : {8.0L, 2.0L, 1.0L, 0.5L, 0.25L, 0.125L, 0.0625L}) {
+        for (const long double zoom : {8.0L, 2.0L, 1.0L, 0.75L, 0.5L, 0.25L, 0.125L, 0.0625L}) {
             map.ZoomAbout(zoom, QPoint(0, 0));
             reference.ZoomAbout(zoom, QPoint(0, 0));
             const QImage shown = map.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -351,6 +353,40 @@ class MapCanvasTest : public QObject {
                                                   .arg(a, 8, 16)
                                                   .arg(b, 8, 16)));
                 }
+            }
+        }
+    }
+
+    // Between 1/4 and 1/2 an indexed or 1-bit map, which has no half-size copy, is enlarged
+    // from its quarter-size one: each block still shows its colour in its middle.
+    void showsEachDepthBetweenTheQuarterAndTheHalf_data() {
+        AddDepthColumns();
+        AddDepthRows();
+    }
+
+    void showsEachDepthBetweenTheQuarterAndTheHalf() {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, format);
+        QFETCH(int, made);
+        QTemporaryDir dir;
+        const QImage picture = BlockPicture(QImage::Format(made));
+        QVERIFY(picture.save(dir.filePath(file), format.constData()));
+        MapCanvas map;
+        map.resize(320, 280);
+        map.LoadBitmap(dir.filePath(file).toStdString());
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        map.ZoomAbout(0.375L, QPoint(0, 0));
+        const long double zoom = map.Transform().Zoom();
+        QVERIFY(zoom > 0.25L && zoom < 0.5L);
+        const QImage shown = map.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 8; y < picture.height() - 8; y += 16) {
+            for (int x = 8; x < picture.width() - 8; x += 16) {
+                const QRgb a = shown.pixel(int(x * zoom), int(y * zoom));
+                const QRgb b = picture.pixel(x, y);
+                QVERIFY2(std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+                             std::abs(qBlue(a) - qBlue(b)) <= 1,
+                         qPrintable(QStringLiteral("block at %1,%2").arg(x).arg(y)));
             }
         }
     }
