@@ -147,7 +147,7 @@ void PrintReport(const MapDocument& core) {
     out += "transform: " + TransformKey(core.Transform) +
            ", projection: " + ProjectionKey(core.Projection) + "\n";
     if (core.Comparison) {
-        out += core.Comparison->Text + "\n";
+        out += ComparisonLines(*core.Comparison, core.Transform) + "\n";
     }
     std::fputs(out.c_str(), stdout);
 }
