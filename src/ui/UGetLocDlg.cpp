@@ -15,9 +15,9 @@
 #include "model/LocationLine.h"
 #include "model/PlaceCheck.h"
 #include "platform/Messages.h"
-#include "ui/DialogFrame.h"
 #include "ui/CoreText.h"
 #include "ui/DesignFont.h"
+#include "ui/DialogFrame.h"
 #include "ui/SystemColours.h"
 
 namespace {
