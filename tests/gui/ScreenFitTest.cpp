@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QtTest>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
@@ -283,6 +284,9 @@ class ScreenFitTest : public QObject {
         }
         Start();
         MapCanvas* map = Ui(*form_).Image1;
+        // The map a window starts with shows each of its pixels as whole device pixels.
+        const long double devicePixels = map->Transform().Zoom() * map->devicePixelRatioF();
+        QCOMPARE(static_cast<double>(devicePixels), static_cast<double>(std::round(devicePixels)));
         map->DrawDot(100, 100, DotColour::Red);
         map->SetOverlays({MapOverlay{{{150.3, 100}, {250.7, 180.2}}, false, {0, 0, 255}, 2}});
         const QImage shot = map->grab().toImage();
