@@ -10,9 +10,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 E2E_SCREEN="1366x768x24"
 e2e_under_xvfb "$@"
-command -v openbox >/dev/null || fail "openbox is not installed"
-command -v wmctrl >/dev/null || fail "wmctrl is not installed"
 command -v xprop >/dev/null || fail "xprop is not installed"
+command -v xwininfo >/dev/null || fail "xwininfo is not installed"
 SCREEN_W=1366
 SCREEN_H=768
 
@@ -30,10 +29,7 @@ printf '%s\r\n' "[USA.bmp]" "Sname1=Cape Alava, WA" "Latitude1=48.1666666666667"
     "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 " \
     "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 " >"$PROGRAM_DIR/Mercator.ini"
 
-openbox --sm-disable >"$PROGRAM_DIR/openbox.log" 2>&1 &
-WM_PID=$!
-trap 'kill $WM_PID 2>/dev/null || true; e2e_cleanup' EXIT
-wait_until "the window manager" wmctrl -m
+start_window_manager
 
 maximised() {
     local state
