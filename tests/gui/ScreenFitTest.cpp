@@ -39,6 +39,7 @@ const ScreenRow Screens[] = {
     {"netbook", false},  // 1024 x 600
     {"hidpi", true},     // 3200 x 2000 at scale 2: 1600 x 1000
     {"fullhd", false},   // 1920 x 1080 at scale 1.5: 1280 x 720
+    {"small", false},    // 1600 x 1000 at scale 2: 800 x 500, less than the smallest window
 };
 
 const ScreenRow* ThisScreen() {
@@ -174,16 +175,21 @@ class ScreenFitTest : public QObject {
         }
     }
 
+    // As small as 800 x 560; on a screen with less room than that, small enough for the screen.
     void smallestWindowIsAtMost800By560() {
         Start();
         form_->showNormal();
+        QTRY_VERIFY(!form_->isMaximized());
         form_->resize(300, 200);
         const QSize room = form_->screen()->availableGeometry().size();
-        const QSize smallest = QSize(800, 560).boundedTo(room);
-        QTRY_COMPARE(form_->size().boundedTo(room), smallest);
-        QCOMPARE(form_->minimumSize().expandedTo(form_->minimumSizeHint()).boundedTo(room),
-                 form_->minimumSize());
-        QVERIFY(form_->minimumSize().width() <= 800 && form_->minimumSize().height() <= 560);
+        const QSize smallest = form_->minimumSize();
+        QTRY_COMPARE(form_->size(), smallest);
+        if (room.width() >= 900 && room.height() >= 660) {
+            QCOMPARE(smallest, QSize(800, 560));
+        } else {
+            QVERIFY(smallest.width() <= 800 && smallest.height() <= 560);
+            QVERIFY(smallest.width() < room.width() && smallest.height() < room.height());
+        }
     }
 
     // At the smallest size the map shows whole in what the window shows, unscrolled; every
@@ -192,8 +198,9 @@ class ScreenFitTest : public QObject {
     void everyControlIsReachedByScrolling() {
         Start();
         form_->showNormal();
-        form_->resize(800, 560);
-        QTRY_COMPARE(form_->size(), QSize(800, 560));
+        // 800 x 560, or less on a screen that has less room.
+        form_->resize(form_->minimumSize());
+        QTRY_COMPARE(form_->size(), form_->minimumSize());
         QScrollArea* scroller = Scroller();
         QWidget* viewport = scroller->viewport();
         QTRY_VERIFY(viewport->width() < 1056);
@@ -214,16 +221,25 @@ class ScreenFitTest : public QObject {
                                 .arg(viewport->width())
                                 .arg(viewport->height())));
         QVERIFY(map->width() >= 300 && map->height() >= 300);
-        for (const char* name : Controls) {
+        // Scrolled to, a control shows whole; one larger than the viewport (the credit line,
+        // the help text) fills it.
+        const auto verifyReached = [&](const char* name) {
             QWidget* control = Named<QWidget>(*form_, name);
             scroller->ensureWidgetVisible(control, 0, 0);
             const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
-            // A control wider than the viewport (the credit line) shows across all of it.
-            const QRect needed = control->width() > viewport->width()
-                                     ? QRect(0, shown.y(), viewport->width(), shown.height())
-                                     : shown;
-            QVERIFY2(viewport->rect().contains(needed) && shown.contains(needed), name);
+            QVERIFY2(shown.intersected(viewport->rect()).size() ==
+                         control->size().boundedTo(viewport->size()),
+                     name);
+        };
+        for (const char* name : Controls) {
+            verifyReached(name);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
         }
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet1);
+        verifyReached("Memo1");
+        Ui(*form_).PageControl1->setCurrentWidget(Ui(*form_).TabSheet2);
         const QStatusBar* status = Ui(*form_).StatusBar;
         for (const QLabel* label : status->findChildren<QLabel*>()) {
             if (label->isVisibleTo(form_.get())) {
