@@ -144,6 +144,7 @@ class ScreenFitTest : public QObject {
     void init() {
         folder_ = std::make_unique<ProgramFolder>();
         WriteBitmap(folder_->Path("USA.bmp"));
+        WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings);
         messages_ = std::make_unique<MessageRecorder>();
         QVERIFY2(ThisScreen(), qPrintable(QGuiApplication::primaryScreen()->name()));
     }
@@ -268,8 +269,24 @@ class ScreenFitTest : public QObject {
 
     // Every control of both pages, the menus' bar and the status bar, at the scale of this
     // run: its text fits it and it fits in its parent.
+    void everyControlIsWhole_data() {
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("as started") << false;
+        QTest::newRow("smallest") << true;
+    }
+
     void everyControlIsWhole() {
+        QFETCH(bool, smallest);
         Start();
+        if (smallest) {
+            form_->showNormal();
+            form_->resize(form_->minimumSize());
+            QTRY_COMPARE(form_->size(), form_->minimumSize());
+        }
+        // The readout's longest line, the mouse's over a calibrated map.
+        MapCanvas* map = Ui(*form_).Image1;
+        QTest::mouseMove(map, map->rect().center());
+        QTRY_VERIFY(!Ui(*form_).CursorDegreesLbl->text().isEmpty());
         for (QWidget* page : {Ui(*form_).TabSheet1, Ui(*form_).TabSheet2}) {
             Ui(*form_).PageControl1->setCurrentWidget(page);
             QCoreApplication::processEvents();
