@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 
 ClientScroller::ClientScroller(QWidget* clientArea, QWidget* parent) : QScrollArea(parent) {
