@@ -200,17 +200,14 @@ class ExchangeCommandsTest : public WindowTest {
     }
 
     void mapsOfEveryDepthExport() {
-        QFETCH(QString, file);
-        QFETCH(QByteArray, format);
-        QFETCH(int, made);
-        QFETCH(int, kept);
-        const QImage picture = BlockPicture(QImage::Format(made), QSize(640, 600));
-        QVERIFY(picture.save(folder_->Path(file), format.constData()));
+        const DepthRow row = WriteDepthRow(QDir(folder_->Path(".")), QSize(640, 600));
+        QVERIFY(!row.path.isEmpty());
+        const int kept = row.kept;
         StartCalibratedWindow(*folder_, form_, dialog_);
         QByteArray section = CalibratedSettings;
-        section.replace("[USA.bmp]", "[" + file.toUtf8() + "]");
+        section.replace("[USA.bmp]", "[" + row.name.toUtf8() + "]");
         WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings + section);
-        OpenMapAndWait(*form_, folder_->Path(file));
+        OpenMapAndWait(*form_, row.path);
         QCOMPARE(int(Ui(*form_).Image1->Bitmap().format()), kept);
         QVERIFY(!form_->Core().Scaling);
 
@@ -228,7 +225,7 @@ class ExchangeCommandsTest : public WindowTest {
         QCOMPARE(written.format(),
                  kept == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
         QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
-                 picture.convertToFormat(QImage::Format_RGB32));
+                 row.picture.convertToFormat(QImage::Format_RGB32));
     }
 
     void worldFileOfAWriteProtectedMapGoesWhereTheUserSays() {

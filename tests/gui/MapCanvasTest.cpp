@@ -277,29 +277,26 @@ class MapCanvasTest : public QObject {
         QCOMPARE(canvas.grab().toImage().pixel(3, 3), qRgb(128, 128, 128));
     }
 
-    // A greyscale, indexed or 1-bit map is kept at its depth, its reduced copies within half
-    // its size, and it shows at every zoom, with the marks over it, as the same picture in
-    // colour does.
+    // A greyscale, indexed or 1-bit map is kept at its depth, with its reduced copies within
+    // 1.5 times its pixels' bytes, and it shows at every zoom, with the marks and an overlay
+    // over it, as the same picture in colour does.
     void keepsEachDepthAndShowsItAsInColour_data() {
         AddDepthColumns();
         AddDepthRows();
     }
 
     void keepsEachDepthAndShowsItAsInColour() {
-        QFETCH(QString, file);
-        QFETCH(QByteArray, format);
-        QFETCH(int, made);
-        QFETCH(int, kept);
         QTemporaryDir dir;
-        const QImage picture = BlockPicture(QImage::Format(made));
-        QVERIFY(picture.save(dir.filePath(file), format.constData()));
+        const DepthRow row = WriteDepthRow(QDir(dir.path()));
+        QVERIFY(!row.path.isEmpty());
+        const QImage& picture = row.picture;
         const QString colour = dir.filePath("colour.bmp");
         QVERIFY(picture.convertToFormat(QImage::Format_RGB32).save(colour, "BMP"));
         MapCanvas map;
         MapCanvas reference;
-        map.LoadBitmap(dir.filePath(file).toStdString());
+        map.LoadBitmap(row.path.toStdString());
         reference.LoadBitmap(colour.toStdString());
-        QCOMPARE(int(map.Bitmap().format()), kept);
+        QCOMPARE(int(map.Bitmap().format()), row.kept);
         QCOMPARE(map.Bitmap().convertToFormat(QImage::Format_RGB32), reference.Bitmap());
         // The map and its copies within 1.5 times its pixels at their depth, a 1-bit map's
         // counted at a byte as an indexed one's.
@@ -316,6 +313,7 @@ class MapCanvasTest : public QObject {
             canvas->resize(320, 280);
             canvas->DrawDot(40, 40, DotColour::Red);
             canvas->DrawDot(101, 77, DotColour::Black);
+            canvas->SetOverlays({MapOverlay{{{10, 100}, {140, 20}}, false, {0, 160, 0, 255}, 2}});
             canvas->show();
             QVERIFY(QTest::qWaitForWindowExposed(canvas));
         }
@@ -365,15 +363,13 @@ class MapCanvasTest : public QObject {
     }
 
     void showsEachDepthBetweenTheQuarterAndTheHalf() {
-        QFETCH(QString, file);
-        QFETCH(QByteArray, format);
-        QFETCH(int, made);
         QTemporaryDir dir;
-        const QImage picture = BlockPicture(QImage::Format(made));
-        QVERIFY(picture.save(dir.filePath(file), format.constData()));
+        const DepthRow row = WriteDepthRow(QDir(dir.path()));
+        QVERIFY(!row.path.isEmpty());
+        const QImage& picture = row.picture;
         MapCanvas map;
         map.resize(320, 280);
-        map.LoadBitmap(dir.filePath(file).toStdString());
+        map.LoadBitmap(row.path.toStdString());
         map.show();
         QVERIFY(QTest::qWaitForWindowExposed(&map));
         map.ZoomAbout(0.375L, QPoint(0, 0));

@@ -3,6 +3,7 @@
 // same picture in 32-bit colour, for tests that what the program shows and writes of a map does
 // not depend on the depth it keeps the map at.
 
+#include <QDir>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -66,4 +67,24 @@ inline void AddDepthRows() {
     row("1-bit PNG", "mono.png", "PNG", QImage::Format_Mono, QImage::Format_Mono);
     row("1-bit BMP", "mono.bmp", "BMP", QImage::Format_Mono, QImage::Format_Mono);
     row("colour PNG", "colour.png", "PNG", QImage::Format_RGB32, QImage::Format_RGB32);
+}
+
+// The current row of such a table: its picture written as its file in `folder`.
+struct DepthRow {
+    QString name;  // the file's name
+    QString path;  // empty when the file could not be written
+    QImage picture;
+    int kept = 0;  // the QImage::Format the program keeps the map at
+};
+
+inline DepthRow WriteDepthRow(const QDir& folder, QSize size = QSize(150, 125)) {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, format);
+    QFETCH(int, made);
+    QFETCH(int, kept);
+    DepthRow row{file, folder.filePath(file), BlockPicture(QImage::Format(made), size), kept};
+    if (!row.picture.save(row.path, format.constData())) {
+        row.path.clear();
+    }
+    return row;
 }

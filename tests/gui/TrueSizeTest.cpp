@@ -113,14 +113,10 @@ class TrueSizeTest : public WindowTest {
     }
 
     void movesTheSamePixelsOnEveryDepth() {
-        QFETCH(QString, file);
-        QFETCH(QByteArray, format);
-        QFETCH(int, made);
-        QFETCH(int, kept);
-        const QImage picture = BlockPicture(QImage::Format(made), QSize(640, 600));
-        QVERIFY(
-            picture.convertToFormat(QImage::Format_RGB32).save(folder_->Path("USA.bmp"), "BMP"));
-        QVERIFY(picture.save(folder_->Path(file), format.constData()));
+        const DepthRow row = WriteDepthRow(QDir(folder_->Path(".")), QSize(640, 600));
+        QVERIFY(!row.path.isEmpty());
+        QVERIFY(row.picture.convertToFormat(QImage::Format_RGB32)
+                    .save(folder_->Path("USA.bmp"), "BMP"));
         StartCalibratedWindow(*folder_, form_, dialog_);
         Map().ZoomToActualSize();
         const QImage expected = MovedSquare();
@@ -130,10 +126,10 @@ class TrueSizeTest : public WindowTest {
 
         // The same calibration for the map at its own depth.
         QByteArray section = CalibratedSettings;
-        section.replace("[USA.bmp]", "[" + file.toUtf8() + "]");
+        section.replace("[USA.bmp]", "[" + row.name.toUtf8() + "]");
         WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings + section);
-        OpenMapAndWait(*form_, folder_->Path(file));
-        QCOMPARE(int(Map().Bitmap().format()), kept);
+        OpenMapAndWait(*form_, row.path);
+        QCOMPARE(int(Map().Bitmap().format()), row.kept);
         QVERIFY(!form_->Core().Scaling);
         Map().ZoomToActualSize();
         const QImage before = Map().Bitmap().copy();
