@@ -85,10 +85,19 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
+// Whether `text` holds a line break or NUL, in one pass without a branch per byte.
+bool HoldsBreak(std::string_view text) {
+    bool found = false;
+    for (const char c : text) {
+        found |= LineBreakOrNul(c);
+    }
+    return found;
+}
+
 // The text as stored: on one line and well-formed UTF-8. Nearly every text already is, and is
 // then taken as it is; any other is made so in `buffer`.
 std::string_view StoredText(std::string_view text, std::string& buffer) {
-    if (std::none_of(text.begin(), text.end(), LineBreakOrNul) && IsValidUtf8(text)) {
+    if (!HoldsBreak(text) && IsValidUtf8(text)) {
         return text;
     }
     buffer = Utf8OrCp1252(OneLine(text));
@@ -125,9 +134,11 @@ bool SameAsciiCase(std::string_view a, std::string_view b) {
 
 void CheckKeyName(std::string_view key) {
     const std::string_view t = TrimBlanks(key);
-    if (t.empty() || t.front() == '[' || t.front() == ';' ||
-        t.find('=') != std::string_view::npos ||
-        t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    bool refused = t.empty() || t.front() == '[' || t.front() == ';';
+    for (const char c : t) {
+        refused |= c == '=' || LineBreakOrNul(c);
+    }
+    if (refused) {
         throw std::invalid_argument("invalid settings key name");
     }
 }
@@ -180,7 +191,15 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
     // read or written, so its keys are not counted.
     bool shadowed = true;
     // One line more than there are line ends, so that the vector is never moved while it fills.
-    lines_.reserve(static_cast<std::size_t>(std::count(source_.begin(), source_.end(), '\n')) + 1);
+    std::size_t ends = 0;
+    for (std::size_t at = source_.find('\n'); at != std::string::npos;
+         at = source_.find('\n', at + 1)) {
+        ++ends;
+    }
+    if (ends >= NameIndex::Empty - 1) {
+        throw std::length_error("too many lines for a settings file");  // no index could hold them
+    }
+    lines_.reserve(ends + 1);
     for (std::size_t pos = bomLength_; pos < source_.size();) {
         const std::size_t newline = source_.find('\n', pos);
         Line line;
@@ -253,62 +272,65 @@ IniDocument::NameKey IniDocument::KeyOf(std::string_view name, bool cp1252, std:
         --end;
     }
     name = name.substr(begin, end - begin);
-    // One pass hashes the name and tells whether it is plain ASCII, as nearly every name is.
+    // One pass hashes the name while it is plain ASCII, as nearly every name is.
     std::uint64_t hash = kHashStart;
-    unsigned high = 0;  // the bytes' bits ORed: 0x80 for a byte that is not ASCII
-    bool breaks = false;
+    bool plain = true;
     for (const char c : name) {
-        high |= static_cast<unsigned char>(c);
-        breaks |= LineBreakOrNul(c);
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || LineBreakOrNul(c)) {
+            plain = false;
+            break;
+        }
         hash = HashStep(hash, c);
     }
-    if ((high & 0x80) == 0 && !breaks) {
+    if (plain) {
         return {name, hash};
     }
     buffer = Folded(name, cp1252);
     return {buffer, NameHash(buffer)};
 }
 
-const IniDocument::NameIndex::Slot* IniDocument::Probe(const NameIndex& index,
-                                                       const NameKey& key) const {
-    if (index.table.empty()) {
-        return nullptr;
-    }
+std::size_t IniDocument::Probe(const NameIndex& index, const NameKey& key) const {
     const std::size_t mask = index.table.size() - 1;
+    const auto hash = static_cast<std::uint32_t>(key.hash);
     for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
         const NameIndex::Slot& slot = index.table[i];
-        if (slot.line == None) {
-            return &slot;
+        if (slot.line == NameIndex::Empty) {
+            return i;
         }
-        if (slot.hash == key.hash) {
+        if (slot.hash == hash) {
             const Line& line = lines_[slot.line];
             if (SameAsciiCase(KeyOf(Name(line), line.cp1252, otherNameBuffer_).text, key.text)) {
-                return &slot;
+                return i;
             }
         }
     }
 }
 
 std::size_t IniDocument::Find(const NameIndex& index, const NameKey& key) const {
-    const NameIndex::Slot* slot = Probe(index, key);
-    return slot == nullptr ? None : slot->line;
+    if (index.table.empty()) {
+        return None;
+    }
+    const std::uint32_t line = index.table[Probe(index, key)].line;
+    return line == NameIndex::Empty ? None : line;
 }
 
 void IniDocument::Grow(NameIndex& index, std::size_t names) const {
-    if (2 * names <= index.table.size()) {
+    if (4 * names <= 3 * index.table.size()) {
         return;
     }
     std::size_t size = 16;
-    while (size < 2 * names) {
+    while (4 * names > 3 * size) {
         size *= 2;
     }
     std::vector<NameIndex::Slot> old(size);
     old.swap(index.table);
     const std::size_t mask = size - 1;
     for (const NameIndex::Slot& slot : old) {
-        if (slot.line != None) {
+        if (slot.line != NameIndex::Empty) {
+            // The low bits of the hash, which pick the first slot, are the ones kept.
             std::size_t i = slot.hash & mask;
-            while (index.table[i].line != None) {
+            while (index.table[i].line != NameIndex::Empty) {
                 i = (i + 1) & mask;
             }
             index.table[i] = slot;
@@ -316,22 +338,21 @@ void IniDocument::Grow(NameIndex& index, std::size_t names) const {
     }
 }
 
-void IniDocument::Put(NameIndex& index, const NameKey& key, std::size_t line,
-                      std::size_t expected) const {
-    Grow(index, index.used + expected);
-    auto& slot = const_cast<NameIndex::Slot&>(*Probe(index, key));
-    index.used += slot.line == None ? 1 : 0;
-    slot = {key.hash, line};
+void IniDocument::Put(NameIndex& index, const NameKey& key, std::size_t line) const {
+    Grow(index, index.used + 1);
+    NameIndex::Slot& slot = index.table[Probe(index, key)];
+    index.used += slot.line == NameIndex::Empty ? 1 : 0;
+    slot = {static_cast<std::uint32_t>(key.hash), static_cast<std::uint32_t>(line)};
 }
 
 std::size_t IniDocument::PutFirst(NameIndex& index, const NameKey& key, std::size_t line) const {
     Grow(index, index.used + 1);
-    auto& slot = const_cast<NameIndex::Slot&>(*Probe(index, key));
-    if (slot.line != None) {
+    NameIndex::Slot& slot = index.table[Probe(index, key)];
+    if (slot.line != NameIndex::Empty) {
         return slot.line;
     }
     ++index.used;
-    slot = {key.hash, line};
+    slot = {static_cast<std::uint32_t>(key.hash), static_cast<std::uint32_t>(line)};
     return None;
 }
 
@@ -519,6 +540,15 @@ long double IniDocument::ReadFloat(std::string_view section, std::string_view ke
     return !text || text->empty() ? fallback : FloatFromText(*text, decimalSeparator);
 }
 
+bool IniDocument::SameForm(const Line& line) const {
+    const std::string_view text = Text(line);
+    return line.nameBegin == 0 && text.size() > line.nameLength && text[line.nameLength] == '=';
+}
+
+std::string_view IniDocument::Held(const Line& line) const {
+    return Text(line).substr(line.nameLength + 1);
+}
+
 std::size_t IniDocument::SectionForWrite(std::string_view section) {
     if (const std::size_t s = FindSection(section); s != None) {
         return s;
@@ -553,6 +583,9 @@ void IniDocument::SetText(Line& line, std::string_view text) {
 
 std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
     const std::size_t index = lines_.size();
+    if (index >= NameIndex::Empty) {
+        throw std::length_error("too many lines for a settings file");
+    }
     Line& line = lines_.emplace_back();
     line.section = s;
     line.endLength = static_cast<std::uint8_t>(newLineEnd_.size());
@@ -597,6 +630,15 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     CheckKeyName(key);
     std::size_t head = FindKey(section, key);
     const std::size_t s = head != None ? lines_[head].section : SectionForWrite(section);
+    if (head != None) {
+        DeleteCopies(head, false);
+        const Line& line = lines_[head];
+        // A save mostly writes what the line holds already, in its UTF-8 bytes: such a value is
+        // on one line and valid UTF-8 when it has no line break, and nothing changes.
+        if (!line.cp1252 && SameForm(line) && Held(line) == value && !HoldsBreak(value)) {
+            return;
+        }
+    }
     // Stored texts are well-formed UTF-8, so that they read back the same from the file: a byte
     // that is not UTF-8 is taken as the CP1252 character a file line would give it.
     std::string converted;
@@ -614,14 +656,10 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
         cursor_ = AddLine(s, built);
         return;
     }
-    DeleteCopies(head, false);
     Line& line = lines_[head];
-    const std::string_view text = Text(line);
     // The same characters in the same form ("name=value") leave the line's bytes as they are.
-    const bool sameForm =
-        line.nameBegin == 0 && text.size() > line.nameLength && text[line.nameLength] == '=';
-    const std::string_view held = text.substr(line.nameLength + 1);
-    if (sameForm && (line.cp1252 ? Cp1252ToUtf8(held) == stored : held == stored)) {
+    if (SameForm(line) &&
+        (line.cp1252 ? Cp1252ToUtf8(Held(line)) == stored : Held(line) == stored)) {
         return;
     }
     built.clear();
@@ -762,10 +800,15 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
     };
     for (std::size_t i = 0; i < fileLines_; ++i) {
         const Line& line = lines_[i];
-        if (!line.deleted) {
+        const Section& section = sections_[line.section];
+        if (line.text == nullptr && !line.deleted && !(line.cp1252 && utf8) &&
+            runEnd == line.begin && runEnd > runBegin && source_[runEnd - 1] == '\n') {
+            // Most lines: the file's own, right after the line before, which ended.
+            runEnd += line.length + line.endLength;
+        } else if (!line.deleted) {
             put(line, LineEnd(line.endLength));
         }
-        if (const Section& section = sections_[line.section]; section.anchor == i) {
+        if (section.anchor == i) {
             putAdded(section);
         }
     }

@@ -143,12 +143,15 @@ class IniDocument {
         std::uint64_t hash = 0;
     };
     // Lines by name (headers by section name, or a section's key lines by key): open addressing
-    // over a table of a power of two slots, at most half of them taken. A name, once in, keeps
-    // its slot; a deleted line stays in it until a new line of that name takes its place.
+    // over a table of a power of two slots, at most three quarters of them taken, each slot the
+    // low half of a name's hash and a line number (no file that fits in memory has 2^32 lines).
+    // A name, once in, keeps its slot; a deleted line stays in it until a new line of that name
+    // takes its place.
     struct NameIndex {
+        static constexpr std::uint32_t Empty = ~std::uint32_t{0};
         struct Slot {
-            std::uint64_t hash = 0;
-            std::size_t line = None;
+            std::uint32_t hash = 0;
+            std::uint32_t line = Empty;
         };
         std::vector<Slot> table;
         std::size_t used = 0;
@@ -184,22 +187,24 @@ class IniDocument {
 
     static void Shape(std::string_view text, Line& line);
     static NameKey KeyOf(std::string_view name, bool cp1252, std::string& buffer);
-    // The slot of `key` in `index`, or the free slot where it would go; nullptr in an empty
-    // table.
-    const NameIndex::Slot* Probe(const NameIndex& index, const NameKey& key) const;
+    // Where `key` is in `index`, or the free slot where it would go; the table is not empty.
+    std::size_t Probe(const NameIndex& index, const NameKey& key) const;
     // The line of `key` in `index`, or None.
     std::size_t Find(const NameIndex& index, const NameKey& key) const;
-    // Puts `line` in `key`'s slot, in place of the line there; room for `expected` more names
-    // is made at once.
-    void Put(NameIndex& index, const NameKey& key, std::size_t line,
-             std::size_t expected = 1) const;
+    // Puts `line` in `key`'s slot, in place of the line there.
+    void Put(NameIndex& index, const NameKey& key, std::size_t line) const;
     // Puts `line` in `key`'s slot unless the slot holds a line already; returns that line, or
     // None when `line` went in.
     std::size_t PutFirst(NameIndex& index, const NameKey& key, std::size_t line) const;
+    // Makes room for `names` names in all.
     void Grow(NameIndex& index, std::size_t names) const;
     std::string_view Text(const Line& line) const;
     std::string_view Name(const Line& line) const;
     std::string_view Value(const Line& line) const;
+    // Whether a key line is "name=value" with nothing around its name, and its text after the
+    // name's "=" (its value when it is).
+    bool SameForm(const Line& line) const;
+    std::string_view Held(const Line& line) const;
     std::size_t FindSection(std::string_view section) const;
     const Section& Indexed(std::size_t section) const;
     std::size_t FindKey(std::string_view section, std::string_view key) const;
