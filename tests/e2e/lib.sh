@@ -7,6 +7,8 @@ E2E_SERVER_ARGS=${E2E_SERVER_ARGS:-}  # more Xvfb options, e.g. -ac for a client
 E2E_TIMEOUT=${E2E_TIMEOUT:-60}  # seconds for any single wait: generous, it only ends a wait that never ends
 SHOTS=${QUILLMAP_SCREENSHOTS:-/tmp}
 APP_PID=""
+WM_PID=""
+WM_LOG=""
 PROGRAM_DIR=""
 PROGRAM_ROOT=""  # the temporary folder that holds PROGRAM_DIR
 
@@ -26,6 +28,10 @@ e2e_under_xvfb() {
 
 fail() {
     echo "FAIL: $*" >&2
+    if [[ -n "$WM_LOG" && -f "$WM_LOG" ]]; then
+        echo "--- window manager output (pid $WM_PID, $(wm_state)):" >&2
+        cat "$WM_LOG" >&2
+    fi
     if [[ -n "$PROGRAM_DIR" && -f "$PROGRAM_DIR/quillmap.log" ]]; then
         echo "--- program output:" >&2
         cat "$PROGRAM_DIR/quillmap.log" >&2
@@ -51,6 +57,13 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
+    if [[ -n "$WM_PID" ]]; then
+        kill "$WM_PID" 2>/dev/null || true
+        WM_PID=""
+    fi
+    if [[ -n "$WM_LOG" ]]; then
+        rm -f "$WM_LOG"
+    fi
     # The folder make_program_folder made, or the one a test made itself in PROGRAM_DIR. As the
     # EXIT trap's last command it must succeed, or the test's status would be lost.
     local folder=${PROGRAM_ROOT:-$PROGRAM_DIR}
@@ -140,6 +153,32 @@ start_program() {
     kill -0 "$APP_PID" 2>/dev/null || fail "the program exited at start-up"
 }
 
+wm_state() {  # whether the window manager still runs, for a failure's message
+    if [[ -n "$WM_PID" ]] && kill -0 "$WM_PID" 2>/dev/null; then echo "running"; else echo "gone"; fi
+}
+
+# The window manager has taken over the screen: it has set its check window on the root window
+# (what wmctrl -m reads). Fails at once when it has exited instead of waiting out the timeout.
+wm_ready() {
+    kill -0 "$WM_PID" 2>/dev/null || fail "the window manager exited while starting"
+    wmctrl -m >/dev/null 2>&1
+}
+
+# Starts openbox on the test's screen and waits until it manages it. Its output goes to a log
+# that a failure prints, so that a slow start and a crash can be told apart.
+start_window_manager() {
+    command -v openbox >/dev/null || fail "openbox is not installed"
+    command -v wmctrl >/dev/null || fail "wmctrl is not installed"
+    WM_LOG=$(mktemp /tmp/quillmap-openbox.XXXXXX.log)
+    # No session manager: a desktop session's SESSION_MANAGER would otherwise make openbox wait
+    # for one that does not know this display.
+    openbox --sm-disable >"$WM_LOG" 2>&1 &
+    WM_PID=$!
+    local started=$SECONDS
+    wait_until "the window manager" wm_ready
+    echo "window manager up after $((SECONDS - started)) s"
+}
+
 screenshot() {  # screenshot NAME: the whole screen into $SHOTS/quillmap-NAME.png
     mkdir -p "$SHOTS"
     import -window root "$SHOTS/quillmap-$1.png"
@@ -199,6 +238,16 @@ MEMO_COLOUR="#FFFFE1"    # the Introduction text's background
 make_test_map() {
     convert -size 638x649 xc:white -fill "$MARKER_COLOUR" -draw 'rectangle 0,0 3,3' \
         -fill none -stroke '#3070C0' -draw 'rectangle 10,10 627,638' BMP3:"$1"
+}
+
+# Mercator.ini calibrating the test map as USA.bmp (Cape Alava at pixel (40, 60), Ballast Key at
+# (600, 580)), with two places in its list.
+write_calibrated_settings() {
+    printf '%s\r\n' "[USA.bmp]" "Sname1=Cape Alava, WA" "Latitude1=48.1666666666667" \
+        "Longitude1=-124.733333333333" "Y1=60" "X1=40" "Sname2=Ballast Key, FL" \
+        "Latitude2=24.5208333333333" "Longitude2=-81.9636111111111" "Y2=580" "X2=600" \
+        "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 " \
+        "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 " >"$PROGRAM_DIR/Mercator.ini"
 }
 
 window_size() {  # prints "width height" of window $1
