@@ -1,9 +1,9 @@
 // The cost of saving and reading a map's section, each beside a plain write + fsync + rename +
 // folder fsync of the same bytes measured in the same run (counter x_plain, the median of the
-// per-pair ratios). Lists of 10, 1,000 and 10,000
-// lines; the CPU time is that of the timed operation alone (the rest of each iteration runs
-// with the timing paused). Every timed save changes the file (point 1's pixel row differs from the
-// stored one), so every one of them writes.
+// per-pair ratios). Lists of 10, 1,000 and 10,000 lines; the CPU time is that of the timed
+// operation alone (the rest of each iteration runs with the timing paused). Every timed save
+// changes the file (point 1's pixel row differs from the stored one), so every one of them
+// writes.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
