@@ -137,7 +137,8 @@ class IniDocument {
     // A name as the indexes compare it: without the blanks at its ends, and either a plain
     // ASCII text as spelt (no byte above 0x7F, no NUL, CR or LF), compared without regard to
     // ASCII case, or the folded UTF-8 form of any other name, whose ASCII letters are already
-    // small; both kinds compare alike. `hash` is of the name with ASCII letters made small.
+    // small; both kinds compare alike. `hash` is of the name's bytes, each with bit 0x20 set
+    // (which makes capitals small), so that names that match hash alike.
     struct NameKey {
         std::string_view text;
         std::uint64_t hash = 0;
