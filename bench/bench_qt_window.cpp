@@ -143,9 +143,17 @@ void BM_ClickOnMap(benchmark::State& state) {
     SideBySide minimalMeasure(window.folder.path);
     int click = 0;
     for (auto _ : state) {
+        // Only the click counts for the CPU time too: everything else in the iteration (the
+        // pointer's move, during which the window's settings watcher reads back the save of the
+        // click before, the plain write, the minimal window, the list's repair) runs paused, as
+        // it runs outside the manual timing. Without the pauses the CPU figure was about twice
+        // the click's time.
+        state.PauseTiming();
         const QPoint at = NthPixel(click++);
         PointerTo(map, at);
+        state.ResumeTiming();
         measure.Time(state, [&] { ClickAt(map, at); });
+        state.PauseTiming();
         if (window.form.Core().List.Count() != std::size_t(places) + 1) {
             state.SkipWithError("the click added no line");
             break;
@@ -158,6 +166,7 @@ void BM_ClickOnMap(benchmark::State& state) {
         // Back to its size; the file keeps the added line, the next click's line replaces it.
         TForm1TestAccess::Core(window.form).List.Remove(window.form.Core().List.Count() - 1);
         QApplication::processEvents();
+        state.ResumeTiming();
     }
     measure.Report(state);
     state.counters["minimal_ms"] = SideBySide::Median(minimalMeasure.Ours()) * 1e3;

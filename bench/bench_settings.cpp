@@ -1,8 +1,9 @@
 // The cost of saving and reading a map's section, each beside a plain write + fsync + rename +
 // folder fsync of the same bytes measured in the same run (counter x_plain, the median of the
-// per-pair ratios). Lists of 10, 1,000 and 10,000
-// lines. Every timed save changes the file (point 1's pixel row differs from the stored one),
-// so every one of them writes.
+// per-pair ratios). Lists of 10, 1,000 and 10,000 lines; the CPU time is that of the timed
+// operation alone (the rest of each iteration runs with the timing paused). Every timed save
+// changes the file (point 1's pixel row differs from the stored one), so every one of them
+// writes.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -62,9 +63,12 @@ void BM_SaveMapSettings(benchmark::State& state) {
     SideBySide measure(fixture.folder);
     for (auto _ : state) {
         measure.Time(state, [&] { fixture.Save(); });
+        // The plain write runs paused, so that the CPU time is the save's alone.
+        state.PauseTiming();
         if (measure.WantsPlainWrite()) {
             measure.TimePlainWrite(state, SideBySide::FileBytes(fixture.path));
         }
+        state.ResumeTiming();
     }
     measure.Report(state);
 }
@@ -76,9 +80,11 @@ void BM_ReadMapSection(benchmark::State& state) {
     for (auto _ : state) {
         measure.Time(
             state, [&] { benchmark::DoNotOptimize(ReadMapSection(fixture.path, "USA.bmp", '.')); });
+        state.PauseTiming();
         if (measure.WantsPlainWrite()) {
             measure.TimePlainWrite(state, bytes);
         }
+        state.ResumeTiming();
     }
     measure.Report(state);
 }
@@ -93,6 +99,7 @@ void BM_SaveDeletingSurplusKeys(benchmark::State& state) {
     SideBySide without(fixture.folder);
     const std::size_t lines = fixture.list.Count();
     for (auto _ : state) {
+        state.PauseTiming();  // the set-up, the plain write and the save without: not the save's
         IniFile(fixture.path).Update([&](IniDocument& d) {
             d.WriteString("USA.bmp", "Sname1", "first copy");
             for (std::size_t k = lines + 1; k <= lines + kSurplus; ++k) {
@@ -103,9 +110,12 @@ void BM_SaveDeletingSurplusKeys(benchmark::State& state) {
         std::string bytes = SideBySide::FileBytes(fixture.path);
         bytes += "Sname1=second copy\r\n";
         SideBySide::WriteFileBytes(fixture.path, bytes);
+        state.ResumeTiming();
         measure.Time(state, [&] { fixture.Save(); });
+        state.PauseTiming();
         measure.TimePlainWrite(state, SideBySide::FileBytes(fixture.path));
         without.Record([&] { fixture.Save(); });
+        state.ResumeTiming();
     }
     measure.Report(state);
     state.counters["x_without"] = SideBySide::MedianRatio(measure.Ours(), without.Ours());

@@ -370,9 +370,13 @@ void MapDocument::SaveMapSettings(const std::string& section) {
 }
 
 bool MapDocument::LoadMapSettings(const std::string& section) {
-    // The file's document goes before the lines are parsed: a long list would be held twice.
-    std::optional<StoredMapSection> stored =
-        ReadMapSection(IniFile(IniPath).Read(), section, Separator());
+    std::optional<StoredMapSection> stored;
+    {
+        // The file's document goes before the lines are parsed: a long list would be held twice.
+        const IniDocument document = IniFile(IniPath).Read();
+        stored = ReadMapSection(document, section, Separator());
+        seenKeys_ = section == MapName ? std::optional(KeysOf(document)) : std::nullopt;
+    }
     seen_ = WithoutLines(stored);
     if (!stored || !UseStoredSize(*stored)) {
         return false;
@@ -451,21 +455,23 @@ void MapDocument::Transact(const std::function<void()>& change) {
             ~Clear() { slot = nullptr; }
         };
         std::optional<StoredMapSection> written;
+        SeenKeys writtenKeys;
         IniFile(IniPath).Update([&](IniDocument& document) {
             const Clear clear{transaction_};
-            // Whether the section changed is told by its digest; its lines are read only when
-            // they are to be taken over.
-            if (!declined_ &&
-                !SameSection(ReadMapSection(document, MapName, Separator(), false), seen_)) {
+            // The section's lines are read only when they are to be taken over.
+            if (!declined_ && SectionChanged(document)) {
+                seenKeys_ = KeysOf(document);
                 TakeOver(ReadMapSection(document, MapName, Separator()));
             }
             transaction_ = &document;
             change();
             written = ReadMapSection(document, MapName, Separator(), false);
+            writtenKeys = KeysOf(document);
         });
         // Only a write that went through is what the file now holds: after a refused one, the
         // next transaction finds the file as this document last saw it and writes its change too.
         seen_ = std::move(written);
+        seenKeys_ = writtenKeys;
         messages.Release();
     }
     if (tookOver_) {
@@ -478,13 +484,31 @@ bool MapDocument::Reload() {
         return false;
     }
     const IniDocument document = IniFile(IniPath).Read();
-    if (SameSection(ReadMapSection(document, MapName, Separator(), false), seen_)) {
+    if (!SectionChanged(document)) {
         return false;  // our own save, or nothing of this map's section changed
     }
     tookOver_ = false;
+    seenKeys_ = KeysOf(document);
     TakeOver(ReadMapSection(document, MapName, Separator()));
     RedrawMarks();
     return true;
+}
+
+MapDocument::SeenKeys MapDocument::KeysOf(const IniDocument& document) const {
+    return {document.KeysDigest(MapName), Separator()};
+}
+
+bool MapDocument::SectionChanged(const IniDocument& document) {
+    const SeenKeys keys = KeysOf(document);
+    if (seenKeys_ == keys) {
+        return false;
+    }
+    // Another digest, but perhaps the same values (another program wrote them otherwise).
+    if (!SameSection(ReadMapSection(document, MapName, Separator(), false), seen_)) {
+        return true;
+    }
+    seenKeys_ = keys;
+    return false;
 }
 
 void MapDocument::TakeOver(std::optional<StoredMapSection> stored) {

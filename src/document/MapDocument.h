@@ -304,6 +304,19 @@ class MapDocument {
     // What this document last read or wrote of its section, without its list lines (their
     // count and digest tell a change); nullopt for none.
     std::optional<StoredMapSection> seen_;
+    // The section's keys digest (IniDocument::KeysDigest) where seen_ was read or written, and
+    // the decimal separator it was read with: while the file's section has the same digest, it
+    // reads as seen_, and a transaction or a reload need not read it to know.
+    struct SeenKeys {
+        std::uint64_t Digest = 0;
+        char Separator = '.';
+        bool operator==(const SeenKeys&) const = default;
+    };
+    std::optional<SeenKeys> seenKeys_;
+    SeenKeys KeysOf(const IniDocument& document) const;
+    // Whether the section in `document` differs from seen_; when it reads the same, its digest
+    // becomes the one kept.
+    bool SectionChanged(const IniDocument& document);
     // The document read under the lock while a transaction runs; saves go into it.
     IniDocument* transaction_ = nullptr;
     // A transaction took over another program's section: the marks are drawn anew after it.

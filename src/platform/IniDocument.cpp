@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Digest.h"
 #include "platform/Encoding.h"
 #include "platform/Utf8.h"
 #include "platform/ValueText.h"
@@ -84,11 +85,60 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
+// Whether `text` holds a line break or NUL, in one pass without a branch per byte.
+bool HoldsBreak(std::string_view text) {
+    bool found = false;
+    for (const char c : text) {
+        found |= LineBreakOrNul(c);
+    }
+    return found;
+}
+
+// The text as stored: on one line and well-formed UTF-8. Nearly every text already is, and is
+// then taken as it is; any other is made so in `buffer`.
+std::string_view StoredText(std::string_view text, std::string& buffer) {
+    if (!HoldsBreak(text) && IsValidUtf8(text)) {
+        return text;
+    }
+    buffer = Utf8OrCp1252(OneLine(text));
+    return buffer;
+}
+
+char SmallAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+constexpr std::uint64_t kHashFactor = 1099511628211ull;
+
+// FNV-1a over the bytes with bit 0x20 set, which makes ASCII capitals small (and some other
+// bytes alike, which only costs a comparison): names that match hash alike. A fixed function,
+// so that a table is probed the same way in every run.
+std::uint64_t HashStep(std::uint64_t hash, char c) {
+    return (hash ^ (static_cast<unsigned char>(c) | 0x20u)) * kHashFactor;
+}
+
+std::uint64_t NameHash(std::string_view name) {
+    std::uint64_t hash = kHashStart;
+    for (const char c : name) {
+        hash = HashStep(hash, c);
+    }
+    return hash;
+}
+
+bool SameAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return SmallAscii(x) == SmallAscii(y);
+           });
+}
+
 void CheckKeyName(std::string_view key) {
     const std::string_view t = TrimBlanks(key);
-    if (t.empty() || t.front() == '[' || t.front() == ';' ||
-        t.find('=') != std::string_view::npos ||
-        t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
+    bool refused = t.empty() || t.front() == '[' || t.front() == ';';
+    for (const char c : t) {
+        refused |= c == '=' || LineBreakOrNul(c);
+    }
+    if (refused) {
         throw std::invalid_argument("invalid settings key name");
     }
 }
@@ -140,6 +190,16 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
     // Whether the current section is a later one of a name already seen: such a section is never
     // read or written, so its keys are not counted.
     bool shadowed = true;
+    // One line more than there are line ends, so that the vector is never moved while it fills.
+    std::size_t ends = 0;
+    for (std::size_t at = source_.find('\n'); at != std::string::npos;
+         at = source_.find('\n', at + 1)) {
+        ++ends;
+    }
+    if (ends >= NameIndex::Empty - 1) {
+        throw std::length_error("too many lines for a settings file");  // no index could hold them
+    }
+    lines_.reserve(ends + 1);
     for (std::size_t pos = bomLength_; pos < source_.size();) {
         const std::size_t newline = source_.find('\n', pos);
         Line line;
@@ -168,11 +228,9 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
             line.section = sections_.size();
             Section& section = sections_.emplace_back();
             section.header = section.first = index;
-            shadowed =
-                !sectionsByName_
-                     .emplace(Folded(text.substr(line.nameBegin, line.nameLength), line.cp1252),
-                              line.section)
-                     .second;
+            const NameKey key =
+                KeyOf(text.substr(line.nameBegin, line.nameLength), line.cp1252, nameBuffer_);
+            shadowed = PutFirst(sectionsByName_, key, index) != None;
         } else {
             line.section = sections_.size() - 1;
             if (line.kind == Kind::Key && line.section == 0) {
@@ -181,7 +239,7 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
                 ++sections_.back().keyLines;
             }
         }
-        lines_.push_back(std::move(line));
+        lines_.push_back(line);
     }
     sections_.back().end = lines_.size();
     fileLines_ = lines_.size();
@@ -204,17 +262,111 @@ std::string_view IniDocument::Value(const Line& line) const {
     return text.substr(text.find('=', line.nameBegin + line.nameLength) + 1);
 }
 
+IniDocument::NameKey IniDocument::KeyOf(std::string_view name, bool cp1252, std::string& buffer) {
+    std::size_t begin = 0;
+    std::size_t end = name.size();
+    while (begin < end && NameBlank(name[begin])) {
+        ++begin;
+    }
+    while (end > begin && NameBlank(name[end - 1])) {
+        --end;
+    }
+    name = name.substr(begin, end - begin);
+    // One pass hashes the name while it is plain ASCII, as nearly every name is.
+    std::uint64_t hash = kHashStart;
+    bool plain = true;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || LineBreakOrNul(c)) {
+            plain = false;
+            break;
+        }
+        hash = HashStep(hash, c);
+    }
+    if (plain) {
+        return {name, hash};
+    }
+    buffer = Folded(name, cp1252);
+    return {buffer, NameHash(buffer)};
+}
+
+std::size_t IniDocument::Probe(const NameIndex& index, const NameKey& key) const {
+    const std::size_t mask = index.table.size() - 1;
+    const auto hash = static_cast<std::uint32_t>(key.hash);
+    for (std::size_t i = key.hash & mask;; i = (i + 1) & mask) {
+        const NameIndex::Slot& slot = index.table[i];
+        if (slot.line == NameIndex::Empty) {
+            return i;
+        }
+        if (slot.hash == hash) {
+            const Line& line = lines_[slot.line];
+            if (SameAsciiCase(KeyOf(Name(line), line.cp1252, otherNameBuffer_).text, key.text)) {
+                return i;
+            }
+        }
+    }
+}
+
+std::size_t IniDocument::Find(const NameIndex& index, const NameKey& key) const {
+    if (index.table.empty()) {
+        return None;
+    }
+    const std::uint32_t line = index.table[Probe(index, key)].line;
+    return line == NameIndex::Empty ? None : line;
+}
+
+void IniDocument::Grow(NameIndex& index, std::size_t names) const {
+    if (4 * names <= 3 * index.table.size()) {
+        return;
+    }
+    std::size_t size = 16;
+    while (4 * names > 3 * size) {
+        size *= 2;
+    }
+    std::vector<NameIndex::Slot> old(size);
+    old.swap(index.table);
+    const std::size_t mask = size - 1;
+    for (const NameIndex::Slot& slot : old) {
+        if (slot.line != NameIndex::Empty) {
+            // The low bits of the hash, which pick the first slot, are the ones kept.
+            std::size_t i = slot.hash & mask;
+            while (index.table[i].line != NameIndex::Empty) {
+                i = (i + 1) & mask;
+            }
+            index.table[i] = slot;
+        }
+    }
+}
+
+void IniDocument::Put(NameIndex& index, const NameKey& key, std::size_t line) const {
+    Grow(index, index.used + 1);
+    NameIndex::Slot& slot = index.table[Probe(index, key)];
+    index.used += slot.line == NameIndex::Empty ? 1 : 0;
+    slot = {static_cast<std::uint32_t>(key.hash), static_cast<std::uint32_t>(line)};
+}
+
+std::size_t IniDocument::PutFirst(NameIndex& index, const NameKey& key, std::size_t line) const {
+    Grow(index, index.used + 1);
+    NameIndex::Slot& slot = index.table[Probe(index, key)];
+    if (slot.line != NameIndex::Empty) {
+        return slot.line;
+    }
+    ++index.used;
+    slot = {static_cast<std::uint32_t>(key.hash), static_cast<std::uint32_t>(line)};
+    return None;
+}
+
 std::size_t IniDocument::FindSection(std::string_view section) const {
     // A save or a load names one section thousands of times in a row.
     if (lastSection_ != None && section == lastSectionName_) {
         return lastSection_;
     }
-    const auto found = sectionsByName_.find(Folded(section, false));
-    if (found == sectionsByName_.end()) {
+    const std::size_t header = Find(sectionsByName_, KeyOf(section, false, nameBuffer_));
+    if (header == None) {
         return None;
     }
     lastSectionName_.assign(section);
-    lastSection_ = found->second;
+    lastSection_ = lines_[header].section;
     return lastSection_;
 }
 
@@ -226,17 +378,19 @@ const IniDocument::Section& IniDocument::Indexed(std::size_t s) const {
         return section;
     }
     section.indexed = true;
+    Grow(section.keys, section.keyLines);
     for (std::size_t i = section.first + 1; i < section.end; ++i) {
         const Line& line = lines_[i];
         if (line.kind != Kind::Key) {
             continue;
         }
-        const auto [head, added] = section.keys.emplace(Folded(Name(line), line.cp1252), i);
-        if (!added) {
+        const std::size_t head =
+            PutFirst(section.keys, KeyOf(Name(line), line.cp1252, nameBuffer_), i);
+        if (head != None) {
             // A copy: reachable from the first, so that a write or delete removes it.
             line.copy = true;
-            line.nextCopy = lines_[head->second].nextCopy;
-            lines_[head->second].nextCopy = i;
+            line.nextCopy = lines_[head].nextCopy;
+            lines_[head].nextCopy = i;
         }
     }
     return section;
@@ -256,12 +410,11 @@ std::size_t IniDocument::FindKey(std::string_view section, std::string_view key)
     if (s == None) {
         return None;
     }
-    const Section& indexed = Indexed(s);
-    const auto found = indexed.keys.find(Folded(key, false));
-    if (found == indexed.keys.end()) {
+    const std::size_t found = Find(Indexed(s).keys, KeyOf(key, false, nameBuffer_));
+    if (found == None || lines_[found].deleted) {
         return None;
     }
-    return cursor_ = found->second;
+    return cursor_ = found;
 }
 
 bool IniDocument::SectionExists(std::string_view section) const {
@@ -284,6 +437,39 @@ std::vector<std::string> IniDocument::SectionNames() const {
         }
     }
     return names;
+}
+
+std::uint64_t IniDocument::KeysDigest(std::string_view section) const {
+    Digest digest;
+    const std::size_t s = FindSection(section);
+    if (s == None) {
+        return digest.Value();
+    }
+    // Key lines in the order a read meets them: the file's, then those edits added, which
+    // follow the section's last key line.
+    const Section& found = sections_[s];
+    std::string converted;
+    const auto add = [&](const Line& line) {
+        if (line.kind != Kind::Key || line.deleted) {
+            return;
+        }
+        if (line.cp1252) {
+            converted.clear();
+            AppendCp1252AsUtf8(converted, Text(line));
+            digest.Add(converted);
+        } else {
+            digest.Add(Text(line));
+        }
+    };
+    if (found.first != None) {
+        for (std::size_t i = found.first + 1; i < found.end; ++i) {
+            add(lines_[i]);
+        }
+    }
+    for (const std::size_t i : found.added) {
+        add(lines_[i]);
+    }
+    return digest.Value();
 }
 
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
@@ -324,16 +510,43 @@ std::string IniDocument::ReadString(std::string_view section, std::string_view k
     return line.cp1252 ? Cp1252ToUtf8(Value(line)) : std::string(Value(line));
 }
 
+std::optional<std::string_view> IniDocument::ReadText(std::string_view section,
+                                                      std::string_view key,
+                                                      std::string& buffer) const {
+    const std::size_t found = FindKey(section, key);
+    if (found == None) {
+        return std::nullopt;
+    }
+    const Line& line = lines_[found];
+    if (!line.cp1252) {
+        return Value(line);
+    }
+    buffer.clear();
+    AppendCp1252AsUtf8(buffer, Value(line));
+    return buffer;
+}
+
 std::int32_t IniDocument::ReadInteger(std::string_view section, std::string_view key,
                                       std::int32_t fallback) const {
-    const std::string text = ReadString(section, key, "");
-    return text.empty() ? fallback : IntegerFromText(text);
+    std::string buffer;
+    const std::optional<std::string_view> text = ReadText(section, key, buffer);
+    return !text || text->empty() ? fallback : IntegerFromText(*text);
 }
 
 long double IniDocument::ReadFloat(std::string_view section, std::string_view key,
                                    long double fallback, char decimalSeparator) const {
-    const std::string text = ReadString(section, key, "");
-    return text.empty() ? fallback : FloatFromText(text, decimalSeparator);
+    std::string buffer;
+    const std::optional<std::string_view> text = ReadText(section, key, buffer);
+    return !text || text->empty() ? fallback : FloatFromText(*text, decimalSeparator);
+}
+
+bool IniDocument::SameForm(const Line& line) const {
+    const std::string_view text = Text(line);
+    return line.nameBegin == 0 && text.size() > line.nameLength && text[line.nameLength] == '=';
+}
+
+std::string_view IniDocument::Held(const Line& line) const {
+    return Text(line).substr(line.nameLength + 1);
 }
 
 std::size_t IniDocument::SectionForWrite(std::string_view section) {
@@ -370,14 +583,17 @@ void IniDocument::SetText(Line& line, std::string_view text) {
 
 std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
     const std::size_t index = lines_.size();
+    if (index >= NameIndex::Empty) {
+        throw std::length_error("too many lines for a settings file");
+    }
     Line& line = lines_.emplace_back();
     line.section = s;
     line.endLength = static_cast<std::uint8_t>(newLineEnd_.size());
     SetText(line, text);
-    const std::string folded = Folded(Name(line), false);
+    const NameKey key = KeyOf(Name(line), false, nameBuffer_);
     Section& section = sections_[s];
     if (line.kind == Kind::Header) {
-        sectionsByName_.emplace(folded, s);
+        PutFirst(sectionsByName_, key, index);
         return index;
     }
     if (section.anchor == None && section.first != None) {
@@ -391,7 +607,7 @@ std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
     }
     section.added.push_back(index);
     ++section.keyLines;
-    section.keys[folded] = index;
+    Put(section.keys, key, index);
     return index;
 }
 
@@ -403,9 +619,9 @@ void IniDocument::DeleteCopies(std::size_t head, bool headToo) {
     }
     lines_[head].nextCopy = None;
     if (headToo) {
+        // The index keeps the line, which a lookup finds deleted, until the key is written again.
         lines_[head].deleted = true;
         --section.keyLines;
-        section.keys.erase(Folded(Name(lines_[head]), lines_[head].cp1252));
     }
 }
 
@@ -414,32 +630,48 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     CheckKeyName(key);
     std::size_t head = FindKey(section, key);
     const std::size_t s = head != None ? lines_[head].section : SectionForWrite(section);
+    if (head != None) {
+        DeleteCopies(head, false);
+        const Line& line = lines_[head];
+        // A save mostly writes what the line holds already, in its UTF-8 bytes: such a value is
+        // on one line and valid UTF-8 when it has no line break, and nothing changes.
+        if (!line.cp1252 && SameForm(line) && Held(line) == value && !HoldsBreak(value)) {
+            return;
+        }
+    }
     // Stored texts are well-formed UTF-8, so that they read back the same from the file: a byte
     // that is not UTF-8 is taken as the CP1252 character a file line would give it.
-    const std::string stored = Utf8OrCp1252(OneLine(value));
+    std::string converted;
+    const std::string_view stored = StoredText(value, converted);
+    std::string& built = textBuffer_;
     if (head == None) {
-        std::string text = Utf8OrCp1252(TrimBlanks(key));
-        text += '=';
-        text += stored;
-        cursor_ = AddLine(s, text);
+        const std::string_view name = TrimBlanks(key);
+        if (IsValidUtf8(name)) {
+            built.assign(name);
+        } else {
+            built = Utf8OrCp1252(name);
+        }
+        built += '=';
+        built += stored;
+        cursor_ = AddLine(s, built);
         return;
     }
-    DeleteCopies(head, false);
     Line& line = lines_[head];
-    const std::string_view text = Text(line);
     // The same characters in the same form ("name=value") leave the line's bytes as they are.
-    const bool sameForm =
-        line.nameBegin == 0 && text.size() > line.nameLength && text[line.nameLength] == '=';
-    const std::string_view held = text.substr(line.nameLength + 1);
-    if (sameForm && (line.cp1252 ? Cp1252ToUtf8(held) == stored : held == stored)) {
+    if (SameForm(line) &&
+        (line.cp1252 ? Cp1252ToUtf8(Held(line)) == stored : Held(line) == stored)) {
         return;
     }
-    std::string replaced =
-        line.cp1252 ? Cp1252ToUtf8(Name(line)) : std::string(Name(line));  // the key as spelt
-    replaced += '=';
-    replaced += stored;
+    built.clear();
+    if (line.cp1252) {
+        AppendCp1252AsUtf8(built, Name(line));  // the key as spelt
+    } else {
+        built += Name(line);
+    }
+    built += '=';
+    built += stored;
     line.cp1252 = false;
-    SetText(line, replaced);
+    SetText(line, built);
 }
 
 void IniDocument::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -455,13 +687,21 @@ void IniDocument::WriteFloat(std::string_view section, std::string_view key, dou
 }
 
 std::string IniDocument::NumberedKeys::Name(std::size_t number) const {
+    std::string name;
+    Name(number, name);
+    return name;
+}
+
+std::string_view IniDocument::NumberedKeys::Name(std::size_t number, std::string& buffer) const {
     char digits[24];
     const auto length = static_cast<std::size_t>(
         std::to_chars(std::begin(digits), std::end(digits), number).ptr - digits);
-    std::string name(prefix);
-    name.append(minDigits > length ? minDigits - length : 0, '0');
-    name.append(digits, length);
-    return name;
+    const std::size_t zeros = minDigits > length ? minDigits - length : 0;
+    buffer.resize(prefix.size() + zeros + length);
+    char* out = std::copy(prefix.begin(), prefix.end(), buffer.data());
+    out = std::fill_n(out, zeros, '0');
+    std::copy(digits, digits + length, out);
+    return buffer;
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
@@ -496,8 +736,22 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
     const bool utf8 = WritesUtf8();
     std::size_t written = 0;
     char last = '\0';
+    // Lines that go out as the file held them, one after another, are handed over as one piece
+    // of the source: a save of a long section that changed little makes a few calls, not one or
+    // more per line.
+    std::size_t runBegin = 0;
+    std::size_t runEnd = 0;
+    const auto flush = [&] {
+        if (runEnd > runBegin) {
+            out(std::string_view(source_).substr(runBegin, runEnd - runBegin));
+            written += runEnd - runBegin;
+            last = source_[runEnd - 1];
+        }
+        runBegin = runEnd = 0;
+    };
     const auto emit = [&](std::string_view piece) {
         if (!piece.empty()) {
+            flush();
             out(piece);
             written += piece.size();
             last = piece.back();
@@ -506,10 +760,12 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
     emit(std::string_view(source_).substr(0, bomLength_));
     std::string converted;
     const auto put = [&](const Line& line, std::string_view end) {
-        if (written > bomLength_ && last != '\n') {
+        const bool pending = runEnd > runBegin;
+        if ((pending ? source_[runEnd - 1] : last) != '\n' && (pending || written > bomLength_)) {
             // The line before had no line end (the file's last line). A CR at the end of a text
             // stays part of it only before a CR LF.
-            emit(last == '\r' ? std::string_view("\r\n") : std::string_view(newLineEnd_));
+            const char before = pending ? source_[runEnd - 1] : last;
+            emit(before == '\r' ? std::string_view("\r\n") : std::string_view(newLineEnd_));
         }
         const std::string_view text = Text(line);
         if (line.text != nullptr && !utf8) {
@@ -522,6 +778,14 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
             converted.clear();
             AppendCp1252AsUtf8(converted, text);
             emit(converted);
+        } else if (line.text == nullptr && end == LineEnd(line.endLength)) {
+            // The file's own bytes and line end: the run of such lines goes on.
+            if (runEnd != line.begin || runEnd == runBegin) {
+                flush();
+                runBegin = line.begin;
+            }
+            runEnd = line.begin + line.length + line.endLength;
+            return;
         } else {
             emit(text);
         }
@@ -536,10 +800,15 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
     };
     for (std::size_t i = 0; i < fileLines_; ++i) {
         const Line& line = lines_[i];
-        if (!line.deleted) {
+        const Section& section = sections_[line.section];
+        if (line.text == nullptr && !line.deleted && !(line.cp1252 && utf8) &&
+            runEnd == line.begin && runEnd > runBegin && source_[runEnd - 1] == '\n') {
+            // Most lines: the file's own, right after the line before, which ended.
+            runEnd += line.length + line.endLength;
+        } else if (!line.deleted) {
             put(line, LineEnd(line.endLength));
         }
-        if (const Section& section = sections_[line.section]; section.anchor == i) {
+        if (section.anchor == i) {
             putAdded(section);
         }
     }
@@ -549,4 +818,5 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
             putAdded(section);
         }
     }
+    flush();
 }

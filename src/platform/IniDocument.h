@@ -36,7 +36,9 @@
 // The lines are kept in a vector in file order. Headers are looked up by name; a section's keys
 // get a name index the first time the section is asked for, and a lookup tries the key line
 // after the one found last before that index, since saves and loads go through a section's keys
-// in file order. A document is not safe to use from two threads at once, even for reading.
+// in file order. The indexes hold line numbers, not names: a plain ASCII name is compared where
+// the line holds it, so indexing a section of many keys makes no string per key. A document is
+// not safe to use from two threads at once, even for reading.
 
 #include <cstdint>
 #include <functional>
@@ -44,7 +46,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class IniDocument {
@@ -77,10 +78,22 @@ class IniDocument {
     // The sections that hold at least one key, named as their headers write them, in file
     // order; of sections that share a name, the first (the one read and written).
     std::vector<std::string> SectionNames() const;
+    // A digest (platform/Digest.h) of the text of every key line of `section`, copies
+    // included, in file order, as it is now (edits applied); the same for a section that does
+    // not exist as for one without keys. Equal digests mean, but for a chance of 2^-64, that
+    // every read of the section gives the same, whatever the lines' encoding or line ends: a
+    // reader that keeps the digest of what it read can tell an unchanged section without
+    // reading its keys again.
+    std::uint64_t KeysDigest(std::string_view section) const;
 
     // The stored text, whole; `fallback` only for a missing key.
     std::string ReadString(std::string_view section, std::string_view key,
                            const std::string& fallback) const;
+    // The same text without a copy: nullopt for a missing key, otherwise the text, which stays
+    // valid until the next edit of the document or the next use of `buffer` (which holds it only
+    // when the line had to be decoded from CP1252). For readers of many keys in a row.
+    std::optional<std::string_view> ReadText(std::string_view section, std::string_view key,
+                                             std::string& buffer) const;
     // `fallback` for a missing key or an empty value; 0 for a value that is not a number.
     std::int32_t ReadInteger(std::string_view section, std::string_view key,
                              std::int32_t fallback) const;
@@ -103,14 +116,17 @@ class IniDocument {
         std::string_view prefix;
         unsigned minDigits = 1;
         std::string Name(std::size_t number) const;
+        // The same name made in `buffer`, whose room serves the next name too.
+        std::string_view Name(std::size_t number, std::string& buffer) const;
     };
     // WriteString(section, keys.Name(first + i), value(i)) for each i from 0 to count - 1, in
     // that order.
     template <typename Value>
     void WriteNumbered(std::string_view section, const NumberedKeys& keys, std::size_t first,
                        std::size_t count, Value&& value) {
+        std::string name;
         for (std::size_t i = 0; i < count; ++i) {
-            WriteString(section, keys.Name(first + i), value(i));
+            WriteString(section, keys.Name(first + i, name), value(i));
         }
     }
     // Removes the key's lines; nothing happens when there is no such key. True when there was.
@@ -118,6 +134,29 @@ class IniDocument {
 
   private:
     static constexpr std::size_t None = ~std::size_t{0};
+    // A name as the indexes compare it: without the blanks at its ends, and either a plain
+    // ASCII text as spelt (no byte above 0x7F, no NUL, CR or LF), compared without regard to
+    // ASCII case, or the folded UTF-8 form of any other name, whose ASCII letters are already
+    // small; both kinds compare alike. `hash` is of the name's bytes, each with bit 0x20 set
+    // (which makes capitals small), so that names that match hash alike.
+    struct NameKey {
+        std::string_view text;
+        std::uint64_t hash = 0;
+    };
+    // Lines by name (headers by section name, or a section's key lines by key): open addressing
+    // over a table of a power of two slots, at most three quarters of them taken, each slot the
+    // low half of a name's hash and a line number (no file that fits in memory has 2^32 lines).
+    // A name, once in, keeps its slot; a deleted line stays in it until a new line of that name
+    // takes its place.
+    struct NameIndex {
+        static constexpr std::uint32_t Empty = ~std::uint32_t{0};
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t line = Empty;
+        };
+        std::vector<Slot> table;
+        std::size_t used = 0;
+    };
     enum class Kind : std::uint8_t { Other, Header, Key };
     struct Line {
         std::size_t begin = 0;   // the file's bytes of the line, without its end, in source_
@@ -144,13 +183,29 @@ class IniDocument {
         std::size_t anchor = None;       // the line that added keys follow
         std::vector<std::size_t> added;  // lines added to the section, in order
         bool indexed = false;
-        std::unordered_map<std::string, std::size_t> keys;  // folded name -> the key's line
+        NameIndex keys;  // the first line of each key
     };
 
     static void Shape(std::string_view text, Line& line);
+    static NameKey KeyOf(std::string_view name, bool cp1252, std::string& buffer);
+    // Where `key` is in `index`, or the free slot where it would go; the table is not empty.
+    std::size_t Probe(const NameIndex& index, const NameKey& key) const;
+    // The line of `key` in `index`, or None.
+    std::size_t Find(const NameIndex& index, const NameKey& key) const;
+    // Puts `line` in `key`'s slot, in place of the line there.
+    void Put(NameIndex& index, const NameKey& key, std::size_t line) const;
+    // Puts `line` in `key`'s slot unless the slot holds a line already; returns that line, or
+    // None when `line` went in.
+    std::size_t PutFirst(NameIndex& index, const NameKey& key, std::size_t line) const;
+    // Makes room for `names` names in all.
+    void Grow(NameIndex& index, std::size_t names) const;
     std::string_view Text(const Line& line) const;
     std::string_view Name(const Line& line) const;
     std::string_view Value(const Line& line) const;
+    // Whether a key line is "name=value" with nothing around its name, and its text after the
+    // name's "=" (its value when it is).
+    bool SameForm(const Line& line) const;
+    std::string_view Held(const Line& line) const;
     std::size_t FindSection(std::string_view section) const;
     const Section& Indexed(std::size_t section) const;
     std::size_t FindKey(std::string_view section, std::string_view key) const;
@@ -176,9 +231,14 @@ class IniDocument {
     // The text before the first header, then each section. Mutable for the key indexes, which
     // lookups build.
     mutable std::vector<Section> sections_;
-    std::unordered_map<std::string, std::size_t> sectionsByName_;  // folded name -> the first
+    NameIndex sectionsByName_;  // the header of the first section of each name
     // The section found last, spelt as asked, and the key line found last.
     mutable std::string lastSectionName_;
     mutable std::size_t lastSection_ = None;
     mutable std::size_t cursor_ = None;
+    // Room for the folded names of the rare names that are not plain ASCII, and for the texts
+    // that edits build, kept so that a save of many keys does not make a string for each.
+    mutable std::string nameBuffer_;
+    mutable std::string otherNameBuffer_;
+    std::string textBuffer_;
 };

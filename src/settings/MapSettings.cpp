@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "angles/UAngles.h"
+#include "platform/Digest.h"
 #include "platform/Format.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
@@ -79,7 +80,8 @@ void SaveScalePixel(const std::string& n, const std::string& text, PendingWrites
 
 // Deletes the list keys from line `first` on, as long as they are consecutive.
 void DeleteSurplusListKeys(IniDocument& document, const std::string& section, std::size_t first) {
-    for (std::size_t k = first; document.DeleteKey(section, ListKey(k)); ++k) {
+    std::string key;
+    for (std::size_t k = first; document.DeleteKey(section, kListKeys.Name(k, key)); ++k) {
     }
 }
 
@@ -188,36 +190,33 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
         // read so far again and again, and fill fresh memory each time.
         stored.ListLines.reserve(document.KeyCount(section));
     }
-    // FNV-1a over each line and its length, so that no two different lists run together into
-    // the same stream of bytes.
-    std::uint64_t digest = 14695981039346656037ull;
-    const auto mix = [&digest](std::string_view bytes) {
-        for (const char c : bytes) {
-            digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        }
-    };
+    Digest digest;
+    // One key name and one decoding buffer serve every line: a list of many lines is read
+    // without a string per line unless the lines themselves are wanted.
+    std::string key;
+    std::string buffer;
     for (std::size_t k = 1;; ++k) {
-        std::string line = document.ReadString(section, ListKey(k), "");
-        if (line.empty()) {
+        const std::optional<std::string_view> line =
+            document.ReadText(section, kListKeys.Name(k, key), buffer);
+        if (!line || line->empty()) {
             break;
         }
-        const std::size_t length = line.size();
-        mix(std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
-        mix(line);
+        digest.Add(*line);
         ++stored.ListCount;
         if (withLines) {
-            stored.ListLines.push_back(std::move(line));
+            stored.ListLines.emplace_back(*line);
         }
     }
-    stored.ListDigest = digest;
+    stored.ListDigest = digest.Value();
     stored.BitmapWidth = document.ReadInteger(section, "BitmapWidth", 0);
     stored.BitmapHeight = document.ReadInteger(section, "BitmapHeight", 0);
     for (std::size_t k = 1;; ++k) {
-        std::string line = document.ReadString(section, kControlKeys.Name(k), "");
-        if (line.empty()) {
+        const std::optional<std::string_view> line =
+            document.ReadText(section, kControlKeys.Name(k, key), buffer);
+        if (!line || line->empty()) {
             break;
         }
-        stored.ControlLines.push_back(std::move(line));
+        stored.ControlLines.emplace_back(*line);
     }
     stored.Fit = document.ReadString(section, "Fit", "");
     stored.Projection = document.ReadString(section, "Projection", "");

@@ -213,6 +213,18 @@ TEST_F(TwoDocuments, ReloadTakesOverTheOthersChangesAndKeepsTheSelection) {
     EXPECT_FALSE(one.Reload());  // its own save is no change of another program
 }
 
+TEST_F(TwoDocuments, ALineRewrittenInAnotherFormIsNoChangeButAnotherValueIs) {
+    std::string ini = folder.Read("Mercator.ini");
+    ini.replace(ini.find("Sname1=Cape Alava, WA"), 7, "Sname1 =");  // the same name and value
+    folder.Write("Mercator.ini", ini);
+    EXPECT_FALSE(one.Reload());
+    EXPECT_FALSE(one.Reload());
+    ini.replace(ini.find("Sname1 =Cape Alava, WA"), 22, "Sname1 =Cape Alava, wa");
+    folder.Write("Mercator.ini", ini);
+    EXPECT_TRUE(one.Reload());
+    EXPECT_EQ(one.ScaleLocs[0].LocName, "Cape Alava, wa");
+}
+
 TEST_F(TwoDocuments, ABoxBeingEditedKeepsTheUsersTextAndLeavingItSavesIt) {
     one.ScaleLoc1Text = "Typed point; 48 10 N; 124 44 W";
     one.ScaleTextEdited[0] = true;

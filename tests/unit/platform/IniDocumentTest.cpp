@@ -106,6 +106,7 @@ const NameRow kNames[] = {
     {"multiplication sign is no letter", "[a\xD7]\r\nk=v\r\n", "a÷", "k", false},
     {"sharp s has no capital here", "[STRASSE]\r\nk=v\r\n", "straße", "k", false},
     {"Greek is matched exactly", "[ΣΑ]\r\nk=v\r\n", "σα", "k", false},
+    {"bytes a case apart that are no letters", "[a@[]\r\nk=v\r\n", "A`{", "k", false},
     {"Greek spelt the same", "[ΣΑ]\r\nk=v\r\n", "ΣΑ", "k", true},
     {"Polish capital beyond CP1252", "[ŁÓDŹ]\r\nk=v\r\n", "łódź", "k", false},
     {"blanks and NUL around a key", "[S]\r\n \tkey\0 =v\r\n"s, "S", "KEY", true},
