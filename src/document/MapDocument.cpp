@@ -143,7 +143,7 @@ PixelPosition MapDocument::TypedLocationPixel(long double latitude, long double 
 
 // ---------------------------------------------------------------- location lines
 
-bool MapDocument::ParseLocation(const std::string& line, TDefinedloc& record) const {
+bool MapDocument::ParseLocation(std::string_view line, TDefinedloc& record) const {
     return ::ParseLocation(line, record, Scaling);
 }
 
@@ -152,8 +152,8 @@ void MapDocument::ParseListLines(const std::unordered_set<std::string>& reported
         auto record = std::make_unique<TDefinedloc>();
         if (ParseLocation(List.Text(k), *record)) {
             List.Attach(k, std::move(record));
-        } else if (reported.count(List.Text(k)) == 0) {
-            ShowMessage("Location " + std::to_string(k + 1) + "(" + List.Text(k) + ") is invalid");
+        } else if (const std::string text(List.Text(k)); reported.count(text) == 0) {
+            ShowMessage("Location " + std::to_string(k + 1) + "(" + text + ") is invalid");
         }
     }
 }
@@ -485,13 +485,13 @@ void MapDocument::TakeOver(std::optional<StoredMapSection> stored) {
     seen_ = WithoutLines(stored);
     // The selection stays on its line where that line is still there.
     const int selected = List.Selected();
-    const std::string selectedText =
-        selected >= 0 ? List.Text(static_cast<std::size_t>(selected)) : std::string();
+    const std::string selectedText(
+        selected >= 0 ? List.Text(static_cast<std::size_t>(selected)) : std::string_view());
     // A line that did not read was reported when it was first read: only new ones are now.
     std::unordered_set<std::string> reported;
     for (std::size_t k = 0; k < List.Count(); ++k) {
         if (List.Record(k) == nullptr) {
-            reported.insert(List.Text(k));
+            reported.emplace(List.Text(k));
         }
     }
     List.Assign(stored ? std::move(stored->ListLines) : std::vector<std::string>{});
@@ -657,8 +657,8 @@ std::optional<std::size_t> MapDocument::FindSelectedLine(const std::string& text
 
 void MapDocument::DeleteSelected() {
     const int selectedBefore = List.Selected();
-    const std::string text =
-        selectedBefore >= 0 ? List.Text(static_cast<std::size_t>(selectedBefore)) : std::string();
+    const std::string text(selectedBefore >= 0 ? List.Text(static_cast<std::size_t>(selectedBefore))
+                                               : std::string_view());
     Transact([&] {
         int selected = -1;
         if (selectedBefore >= 0) {
@@ -692,7 +692,7 @@ void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
     if (selectedBefore < 0) {
         return;
     }
-    const std::string text = List.Text(static_cast<std::size_t>(selectedBefore));
+    const std::string text(List.Text(static_cast<std::size_t>(selectedBefore)));
     Transact([&] {
         const auto found = FindSelectedLine(text, static_cast<std::size_t>(selectedBefore));
         if (!found) {

@@ -124,7 +124,7 @@ class MapDocument {
     std::function<char()> DecimalSeparator;
 
     // --- Operations.
-    bool ParseLocation(const std::string& line, TDefinedloc& record) const;
+    bool ParseLocation(std::string_view line, TDefinedloc& record) const;
     void ParseAllLocations();
     void RecordScalePoint(std::int32_t x, std::int32_t y);
     void AddLocation(const std::string& name, long double latitude, long double longitude,

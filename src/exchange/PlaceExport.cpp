@@ -12,7 +12,7 @@
 namespace {
 struct Place {
     std::string Name;
-    const std::string* Location;  // the line, in the list (a copy would double a long list)
+    std::string_view Location;  // the line, in the list (a copy would double a long list)
     const TDefinedloc* Record;
 };
 
@@ -22,8 +22,8 @@ bool FitsADouble(long double degrees) {
     return std::isfinite(static_cast<double>(degrees));
 }
 
-bool IsPlace(const std::string& line, const TDefinedloc* record) {
-    return record != nullptr && line.find(';') != std::string::npos &&
+bool IsPlace(std::string_view line, const TDefinedloc* record) {
+    return record != nullptr && line.find(';') != std::string_view::npos &&
            FitsADouble(record->Latitude) && FitsADouble(record->Longitude);
 }
 
@@ -32,13 +32,13 @@ std::vector<Place> CollectPlaces(const LocationList& list, std::size_t& skipped)
     std::vector<Place> places;
     skipped = 0;
     for (std::size_t k = 0; k < list.Count(); ++k) {
-        const std::string& line = list.Text(k);
+        const std::string_view line = list.Text(k);
         const TDefinedloc* record = list.Record(k);
         if (!IsPlace(line, record)) {
             ++skipped;
             continue;
         }
-        places.push_back({PlaceName(line), &line, record});
+        places.push_back({PlaceName(line), line, record});
     }
     return places;
 }
@@ -74,8 +74,8 @@ std::size_t CountPlaces(const LocationList& list) {
     return count;
 }
 
-std::string PlaceName(const std::string& line) {
-    return std::string(TrimBlanks(std::string_view(line).substr(0, line.find(';'))));
+std::string PlaceName(std::string_view line) {
+    return std::string(TrimBlanks(line.substr(0, line.find(';'))));
 }
 
 long double GeoJsonLongitude(long double longitude) {
@@ -97,7 +97,7 @@ ExportedPlaces PlacesToGeoJson(const LocationList& list) {
                 static_cast<double>(place.Record->Latitude)}}}},
             {"properties",
              {{"name", place.Name},
-              {"location", *place.Location},
+              {"location", place.Location},
               {"pixel_x", place.Record->PixelX},
               {"pixel_y", place.Record->PixelY}}},
         });
@@ -123,7 +123,7 @@ ExportedPlaces WritePlacesCsv(const LocationList& list,
     // Row by row from the list: a gathered copy of a long list's places would be held beside it.
     std::string row;
     for (std::size_t k = 0; k < list.Count(); ++k) {
-        const std::string& line = list.Text(k);
+        const std::string_view line = list.Text(k);
         const TDefinedloc* record = list.Record(k);
         if (!IsPlace(line, record)) {
             ++result.Skipped;

@@ -44,7 +44,7 @@ std::size_t CountPlaces(const LocationList& list);
 
 // The name of a place as exported: the text before the first ";" of `line`, without the
 // characters of code 0 to 32 at its ends.
-std::string PlaceName(const std::string& line);
+std::string PlaceName(std::string_view line);
 
 // The message that tells the user what an export wrote, naming the lines left out.
 std::string ExportSummary(const ExportedPlaces& places, const std::string& target);

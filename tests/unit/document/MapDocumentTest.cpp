@@ -64,7 +64,7 @@ class TwoDocuments : public ::testing::Test {
     static std::vector<std::string> Lines(const MapDocument& document) {
         std::vector<std::string> lines;
         for (std::size_t k = 0; k < document.List.Count(); ++k) {
-            lines.push_back(document.List.Text(k));
+            lines.emplace_back(document.List.Text(k));
         }
         return lines;
     }
@@ -95,7 +95,7 @@ TEST_F(TwoDocuments, AChangeOfOneKeepsWhatTheOtherSavedMeanwhile) {
 
     one.ClickAt(300, 300);
     std::vector<std::string> expected = afterImport;
-    expected.push_back(one.List.Text(one.List.Count() - 1));
+    expected.emplace_back(one.List.Text(one.List.Count() - 1));
     EXPECT_THAT(expected.back(), ::testing::StartsWith("Clicked point;"));
     EXPECT_EQ(Lines(one), expected);
     EXPECT_EQ(StoredList(), Keys(expected));
@@ -119,9 +119,9 @@ TEST_F(TwoDocuments, DeleteAfterAnotherProgramsImportLeavesNoGapAndNoHiddenLine)
 
 TEST_F(TwoDocuments, UndoStepsBackOnlyItsOwnChange) {
     one.ClickAt(300, 300);
-    const std::string click = one.List.Text(2);
+    const std::string click(one.List.Text(2));
     other.AddLocations(Places({"Imported A"}));
-    const std::string imported = other.List.Text(3);
+    const std::string imported(other.List.Text(3));
 
     one.Undo();
     EXPECT_EQ(Lines(one), (std::vector<std::string>{kFourCorners, kEstcourt, imported}));
@@ -134,7 +134,7 @@ TEST_F(TwoDocuments, UndoStepsBackOnlyItsOwnChange) {
 
 TEST_F(TwoDocuments, AStepWhoseLinesAreGoneIsSkippedWithAMessage) {
     one.ClickAt(300, 300);
-    const std::string click = one.List.Text(2);
+    const std::string click(one.List.Text(2));
     other.Reload();
     Select(other, click);
     other.DeleteSelected();
