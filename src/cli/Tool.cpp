@@ -159,6 +159,7 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
     MapDocument& document = *opened->document_;
     document.RecordsHistory = false;     // the tool never undoes
     document.KeepsAddedRecords = false;  // nor uses the places it imported once they are saved
+    document.SavesListInPlace = true;    // and writes each save before the list changes again
     BitmapSize size;
     if (IsBitmapPath(map)) {
         if (const auto read = ImageFileSize(path)) {

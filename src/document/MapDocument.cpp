@@ -318,14 +318,38 @@ void MapDocument::AddPlaces(const std::vector<TDefinedloc>& places,
             AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X,
                            AngleForm::Precise, KeepsAddedRecords);
         }
-        if (RecordsHistory) {
-            History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
-            RecordListStep();
-        }
-        appended();
-        // One save for the whole list: an import of many places is one change of the file.
-        SaveMapSettings(MapName);
+        FinishAdding(first, selectionBefore, appended);
     });
+}
+
+void MapDocument::AddLocationLines(LocationList&& lines) {
+    if (!Calibrated() || lines.Empty()) {
+        return;
+    }
+    Transact([&] {
+        const int selectionBefore = List.Selected();
+        const std::size_t first = List.Count();
+        List.AppendAll(std::move(lines));
+        // Marked as though each line had been added and clicked in turn; the last is selected.
+        for (std::size_t k = first; k < List.Count(); ++k) {
+            if (List.Record(k) != nullptr || k + 1 == List.Count()) {
+                List.Select(static_cast<int>(k));
+                LocationListClick();
+            }
+        }
+        FinishAdding(first, selectionBefore, [] {});
+    });
+}
+
+void MapDocument::FinishAdding(std::size_t first, int selectionBefore,
+                               const std::function<void()>& appended) {
+    if (RecordsHistory) {
+        History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
+        RecordListStep();
+    }
+    appended();
+    // One save for the whole list: an import of many places is one change of the file.
+    SaveMapSettings(MapName);
 }
 
 void MapDocument::AppendLocation(const std::string& name, long double latitude,
@@ -349,7 +373,8 @@ void MapDocument::SaveMapSettings(const std::string& section) {
         return;
     }
     const MapSettingsInputs inputs{ScaleLoc1Text,      ScaleLoc2Text, Scale1PixelCaption,
-                                   Scale2PixelCaption, ScaleClicks,   List};
+                                   Scale2PixelCaption, ScaleClicks,   List,
+                                   SavesListInPlace};
     WriteMapSettings(*transaction_, section, inputs, Separator());
     WriteControlPoints(*transaction_, section, ControlLines(), Transform, Projection);
     // The size goes with a calibration: it is recorded when a calibration is saved or the user
@@ -485,8 +510,8 @@ void MapDocument::TakeOver(std::optional<StoredMapSection> stored) {
     seen_ = WithoutLines(stored);
     // The selection stays on its line where that line is still there.
     const int selected = List.Selected();
-    const std::string selectedText(
-        selected >= 0 ? List.Text(static_cast<std::size_t>(selected)) : std::string_view());
+    const std::string selectedText(selected >= 0 ? List.Text(static_cast<std::size_t>(selected))
+                                                 : std::string_view());
     // A line that did not read was reported when it was first read: only new ones are now.
     std::unordered_set<std::string> reported;
     for (std::size_t k = 0; k < List.Count(); ++k) {

@@ -98,6 +98,10 @@ class MapDocument {
     // Whether places added at once (AddLocations) keep their records in the list. A program
     // that ends after the import (quillmap-tool) has no use for a million of them.
     bool KeepsAddedRecords = true;
+    // Whether a save leaves the list's lines in List for the settings file to take when the
+    // transaction writes it, instead of copying each into the file's document first. Only for a
+    // program whose changes never touch List after they save it (quillmap-tool).
+    bool SavesListInPlace = false;
 
     // Undo and Redo step through both History and the calibration's changes (Rescale, a
     // scale-point click, Change Name or Lat/Long), in the order they were made.
@@ -136,6 +140,10 @@ class MapDocument {
     void AddLocations(const std::vector<TDefinedloc>& places);
     // The same, letting go of `places` once they are in the list, before the save needs room.
     void AddLocations(std::vector<TDefinedloc>&& places);
+    // The same for places already written as lines (LocationLineText, AngleForm::Precise) with
+    // or without records, as a reader that streams a file makes them: `lines` are taken over
+    // whole, their texts not copied, and `lines` is left empty.
+    void AddLocationLines(LocationList&& lines);
     void HighlightPoint(std::int32_t x, std::int32_t y);
     void SaveMapSettings(const std::string& section);
     bool LoadMapSettings(const std::string& section);
@@ -276,6 +284,10 @@ class MapDocument {
     std::vector<std::string> ControlLines() const;
     char Separator() const;
     void AddPlaces(const std::vector<TDefinedloc>& places, const std::function<void()>& appended);
+    // Records the lines from `first` on, added in this transaction, as one history step, and
+    // saves the section once.
+    void FinishAdding(std::size_t first, int selectionBefore,
+                      const std::function<void()>& appended);
     void AppendLocation(const std::string& name, long double latitude, long double longitude,
                         std::int32_t y, std::int32_t x, AngleForm form = AngleForm::WholeSeconds,
                         bool keepRecord = true);

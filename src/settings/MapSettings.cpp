@@ -83,9 +83,14 @@ void DeleteSurplusListKeys(IniDocument& document, const std::string& section, st
     }
 }
 
-void WriteList(IniDocument& document, const std::string& section, const LocationList& list) {
-    document.WriteNumbered(section, kListKeys, 1, list.Count(),
-                           [&](std::size_t i) -> std::string_view { return list.Text(i); });
+void WriteList(IniDocument& document, const std::string& section, const LocationList& list,
+               bool takenWhenWritten = false) {
+    const auto text = [&list](std::size_t i) -> std::string_view { return list.Text(i); };
+    if (takenWhenWritten) {
+        document.WriteNumberedRun(section, kListKeys, 1, list.Count(), text);
+    } else {
+        document.WriteNumbered(section, kListKeys, 1, list.Count(), text);
+    }
 }
 
 StoredScalePoint ReadScalePoint(const IniDocument& document, const std::string& section,
@@ -124,14 +129,14 @@ PreparedSave PrepareSave(const MapSettingsInputs& inputs, char decimalSeparator)
 }
 
 void ApplySave(IniDocument& document, const std::string& section, const PreparedSave& save,
-               const LocationList& list) {
+               const MapSettingsInputs& inputs) {
     for (const auto& [key, value] : save.Writes) {
         document.WriteString(section, key, value);
     }
     if (save.Error.empty()) {
-        WriteList(document, section, list);
+        WriteList(document, section, inputs.List, inputs.ListTakenWhenWritten);
     }
-    DeleteSurplusListKeys(document, section, list.Count() + 1);
+    DeleteSurplusListKeys(document, section, inputs.List.Count() + 1);
 }
 }  // namespace
 
@@ -139,12 +144,12 @@ void SaveMapSettings(const std::string& iniPath, const std::string& section,
                      const MapSettingsInputs& inputs, char decimalSeparator) {
     const PreparedSave save = PrepareSave(inputs, decimalSeparator);
     IniFile(iniPath).Update(
-        [&](IniDocument& document) { ApplySave(document, section, save, inputs.List); });
+        [&](IniDocument& document) { ApplySave(document, section, save, inputs); });
 }
 
 void WriteMapSettings(IniDocument& document, const std::string& section,
                       const MapSettingsInputs& inputs, char decimalSeparator) {
-    ApplySave(document, section, PrepareSave(inputs, decimalSeparator), inputs.List);
+    ApplySave(document, section, PrepareSave(inputs, decimalSeparator), inputs);
 }
 
 void WriteBitmapSize(IniDocument& document, const std::string& section, std::int32_t width,

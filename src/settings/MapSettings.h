@@ -24,6 +24,10 @@ struct MapSettingsInputs {
     const std::string& Scale2PixelCaption;
     int ScaleClicks;  // scale points recorded since scaling began
     const LocationList& List;
+    // The document takes the list's new lines from List itself when it is written, rather than
+    // a copy of each (IniDocument::WriteNumberedRun): for a caller that writes the document
+    // before List changes again.
+    bool ListTakenWhenWritten = false;
 };
 
 // Writes the scale points and the list into `section` of the file at `iniPath`. An invalid
