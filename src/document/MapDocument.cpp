@@ -396,21 +396,20 @@ bool MapDocument::LoadMapSettings(const std::string& section) {
     List.Assign(std::move(stored->ListLines));
     ParseListLines();
     TakeControls(*stored);
-    for (std::size_t i = 0; i < 2; ++i) {
-        const StoredScalePoint& from = stored->Points[i];
-        TDefinedloc& point = ScaleLocs[i];
-        point.LocName = from.LocName;
-        point.Latitude = from.Latitude;
-        point.Longitude = from.Longitude;
-        point.PixelX = from.PixelX;
-        point.PixelY = from.PixelY;
-    }
-    WaitForFirstScalePoint("");
-    ReplayStoredClicks();
+    ReplayStoredClicks(stored->Points);
     return true;
 }
 
-void MapDocument::ReplayStoredClicks() {
+void MapDocument::ReplayStoredClicks(const std::array<StoredScalePoint, 2>& stored) {
+    for (std::size_t i = 0; i < 2; ++i) {
+        TDefinedloc& point = ScaleLocs[i];
+        point.LocName = stored[i].LocName;
+        point.Latitude = stored[i].Latitude;
+        point.Longitude = stored[i].Longitude;
+        point.PixelX = stored[i].PixelX;
+        point.PixelY = stored[i].PixelY;
+    }
+    WaitForFirstScalePoint("");
     std::string* const boxes[] = {&ScaleLoc1Text, &ScaleLoc2Text};
     std::string* const captions[] = {&Scale1PixelCaption, &Scale2PixelCaption};
     for (std::size_t i = 0; i < 2; ++i) {
@@ -528,18 +527,8 @@ void MapDocument::TakeOver(std::optional<StoredMapSection> stored) {
     }
     const bool pointsChanged = !before || !stored || before->Points != stored->Points;
     if (stored && pointsChanged) {
-        for (std::size_t i = 0; i < 2; ++i) {
-            const StoredScalePoint& from = stored->Points[i];
-            TDefinedloc& point = ScaleLocs[i];
-            point.LocName = from.LocName;
-            point.Latitude = from.Latitude;
-            point.Longitude = from.Longitude;
-            point.PixelX = from.PixelX;
-            point.PixelY = from.PixelY;
-        }
         // Calibrated anew from the stored points, as a load does; the replay saves nothing.
-        WaitForFirstScalePoint("");
-        ReplayStoredClicks();
+        ReplayStoredClicks(stored->Points);
     } else if (Calibrated()) {
         if (controlsChanged) {
             Refit();

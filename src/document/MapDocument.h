@@ -296,7 +296,9 @@ class MapDocument {
     void ParseListLines(const std::unordered_set<std::string>& reported = {});
     void CompleteCalibration(bool changed);
     void ReprojectList();
-    void ReplayStoredClicks();
+    // Takes the stored scale points over and calibrates anew from them: the scale is set again
+    // and each point with a stored position is clicked once more.
+    void ReplayStoredClicks(const std::array<StoredScalePoint, 2>& stored);
     void TakeOver(std::optional<StoredMapSection> stored);
     void AfterHistoryStep(ListHistory::Outcome outcome);
     // Undo (`undo`) or Redo: the journal's next step, a list step or a calibration step.

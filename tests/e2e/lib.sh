@@ -7,6 +7,8 @@ E2E_SERVER_ARGS=${E2E_SERVER_ARGS:-}  # more Xvfb options, e.g. -ac for a client
 E2E_TIMEOUT=${E2E_TIMEOUT:-60}  # seconds for any single wait: generous, it only ends a wait that never ends
 SHOTS=${QUILLMAP_SCREENSHOTS:-/tmp}
 APP_PID=""
+WM_PID=""
+WM_LOG=""
 PROGRAM_DIR=""
 PROGRAM_ROOT=""  # the temporary folder that holds PROGRAM_DIR
 
@@ -26,6 +28,10 @@ e2e_under_xvfb() {
 
 fail() {
     echo "FAIL: $*" >&2
+    if [[ -n "$WM_LOG" && -f "$WM_LOG" ]]; then
+        echo "--- window manager output (pid $WM_PID, $(wm_state)):" >&2
+        cat "$WM_LOG" >&2
+    fi
     if [[ -n "$PROGRAM_DIR" && -f "$PROGRAM_DIR/quillmap.log" ]]; then
         echo "--- program output:" >&2
         cat "$PROGRAM_DIR/quillmap.log" >&2
@@ -51,6 +57,13 @@ stop_program() {
 
 e2e_cleanup() {
     stop_program
+    if [[ -n "$WM_PID" ]]; then
+        kill "$WM_PID" 2>/dev/null || true
+        WM_PID=""
+    fi
+    if [[ -n "$WM_LOG" ]]; then
+        rm -f "$WM_LOG"
+    fi
     # The folder make_program_folder made, or the one a test made itself in PROGRAM_DIR. As the
     # EXIT trap's last command it must succeed, or the test's status would be lost.
     local folder=${PROGRAM_ROOT:-$PROGRAM_DIR}
@@ -138,6 +151,32 @@ start_program() {
     APP_PID=$!
     wait_for_start
     kill -0 "$APP_PID" 2>/dev/null || fail "the program exited at start-up"
+}
+
+wm_state() {  # whether the window manager still runs, for a failure's message
+    if [[ -n "$WM_PID" ]] && kill -0 "$WM_PID" 2>/dev/null; then echo "running"; else echo "gone"; fi
+}
+
+# The window manager has taken over the screen: it has set its check window on the root window
+# (what wmctrl -m reads). Fails at once when it has exited instead of waiting out the timeout.
+wm_ready() {
+    kill -0 "$WM_PID" 2>/dev/null || fail "the window manager exited while starting"
+    wmctrl -m >/dev/null 2>&1
+}
+
+# Starts openbox on the test's screen and waits until it manages it. Its output goes to a log
+# that a failure prints, so that a slow start and a crash can be told apart.
+start_window_manager() {
+    command -v openbox >/dev/null || fail "openbox is not installed"
+    command -v wmctrl >/dev/null || fail "wmctrl is not installed"
+    WM_LOG=$(mktemp /tmp/quillmap-openbox.XXXXXX.log)
+    # No session manager: a desktop session's SESSION_MANAGER would otherwise make openbox wait
+    # for one that does not know this display.
+    openbox --sm-disable >"$WM_LOG" 2>&1 &
+    WM_PID=$!
+    local started=$SECONDS
+    wait_until "the window manager" wm_ready
+    echo "window manager up after $((SECONDS - started)) s"
 }
 
 screenshot() {  # screenshot NAME: the whole screen into $SHOTS/quillmap-NAME.png

@@ -80,13 +80,9 @@ wait_until "the place in Mercator.ini" ini_has "ListItem01=$PLACE_LINE"
 stop_program
 
 # --- Under a window manager.
-command -v openbox >/dev/null || fail "openbox is not installed"
-openbox >"$PROGRAM_DIR/openbox.log" 2>&1 &
-WM_PID=$!
 SPY_PID=""
-trap 'kill $WM_PID $SPY_PID 2>/dev/null || true; e2e_cleanup' EXIT
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-wait_until "the window manager" wm_running
+trap 'kill $SPY_PID 2>/dev/null || true; e2e_cleanup' EXIT
+start_window_manager
 write_calibrated_settings
 start_program
 show_map_page

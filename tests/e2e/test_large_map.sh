@@ -45,10 +45,7 @@ mark_shown_at_size() {  # the whole mark is on the screen at $1 x $1 screen pixe
 }
 ini_has() { grep -qF -- "$1" "$PROGRAM_DIR/Mercator.ini"; }
 
-openbox --sm-disable >/dev/null 2>&1 &
-WM_PID=$!
-trap 'kill $WM_PID 2>/dev/null || true; e2e_cleanup' EXIT
-wait_until "the window manager" wmctrl -m
+start_window_manager
 
 start_program
 wmctrl -i -r "$WINDOW" -b add,maximized_vert,maximized_horz

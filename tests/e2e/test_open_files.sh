@@ -34,11 +34,9 @@ convert -size 638x649 xc:white -fill "$PNG_COLOUR" -draw 'rectangle 0,0 3,3' \
 convert -size 638x649 xc:white -fill "$TIFF_COLOUR" -draw 'rectangle 0,0 3,3' \
     -compress lzw TIFF:"$PROGRAM_ROOT/downloads/dropped.tif"
 
-openbox --sm-disable >/dev/null 2>&1 &
-WM_PID=$!
 SOURCE_PID=""
-trap 'kill $WM_PID ${SOURCE_PID:-} 2>/dev/null || true; e2e_cleanup' EXIT
-wait_until "the window manager" wmctrl -m
+trap 'kill ${SOURCE_PID:-} 2>/dev/null || true; e2e_cleanup' EXIT
+start_window_manager
 
 shown() { [[ -n "$(find_colour "$1")" ]]; }
 listed() { [[ -f "$CONF" ]] && grep -qF -- "$1" "$CONF"; }
