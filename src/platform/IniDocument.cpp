@@ -231,12 +231,12 @@ const IniDocument::Section& IniDocument::Indexed(std::size_t s) const {
         if (line.kind != Kind::Key) {
             continue;
         }
-        const auto [head, added] = section.keys.emplace(Folded(Name(line), line.cp1252), i);
+        const auto [head, added] = section.keys.Emplace(Folded(Name(line), line.cp1252), i);
         if (!added) {
             // A copy: reachable from the first, so that a write or delete removes it.
             line.copy = true;
-            line.nextCopy = lines_[head->second].nextCopy;
-            lines_[head->second].nextCopy = i;
+            line.nextCopy = lines_[head].nextCopy;
+            lines_[head].nextCopy = i;
         }
     }
     return section;
@@ -257,11 +257,11 @@ std::size_t IniDocument::FindKey(std::string_view section, std::string_view key)
         return None;
     }
     const Section& indexed = Indexed(s);
-    const auto found = indexed.keys.find(Folded(key, false));
-    if (found == indexed.keys.end()) {
+    const std::size_t found = indexed.keys.Find(Folded(key, false));
+    if (found == None) {
         return None;
     }
-    return cursor_ = found->second;
+    return cursor_ = found;
 }
 
 bool IniDocument::SectionExists(std::string_view section) const {
@@ -391,7 +391,7 @@ std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
     }
     PlaceAdded(s, index);
     ++section.keyLines;
-    section.keys[folded] = index;
+    section.keys.Set(folded, index);
     return index;
 }
 
@@ -419,7 +419,7 @@ void IniDocument::DeleteCopies(std::size_t head, bool headToo) {
     if (headToo) {
         lines_[head].deleted = true;
         --section.keyLines;
-        section.keys.erase(Folded(Name(lines_[head]), lines_[head].cp1252));
+        section.keys.Erase(Folded(Name(lines_[head]), lines_[head].cp1252));
     }
 }
 

@@ -47,6 +47,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/IniKeyIndex.h"
+
 class IniDocument {
   public:
     // Parses `bytes` (kept, not copied); any bytes are accepted and Bytes() gives them back
@@ -154,7 +156,7 @@ class IniDocument {
         std::size_t anchor = None;       // the line that added keys follow
         std::vector<std::size_t> added;  // lines added to the section, in order
         bool indexed = false;
-        std::unordered_map<std::string, std::size_t> keys;  // folded name -> the key's line
+        IniKeyIndex keys;  // folded name -> the key's line
     };
 
     static void Shape(std::string_view text, Line& line);
