@@ -159,7 +159,8 @@ int RunExport(const std::vector<std::string>& arguments) {
     }
     const ToolSettings settings = LocateSettings(args.Value("--settings"));
     RequireReadableSettings(settings.File);
-    const auto map = ToolMap::Open(settings, args.Positionals[0]);
+    // A CSV export reads the stored lines one by one: the list is not loaded.
+    const auto map = ToolMap::Open(settings, args.Positionals[0], true, !args.Has("--csv"));
     MapDocument& core = map->Document();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {
@@ -183,10 +184,11 @@ int RunExport(const std::vector<std::string>& arguments) {
             },
             out);
     }
-    // Row by row into the file: a long list's CSV is never held whole.
+    // Row by row from the settings file into the file: a long list is never held.
     return ExportPlacesTo(
         [&core](const std::function<void(std::string_view)>& put) {
-            return WritePlacesCsv(core.List, put);
+            return WritePlacesCsv([&core](const PlaceLine& take) { core.ForEachStoredPlace(take); },
+                                  put);
         },
         out);
 }

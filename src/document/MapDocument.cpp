@@ -153,9 +153,30 @@ void MapDocument::ParseListLines(const std::unordered_set<std::string>& reported
         if (ParseLocation(List.Text(k), *record)) {
             List.Attach(k, std::move(record));
         } else if (const std::string text(List.Text(k)); reported.count(text) == 0) {
-            ShowMessage("Location " + std::to_string(k + 1) + "(" + text + ") is invalid");
+            ShowMessage(InvalidLineMessage(k, text));
         }
     }
+}
+
+std::string MapDocument::InvalidLineMessage(std::size_t index, std::string_view line) {
+    return "Location " + std::to_string(index + 1) + "(" + std::string(line) + ") is invalid";
+}
+
+void MapDocument::ForEachStoredPlace(const StoredPlaceReader& take) const {
+    const ScaleReference reference = Reference();
+    std::size_t index = 0;
+    TDefinedloc record;
+    ForEachListLine(IniFile(IniPath).Read(), MapName, [&](std::string_view line) {
+        record = TDefinedloc();
+        if (ParseLocation(line, record)) {
+            Reproject(record, reference);
+            take(line, &record);
+        } else {
+            ShowMessage(InvalidLineMessage(index, line));
+            take(line, nullptr);
+        }
+        ++index;
+    });
 }
 
 void MapDocument::ParseAllLocations() {
@@ -260,16 +281,18 @@ void MapDocument::CompleteCalibration(bool changed) {
 void MapDocument::ReprojectList() {
     const ScaleReference reference = Reference();
     for (std::size_t k = 0; k < List.Count(); ++k) {
-        TDefinedloc* record = List.Record(k);
-        if (record == nullptr) {
-            continue;  // a line that did not parse has no place to compute
-        }
-        record->ProjX = MercatorX(record->Longitude);
-        record->ProjY = MercatorY(record->Latitude);
-        const PixelPosition pixel = ReprojectPixel(record->ProjX, record->ProjY, reference);
-        record->PixelX = pixel.X;
-        record->PixelY = pixel.Y;
+        if (TDefinedloc* record = List.Record(k)) {
+            Reproject(*record, reference);
+        }  // a line that did not parse has no place to compute
     }
+}
+
+void MapDocument::Reproject(TDefinedloc& record, const ScaleReference& reference) {
+    record.ProjX = MercatorX(record.Longitude);
+    record.ProjY = MercatorY(record.Latitude);
+    const PixelPosition pixel = ReprojectPixel(record.ProjX, record.ProjY, reference);
+    record.PixelX = pixel.X;
+    record.PixelY = pixel.Y;
 }
 
 void MapDocument::HighlightPoint(std::int32_t x, std::int32_t y) {
@@ -388,12 +411,12 @@ void MapDocument::SaveMapSettings(const std::string& section) {
 bool MapDocument::LoadMapSettings(const std::string& section) {
     // The file's document goes before the lines are parsed: a long list would be held twice.
     std::optional<StoredMapSection> stored =
-        ReadMapSection(IniFile(IniPath).Read(), section, Separator());
+        ReadMapSection(IniFile(IniPath).Read(), section, Separator(), LoadsList);
     seen_ = WithoutLines(stored);
     if (!stored || !UseStoredSize(*stored)) {
         return false;
     }
-    List.Assign(std::move(stored->ListLines));
+    List.Assign(stored->ListLines);
     ParseListLines();
     TakeControls(*stored);
     ReplayStoredClicks(stored->Points);

@@ -102,6 +102,14 @@ class MapDocument {
     // transaction writes it, instead of copying each into the file's document first. Only for a
     // program whose changes never touch List after they save it (quillmap-tool).
     bool SavesListInPlace = false;
+    // Whether opening a map reads its list into List. A program that reads the stored lines one
+    // by one (ForEachStoredPlace) leaves List empty, so that a long list is never held.
+    bool LoadsList = true;
+    // Hands `take` each line of the map's stored list in order with the place it reads as, its
+    // pixel placed as the list's records are placed (nullptr for a line that does not read,
+    // which gets the message a load gives it). Reads the settings file once; while calibrated.
+    using StoredPlaceReader = std::function<void(std::string_view line, const TDefinedloc* place)>;
+    void ForEachStoredPlace(const StoredPlaceReader& take) const;
 
     // Undo and Redo step through both History and the calibration's changes (Rescale, a
     // scale-point click, Change Name or Lat/Long), in the order they were made.
@@ -296,6 +304,9 @@ class MapDocument {
     void ParseListLines(const std::unordered_set<std::string>& reported = {});
     void CompleteCalibration(bool changed);
     void ReprojectList();
+    // The projection and pixel of `record` by `reference`, as the list's records have them.
+    static void Reproject(TDefinedloc& record, const ScaleReference& reference);
+    static std::string InvalidLineMessage(std::size_t index, std::string_view line);
     // Takes the stored scale points over and calibrates anew from them: the scale is set again
     // and each point with a stored position is clicked once more.
     void ReplayStoredClicks(const std::array<StoredScalePoint, 2>& stored);

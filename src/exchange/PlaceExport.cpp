@@ -118,16 +118,25 @@ ExportedPlaces PlacesToCsv(const LocationList& list) {
 
 ExportedPlaces WritePlacesCsv(const LocationList& list,
                               const std::function<void(std::string_view)>& put) {
+    return WritePlacesCsv(
+        [&list](const PlaceLine& take) {
+            for (std::size_t k = 0; k < list.Count(); ++k) {
+                take(list.Text(k), list.Record(k));
+            }
+        },
+        put);
+}
+
+ExportedPlaces WritePlacesCsv(const std::function<void(const PlaceLine&)>& lines,
+                              const std::function<void(std::string_view)>& put) {
     ExportedPlaces result;
     put("name,latitude,longitude,latitude_dms,longitude_dms,pixel_x,pixel_y\r\n");
-    // Row by row from the list: a gathered copy of a long list's places would be held beside it.
+    // Row by row: a gathered copy of a long list's places would be held beside it.
     std::string row;
-    for (std::size_t k = 0; k < list.Count(); ++k) {
-        const std::string_view line = list.Text(k);
-        const TDefinedloc* record = list.Record(k);
+    lines([&](std::string_view line, const TDefinedloc* record) {
         if (!IsPlace(line, record)) {
             ++result.Skipped;
-            continue;
+            return;
         }
         const TDefinedloc& r = *record;
         row = CsvField(PlaceName(line)) + ',' + DecimalDegrees(r.Latitude) + ',' +
@@ -136,7 +145,7 @@ ExportedPlaces WritePlacesCsv(const LocationList& list,
               IntegerToText(r.PixelY) + "\r\n";
         put(row);
         ++result.Exported;
-    }
+    });
     return result;
 }
 

@@ -38,6 +38,11 @@ ExportedPlaces PlacesToCsv(const LocationList& list);
 // never held whole.
 ExportedPlaces WritePlacesCsv(const LocationList& list,
                               const std::function<void(std::string_view)>& put);
+// The same from lines handed on one by one with their records (nullptr for none), so that a
+// long list need not be held at all: `lines` hands each to its argument in list order.
+using PlaceLine = std::function<void(std::string_view line, const TDefinedloc* record)>;
+ExportedPlaces WritePlacesCsv(const std::function<void(const PlaceLine&)>& lines,
+                              const std::function<void(std::string_view)>& put);
 
 // The number of places in `list`, as an export counts them.
 std::size_t CountPlaces(const LocationList& list);

@@ -201,19 +201,15 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
             digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
         }
     };
-    for (std::size_t k = 1;; ++k) {
-        std::string line = document.ReadString(section, ListKey(k), "");
-        if (line.empty()) {
-            break;
-        }
+    ForEachListLine(document, section, [&](std::string_view line) {
         const std::size_t length = line.size();
         mix(std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
         mix(line);
         ++stored.ListCount;
         if (withLines) {
-            stored.ListLines.push_back(std::move(line));
+            stored.ListLines.emplace_back(line);
         }
-    }
+    });
     stored.ListDigest = digest;
     stored.BitmapWidth = document.ReadInteger(section, "BitmapWidth", 0);
     stored.BitmapHeight = document.ReadInteger(section, "BitmapHeight", 0);
@@ -229,6 +225,17 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
     stored.Points[0] = ReadScalePoint(document, section, "1", decimalSeparator);
     stored.Points[1] = ReadScalePoint(document, section, "2", decimalSeparator);
     return stored;
+}
+
+void ForEachListLine(const IniDocument& document, const std::string& section,
+                     const std::function<void(std::string_view line)>& take) {
+    for (std::size_t k = 1;; ++k) {
+        const std::string line = document.ReadString(section, ListKey(k), "");
+        if (line.empty()) {
+            break;
+        }
+        take(line);
+    }
 }
 
 bool SameSection(const std::optional<StoredMapSection>& a,

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/LocationList.h"
@@ -106,6 +108,11 @@ std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
 std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
                                                const std::string& section, char decimalSeparator,
                                                bool withLines = true);
+
+// Hands `take` the list lines of `section` in order, as ReadMapSection reads them: ListItem01..
+// up to the first missing or empty one.
+void ForEachListLine(const IniDocument& document, const std::string& section,
+                     const std::function<void(std::string_view line)>& take);
 
 // A control point's key text "NAME; LAT; LON; X; Y": the angles as AngleToPreciseStr writes
 // them, X and Y (program coordinates) with up to 3 decimals and "." always ("251.5").

@@ -11,10 +11,13 @@ namespace {
 // index keeps them (a numbered table or by name); the first line given a name keeps it.
 TEST(IniKeyIndex, EachSpellingIsAKeyOfItsOwn) {
     IniKeyIndex index;
-    const std::vector<std::string> names = {
-        "listitem01", "listitem1",  "listitem001", "listitem10",  "listitem010",
-        "control01",  "x1",         "listitem",    "99",          "listitem123456789",
-        "a1b02",      "listitem00", "listitem05",  "listitem99999999999999999999"};
+    const std::vector<std::string> names = {"listitem01",  "listitem1",
+                                            "listitem001", "listitem10",
+                                            "listitem010", "control01",
+                                            "x1",          "listitem",
+                                            "99",          "listitem123456789",
+                                            "a1b02",       "listitem00",
+                                            "listitem05",  "listitem99999999999999999999"};
     for (std::size_t k = 0; k < names.size(); ++k) {
         EXPECT_TRUE(index.Emplace(names[k], k).second) << names[k];
     }
