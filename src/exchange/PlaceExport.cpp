@@ -10,12 +10,6 @@
 #include "platform/ValueText.h"
 
 namespace {
-struct Place {
-    std::string Name;
-    std::string_view Location;  // the line, in the list (a copy would double a long list)
-    const TDefinedloc* Record;
-};
-
 // Angles carry no range limit, but the files hold doubles: an angle beyond the double range
 // (typed as "1e400") has no decimal degrees to write.
 bool FitsADouble(long double degrees) {
@@ -27,27 +21,20 @@ bool IsPlace(std::string_view line, const TDefinedloc* record) {
            FitsADouble(record->Latitude) && FitsADouble(record->Longitude);
 }
 
-// The places of `list` in list order; `skipped` counts the other lines.
-std::vector<Place> CollectPlaces(const LocationList& list, std::size_t& skipped) {
-    std::vector<Place> places;
-    skipped = 0;
-    for (std::size_t k = 0; k < list.Count(); ++k) {
-        const std::string_view line = list.Text(k);
-        const TDefinedloc* record = list.Record(k);
-        if (!IsPlace(line, record)) {
-            ++skipped;
-            continue;
-        }
-        places.push_back({PlaceName(line), line, record});
-    }
-    return places;
-}
-
 // Full double precision: the shortest text that reads back to the same double.
 std::string DecimalDegrees(long double degrees) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(degrees));
     return std::string(buffer, result.ptr);
+}
+
+// The lines of `list` with their records, handed on in list order.
+std::function<void(const PlaceLine&)> LinesOf(const LocationList& list) {
+    return [&list](const PlaceLine& take) {
+        for (std::size_t k = 0; k < list.Count(); ++k) {
+            take(list.Text(k), list.Record(k));
+        }
+    };
 }
 
 // RFC 4180: a field that holds a comma, a quote or a line break is quoted, its quotes doubled.
@@ -84,28 +71,51 @@ long double GeoJsonLongitude(long double longitude) {
 }
 
 ExportedPlaces PlacesToGeoJson(const LocationList& list) {
+    std::string bytes;
+    ExportedPlaces result =
+        WritePlacesGeoJson(LinesOf(list), [&bytes](std::string_view piece) { bytes += piece; });
+    result.Bytes = std::move(bytes);
+    return result;
+}
+
+ExportedPlaces WritePlacesGeoJson(const std::function<void(const PlaceLine&)>& lines,
+                                  const std::function<void(std::string_view)>& put) {
+    // Feature by feature, laid out as the whole collection dumped with an indent of 2 lays
+    // them out: each feature's own dump, indented by the two levels it stands at.
     ExportedPlaces result;
-    const std::vector<Place> places = CollectPlaces(list, result.Skipped);
-    nlohmann::ordered_json features = nlohmann::ordered_json::array();
-    for (const Place& place : places) {
-        features.push_back({
+    put("{\n  \"type\": \"FeatureCollection\",\n  \"features\": [");
+    std::string text;
+    lines([&](std::string_view line, const TDefinedloc* record) {
+        if (!IsPlace(line, record)) {
+            ++result.Skipped;
+            return;
+        }
+        const nlohmann::ordered_json feature = {
             {"type", "Feature"},
             {"geometry",
              {{"type", "Point"},
               {"coordinates",
-               {static_cast<double>(GeoJsonLongitude(place.Record->Longitude)),
-                static_cast<double>(place.Record->Latitude)}}}},
+               {static_cast<double>(GeoJsonLongitude(record->Longitude)),
+                static_cast<double>(record->Latitude)}}}},
             {"properties",
-             {{"name", place.Name},
-              {"location", place.Location},
-              {"pixel_x", place.Record->PixelX},
-              {"pixel_y", place.Record->PixelY}}},
-        });
-    }
-    const nlohmann::ordered_json collection = {{"type", "FeatureCollection"},
-                                               {"features", std::move(features)}};
-    result.Bytes = collection.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    result.Exported = places.size();
+             {{"name", PlaceName(line)},
+              {"location", line},
+              {"pixel_x", record->PixelX},
+              {"pixel_y", record->PixelY}}},
+        };
+        const std::string dumped =
+            feature.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+        text = result.Exported == 0 ? "\n    " : ",\n    ";
+        for (const char c : dumped) {
+            text += c;
+            if (c == '\n') {
+                text += "    ";
+            }
+        }
+        put(text);
+        ++result.Exported;
+    });
+    put(result.Exported == 0 ? "]\n}\n" : "\n  ]\n}\n");
     return result;
 }
 
@@ -118,13 +128,7 @@ ExportedPlaces PlacesToCsv(const LocationList& list) {
 
 ExportedPlaces WritePlacesCsv(const LocationList& list,
                               const std::function<void(std::string_view)>& put) {
-    return WritePlacesCsv(
-        [&list](const PlaceLine& take) {
-            for (std::size_t k = 0; k < list.Count(); ++k) {
-                take(list.Text(k), list.Record(k));
-            }
-        },
-        put);
+    return WritePlacesCsv(LinesOf(list), put);
 }
 
 ExportedPlaces WritePlacesCsv(const std::function<void(const PlaceLine&)>& lines,
