@@ -37,6 +37,22 @@ std::function<void(const PlaceLine&)> LinesOf(const LocationList& list) {
     };
 }
 
+// Hands `write` each place of `lines` with the number of places before it; counts the places
+// and the lines left out.
+ExportedPlaces EachPlace(const std::function<void(const PlaceLine&)>& lines,
+                         const std::function<void(std::string_view line, const TDefinedloc* record,
+                                                  std::size_t before)>& write) {
+    ExportedPlaces result;
+    lines([&](std::string_view line, const TDefinedloc* record) {
+        if (!IsPlace(line, record)) {
+            ++result.Skipped;
+            return;
+        }
+        write(line, record, result.Exported++);
+    });
+    return result;
+}
+
 // RFC 4180: a field that holds a comma, a quote or a line break is quoted, its quotes doubled.
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -82,39 +98,34 @@ ExportedPlaces WritePlacesGeoJson(const std::function<void(const PlaceLine&)>& l
                                   const std::function<void(std::string_view)>& put) {
     // Feature by feature, laid out as the whole collection dumped with an indent of 2 lays
     // them out: each feature's own dump, indented by the two levels it stands at.
-    ExportedPlaces result;
     put("{\n  \"type\": \"FeatureCollection\",\n  \"features\": [");
     std::string text;
-    lines([&](std::string_view line, const TDefinedloc* record) {
-        if (!IsPlace(line, record)) {
-            ++result.Skipped;
-            return;
-        }
-        const nlohmann::ordered_json feature = {
-            {"type", "Feature"},
-            {"geometry",
-             {{"type", "Point"},
-              {"coordinates",
-               {static_cast<double>(GeoJsonLongitude(record->Longitude)),
-                static_cast<double>(record->Latitude)}}}},
-            {"properties",
-             {{"name", PlaceName(line)},
-              {"location", line},
-              {"pixel_x", record->PixelX},
-              {"pixel_y", record->PixelY}}},
-        };
-        const std::string dumped =
-            feature.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-        text = result.Exported == 0 ? "\n    " : ",\n    ";
-        for (const char c : dumped) {
-            text += c;
-            if (c == '\n') {
-                text += "    ";
+    const ExportedPlaces result =
+        EachPlace(lines, [&](std::string_view line, const TDefinedloc* record, std::size_t before) {
+            const nlohmann::ordered_json feature = {
+                {"type", "Feature"},
+                {"geometry",
+                 {{"type", "Point"},
+                  {"coordinates",
+                   {static_cast<double>(GeoJsonLongitude(record->Longitude)),
+                    static_cast<double>(record->Latitude)}}}},
+                {"properties",
+                 {{"name", PlaceName(line)},
+                  {"location", line},
+                  {"pixel_x", record->PixelX},
+                  {"pixel_y", record->PixelY}}},
+            };
+            const std::string dumped =
+                feature.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+            text = before == 0 ? "\n    " : ",\n    ";
+            for (const char c : dumped) {
+                text += c;
+                if (c == '\n') {
+                    text += "    ";
+                }
             }
-        }
-        put(text);
-        ++result.Exported;
-    });
+            put(text);
+        });
     put(result.Exported == 0 ? "]\n}\n" : "\n  ]\n}\n");
     return result;
 }
@@ -133,24 +144,17 @@ ExportedPlaces WritePlacesCsv(const LocationList& list,
 
 ExportedPlaces WritePlacesCsv(const std::function<void(const PlaceLine&)>& lines,
                               const std::function<void(std::string_view)>& put) {
-    ExportedPlaces result;
     put("name,latitude,longitude,latitude_dms,longitude_dms,pixel_x,pixel_y\r\n");
     // Row by row: a gathered copy of a long list's places would be held beside it.
     std::string row;
-    lines([&](std::string_view line, const TDefinedloc* record) {
-        if (!IsPlace(line, record)) {
-            ++result.Skipped;
-            return;
-        }
+    return EachPlace(lines, [&](std::string_view line, const TDefinedloc* record, std::size_t) {
         const TDefinedloc& r = *record;
         row = CsvField(PlaceName(line)) + ',' + DecimalDegrees(r.Latitude) + ',' +
               DecimalDegrees(r.Longitude) + ',' + AngleToPreciseStr(r.Latitude) + ',' +
               AngleToPreciseStr(r.Longitude) + ',' + IntegerToText(r.PixelX) + ',' +
               IntegerToText(r.PixelY) + "\r\n";
         put(row);
-        ++result.Exported;
     });
-    return result;
 }
 
 std::string ExportSummary(const ExportedPlaces& places, const std::string& target) {
