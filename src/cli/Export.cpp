@@ -159,7 +159,9 @@ int RunExport(const std::vector<std::string>& arguments) {
     }
     const ToolSettings settings = LocateSettings(args.Value("--settings"));
     RequireReadableSettings(settings.File);
-    const auto map = ToolMap::Open(settings, args.Positionals[0]);
+    // The places are exported from the stored lines read one by one: the list is not loaded.
+    const auto map = ToolMap::Open(settings, args.Positionals[0], true,
+                                   !args.Has("--csv") && !args.Has("--geojson"));
     MapDocument& core = map->Document();
     const std::string out = args.Value("-o");
     if (args.Has("--world-file")) {
@@ -177,16 +179,16 @@ int RunExport(const std::vector<std::string>& arguments) {
     if (args.Has("--geojson")) {
         return ExportPlacesTo(
             [&core](const std::function<void(std::string_view)>& put) {
-                ExportedPlaces places = PlacesToGeoJson(core.List);
-                put(places.Bytes);
-                return places;
+                return WritePlacesGeoJson(
+                    [&core](const PlaceLine& take) { core.ForEachStoredPlace(take); }, put);
             },
             out);
     }
-    // Row by row into the file: a long list's CSV is never held whole.
+    // Row by row from the settings file into the file: a long list is never held.
     return ExportPlacesTo(
         [&core](const std::function<void(std::string_view)>& put) {
-            return WritePlacesCsv(core.List, put);
+            return WritePlacesCsv([&core](const PlaceLine& take) { core.ForEachStoredPlace(take); },
+                                  put);
         },
         out);
 }

@@ -13,20 +13,27 @@
 #include "platform/Messages.h"
 
 namespace {
-// How many of `places` the map marks outside its bitmap, when the bitmap's size can be read
-// without decoding it (a BMP); 0 otherwise.
-std::size_t PlacesOutsideBitmap(const MapDocument& core, const std::vector<TDefinedloc>& places) {
-    const std::optional<BmpSize> size = BmpFileSize(core.MapPath);
-    if (!size) {
-        return 0;
+// The places of a file as the lines the list will hold, read one by one: a million places are
+// never held as records. Counts the places that the map marks outside its bitmap, when the
+// bitmap's size can be read without decoding it (a BMP).
+struct StagedPlaces {
+    explicit StagedPlaces(const MapDocument& core)
+        : core_(core), size_(BmpFileSize(core.MapPath)) {}
+    void Take(const TDefinedloc& place) {
+        Lines.Append(
+            LocationLineText(place.LocName, place.Latitude, place.Longitude, AngleForm::Precise));
+        if (size_) {
+            const PixelPosition pixel = core_.TypedLocationPixel(place.Latitude, place.Longitude);
+            Outside += OutsideBitmap(pixel, size_->Width, size_->Height) ? 1 : 0;
+        }
     }
-    std::vector<PixelPosition> pixels;
-    pixels.reserve(places.size());
-    for (const TDefinedloc& place : places) {
-        pixels.push_back(core.TypedLocationPixel(place.Latitude, place.Longitude));
-    }
-    return CountOutsideBitmap(pixels, size->Width, size->Height);
-}
+    LocationList Lines;
+    std::size_t Outside = 0;
+
+  private:
+    const MapDocument& core_;
+    std::optional<BmpSize> size_;
+};
 
 constexpr std::string_view kHelp =
     R"(usage: quillmap-tool import [--settings FILE] MAP FILE
@@ -61,7 +68,9 @@ int RunImport(const std::vector<std::string>& arguments) {
     MapDocument& core = map->Document();
     const std::string& path = args.Positionals[1];
     const std::string file = IsStandardStream(path) ? "standard input" : path;
-    ImportedPlaces imported = ReadPlacesFile(path);
+    StagedPlaces staged(core);
+    const PlaceReading imported =
+        ReadPlacesFile(path, [&staged](const TDefinedloc& place) { staged.Take(place); });
     if (!imported.Error.empty()) {
         ToolMessage(ImportSummary(imported, file));
         return ExitBadInput;
@@ -72,11 +81,9 @@ int RunImport(const std::vector<std::string>& arguments) {
         refused = true;
         ToolMessage(text);
     });
-    // Told before the places go into the list, which takes them over.
-    const std::string summary =
-        ImportSummary(imported, file, PlacesOutsideBitmap(core, imported.Places));
+    const std::string summary = ImportSummary(imported, file, staged.Outside);
     try {
-        core.AddLocations(std::move(imported.Places));  // a failed write throws: no success line
+        core.AddLocationLines(std::move(staged.Lines));  // a failed write throws: no success line
     } catch (...) {
         SetMessageHandler(std::move(previous));
         throw;

@@ -129,7 +129,7 @@ ToolMap::ToolMap() = default;
 ToolMap::~ToolMap() = default;
 
 std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::string& map,
-                                       bool mustBeCalibrated) {
+                                       bool mustBeCalibrated, bool withList) {
     std::unique_ptr<ToolMap> opened(new ToolMap());
     const std::string& settingsFile = settings.File;
     const std::string path = IsBitmapPath(map) ? map : BitmapOfSection(settings, map);
@@ -159,6 +159,8 @@ std::unique_ptr<ToolMap> ToolMap::Open(const ToolSettings& settings, const std::
     MapDocument& document = *opened->document_;
     document.RecordsHistory = false;     // the tool never undoes
     document.KeepsAddedRecords = false;  // nor uses the places it imported once they are saved
+    document.SavesListInPlace = true;    // and writes each save before the list changes again
+    document.LoadsList = withList;
     BitmapSize size;
     if (IsBitmapPath(map)) {
         if (const auto read = ImageFileSize(path)) {

@@ -82,9 +82,10 @@ class ToolMap {
     // `map` is a section name (the map's file name) or a path to the bitmap (it holds a "/", or
     // names a file in the current folder); a section name finds its bitmap in the first of the
     // map folders that holds it. Throws UnusableMap when the settings file has no section for
-    // it, or, with `mustBeCalibrated`, when the map is not calibrated.
+    // it, or, with `mustBeCalibrated`, when the map is not calibrated. Without `withList` the
+    // list is not loaded (MapDocument::LoadsList).
     static std::unique_ptr<ToolMap> Open(const ToolSettings& settings, const std::string& map,
-                                         bool mustBeCalibrated = true);
+                                         bool mustBeCalibrated = true, bool withList = true);
 
     MapDocument& Document() { return *document_; }
 

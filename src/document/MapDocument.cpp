@@ -152,7 +152,7 @@ PixelPosition MapDocument::TypedLocationPixel(long double latitude, long double 
 
 // ---------------------------------------------------------------- location lines
 
-bool MapDocument::ParseLocation(const std::string& line, TDefinedloc& record) const {
+bool MapDocument::ParseLocation(std::string_view line, TDefinedloc& record) const {
     return ::ParseLocation(line, record, Scaling);
 }
 
@@ -161,10 +161,31 @@ void MapDocument::ParseListLines(const std::unordered_set<std::string>& reported
         auto record = std::make_unique<TDefinedloc>();
         if (ParseLocation(List.Text(k), *record)) {
             List.Attach(k, std::move(record));
-        } else if (reported.count(List.Text(k)) == 0) {
-            ShowMessage("Location " + std::to_string(k + 1) + "(" + List.Text(k) + ") is invalid");
+        } else if (const std::string text(List.Text(k)); reported.count(text) == 0) {
+            ShowMessage(InvalidLineMessage(k, text));
         }
     }
+}
+
+std::string MapDocument::InvalidLineMessage(std::size_t index, std::string_view line) {
+    return "Location " + std::to_string(index + 1) + "(" + std::string(line) + ") is invalid";
+}
+
+void MapDocument::ForEachStoredPlace(const StoredPlaceReader& take) const {
+    const ScaleReference reference = Reference();
+    std::size_t index = 0;
+    TDefinedloc record;
+    ForEachListLine(IniFile(IniPath).Read(), MapName, [&](std::string_view line) {
+        record = TDefinedloc();
+        if (ParseLocation(line, record)) {
+            Reproject(record, reference);
+            take(line, &record);
+        } else {
+            ShowMessage(InvalidLineMessage(index, line));
+            take(line, nullptr);
+        }
+        ++index;
+    });
 }
 
 void MapDocument::ParseAllLocations() {
@@ -269,16 +290,18 @@ void MapDocument::CompleteCalibration(bool changed) {
 void MapDocument::ReprojectList() {
     const ScaleReference reference = Reference();
     for (std::size_t k = 0; k < List.Count(); ++k) {
-        TDefinedloc* record = List.Record(k);
-        if (record == nullptr) {
-            continue;  // a line that did not parse has no place to compute
-        }
-        record->ProjX = MercatorX(record->Longitude);
-        record->ProjY = MercatorY(record->Latitude);
-        const PixelPosition pixel = ReprojectPixel(record->ProjX, record->ProjY, reference);
-        record->PixelX = pixel.X;
-        record->PixelY = pixel.Y;
+        if (TDefinedloc* record = List.Record(k)) {
+            Reproject(*record, reference);
+        }  // a line that did not parse has no place to compute
     }
+}
+
+void MapDocument::Reproject(TDefinedloc& record, const ScaleReference& reference) {
+    record.ProjX = MercatorX(record.Longitude);
+    record.ProjY = MercatorY(record.Latitude);
+    const PixelPosition pixel = ReprojectPixel(record.ProjX, record.ProjY, reference);
+    record.PixelX = pixel.X;
+    record.PixelY = pixel.Y;
 }
 
 void MapDocument::HighlightPoint(std::int32_t x, std::int32_t y) {
@@ -327,14 +350,38 @@ void MapDocument::AddPlaces(const std::vector<TDefinedloc>& places,
             AppendLocation(place.LocName, place.Latitude, place.Longitude, pixel.Y, pixel.X,
                            AngleForm::Precise, KeepsAddedRecords);
         }
-        if (RecordsHistory) {
-            History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
-            RecordListStep();
-        }
-        appended();
-        // One save for the whole list: an import of many places is one change of the file.
-        SaveMapSettings(MapName);
+        FinishAdding(first, selectionBefore, appended);
     });
+}
+
+void MapDocument::AddLocationLines(LocationList&& lines) {
+    if (!Calibrated() || lines.Empty()) {
+        return;
+    }
+    Transact([&] {
+        const int selectionBefore = List.Selected();
+        const std::size_t first = List.Count();
+        List.AppendAll(std::move(lines));
+        // Marked as though each line had been added and clicked in turn; the last is selected.
+        for (std::size_t k = first; k < List.Count(); ++k) {
+            if (List.Record(k) != nullptr || k + 1 == List.Count()) {
+                List.Select(static_cast<int>(k));
+                LocationListClick();
+            }
+        }
+        FinishAdding(first, selectionBefore, [] {});
+    });
+}
+
+void MapDocument::FinishAdding(std::size_t first, int selectionBefore,
+                               const std::function<void()>& appended) {
+    if (RecordsHistory) {
+        History.Record(List, first, {}, List.Count() - first, selectionBefore);  // one step
+        RecordListStep();
+    }
+    appended();
+    // One save for the whole list: an import of many places is one change of the file.
+    SaveMapSettings(MapName);
 }
 
 void MapDocument::AppendLocation(const std::string& name, long double latitude,
@@ -358,7 +405,8 @@ void MapDocument::SaveMapSettings(const std::string& section) {
         return;
     }
     const MapSettingsInputs inputs{ScaleLoc1Text,      ScaleLoc2Text, Scale1PixelCaption,
-                                   Scale2PixelCaption, ScaleClicks,   List};
+                                   Scale2PixelCaption, ScaleClicks,   List,
+                                   SavesListInPlace};
     WriteMapSettings(*transaction_, section, inputs, Separator());
     WriteControlPoints(*transaction_, section, ControlLines(), Transform, Projection);
     // The size goes with a calibration: it is recorded when a calibration is saved or the user
@@ -374,14 +422,14 @@ bool MapDocument::LoadMapSettings(const std::string& section) {
     {
         // The file's document goes before the lines are parsed: a long list would be held twice.
         const IniDocument document = IniFile(IniPath).Read();
-        stored = ReadMapSection(document, section, Separator());
+        stored = ReadMapSection(document, section, Separator(), LoadsList);
         seenKeys_ = section == MapName ? std::optional(KeysOf(document)) : std::nullopt;
     }
     seen_ = WithoutLines(stored);
     if (!stored || !UseStoredSize(*stored)) {
         return false;
     }
-    List.Assign(std::move(stored->ListLines));
+    List.Assign(stored->ListLines);
     ParseListLines();
     TakeControls(*stored);
     ReplayStoredClicks(stored->Points);
@@ -517,13 +565,13 @@ void MapDocument::TakeOver(std::optional<StoredMapSection> stored) {
     seen_ = WithoutLines(stored);
     // The selection stays on its line where that line is still there.
     const int selected = List.Selected();
-    const std::string selectedText =
-        selected >= 0 ? List.Text(static_cast<std::size_t>(selected)) : std::string();
+    const std::string selectedText(selected >= 0 ? List.Text(static_cast<std::size_t>(selected))
+                                                 : std::string_view());
     // A line that did not read was reported when it was first read: only new ones are now.
     std::unordered_set<std::string> reported;
     for (std::size_t k = 0; k < List.Count(); ++k) {
         if (List.Record(k) == nullptr) {
-            reported.insert(List.Text(k));
+            reported.emplace(List.Text(k));
         }
     }
     List.Assign(stored ? std::move(stored->ListLines) : std::vector<std::string>{});
@@ -682,8 +730,8 @@ std::optional<std::size_t> MapDocument::FindSelectedLine(const std::string& text
 
 void MapDocument::DeleteSelected() {
     const int selectedBefore = List.Selected();
-    const std::string text =
-        selectedBefore >= 0 ? List.Text(static_cast<std::size_t>(selectedBefore)) : std::string();
+    const std::string text(selectedBefore >= 0 ? List.Text(static_cast<std::size_t>(selectedBefore))
+                                               : std::string_view());
     Transact([&] {
         int selected = -1;
         if (selectedBefore >= 0) {
@@ -717,7 +765,7 @@ void MapDocument::ReplaceSelected(const std::string& name, long double latitude,
     if (selectedBefore < 0) {
         return;
     }
-    const std::string text = List.Text(static_cast<std::size_t>(selectedBefore));
+    const std::string text(List.Text(static_cast<std::size_t>(selectedBefore)));
     Transact([&] {
         const auto found = FindSelectedLine(text, static_cast<std::size_t>(selectedBefore));
         if (!found) {

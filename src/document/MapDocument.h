@@ -98,6 +98,18 @@ class MapDocument {
     // Whether places added at once (AddLocations) keep their records in the list. A program
     // that ends after the import (quillmap-tool) has no use for a million of them.
     bool KeepsAddedRecords = true;
+    // Whether a save leaves the list's lines in List for the settings file to take when the
+    // transaction writes it, instead of copying each into the file's document first. Only for a
+    // program whose changes never touch List after they save it (quillmap-tool).
+    bool SavesListInPlace = false;
+    // Whether opening a map reads its list into List. A program that reads the stored lines one
+    // by one (ForEachStoredPlace) leaves List empty, so that a long list is never held.
+    bool LoadsList = true;
+    // Hands `take` each line of the map's stored list in order with the place it reads as, its
+    // pixel placed as the list's records are placed (nullptr for a line that does not read,
+    // which gets the message a load gives it). Reads the settings file once; while calibrated.
+    using StoredPlaceReader = std::function<void(std::string_view line, const TDefinedloc* place)>;
+    void ForEachStoredPlace(const StoredPlaceReader& take) const;
 
     // Undo and Redo step through both History and the calibration's changes (Rescale, a
     // scale-point click, Change Name or Lat/Long), in the order they were made.
@@ -124,7 +136,7 @@ class MapDocument {
     std::function<char()> DecimalSeparator;
 
     // --- Operations.
-    bool ParseLocation(const std::string& line, TDefinedloc& record) const;
+    bool ParseLocation(std::string_view line, TDefinedloc& record) const;
     void ParseAllLocations();
     void RecordScalePoint(std::int32_t x, std::int32_t y);
     void AddLocation(const std::string& name, long double latitude, long double longitude,
@@ -136,6 +148,10 @@ class MapDocument {
     void AddLocations(const std::vector<TDefinedloc>& places);
     // The same, letting go of `places` once they are in the list, before the save needs room.
     void AddLocations(std::vector<TDefinedloc>&& places);
+    // The same for places already written as lines (LocationLineText, AngleForm::Precise) with
+    // or without records, as a reader that streams a file makes them: `lines` are taken over
+    // whole, their texts not copied, and `lines` is left empty.
+    void AddLocationLines(LocationList&& lines);
     void HighlightPoint(std::int32_t x, std::int32_t y);
     void SaveMapSettings(const std::string& section);
     bool LoadMapSettings(const std::string& section);
@@ -281,6 +297,10 @@ class MapDocument {
     std::vector<std::string> ControlLines() const;
     char Separator() const;
     void AddPlaces(const std::vector<TDefinedloc>& places, const std::function<void()>& appended);
+    // Records the lines from `first` on, added in this transaction, as one history step, and
+    // saves the section once.
+    void FinishAdding(std::size_t first, int selectionBefore,
+                      const std::function<void()>& appended);
     void AppendLocation(const std::string& name, long double latitude, long double longitude,
                         std::int32_t y, std::int32_t x, AngleForm form = AngleForm::WholeSeconds,
                         bool keepRecord = true);
@@ -289,6 +309,9 @@ class MapDocument {
     void ParseListLines(const std::unordered_set<std::string>& reported = {});
     void CompleteCalibration(bool changed);
     void ReprojectList();
+    // The projection and pixel of `record` by `reference`, as the list's records have them.
+    static void Reproject(TDefinedloc& record, const ScaleReference& reference);
+    static std::string InvalidLineMessage(std::size_t index, std::string_view line);
     // Takes the stored scale points over and calibrates anew from them: the scale is set again
     // and each point with a stored position is clicked once more.
     void ReplayStoredClicks(const std::array<StoredScalePoint, 2>& stored);

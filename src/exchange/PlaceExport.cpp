@@ -10,37 +10,15 @@
 #include "platform/ValueText.h"
 
 namespace {
-struct Place {
-    std::string Name;
-    const std::string* Location;  // the line, in the list (a copy would double a long list)
-    const TDefinedloc* Record;
-};
-
 // Angles carry no range limit, but the files hold doubles: an angle beyond the double range
 // (typed as "1e400") has no decimal degrees to write.
 bool FitsADouble(long double degrees) {
     return std::isfinite(static_cast<double>(degrees));
 }
 
-bool IsPlace(const std::string& line, const TDefinedloc* record) {
-    return record != nullptr && line.find(';') != std::string::npos &&
+bool IsPlace(std::string_view line, const TDefinedloc* record) {
+    return record != nullptr && line.find(';') != std::string_view::npos &&
            FitsADouble(record->Latitude) && FitsADouble(record->Longitude);
-}
-
-// The places of `list` in list order; `skipped` counts the other lines.
-std::vector<Place> CollectPlaces(const LocationList& list, std::size_t& skipped) {
-    std::vector<Place> places;
-    skipped = 0;
-    for (std::size_t k = 0; k < list.Count(); ++k) {
-        const std::string& line = list.Text(k);
-        const TDefinedloc* record = list.Record(k);
-        if (!IsPlace(line, record)) {
-            ++skipped;
-            continue;
-        }
-        places.push_back({PlaceName(line), &line, record});
-    }
-    return places;
 }
 
 // Full double precision: the shortest text that reads back to the same double.
@@ -48,6 +26,31 @@ std::string DecimalDegrees(long double degrees) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(degrees));
     return std::string(buffer, result.ptr);
+}
+
+// The lines of `list` with their records, handed on in list order.
+std::function<void(const PlaceLine&)> LinesOf(const LocationList& list) {
+    return [&list](const PlaceLine& take) {
+        for (std::size_t k = 0; k < list.Count(); ++k) {
+            take(list.Text(k), list.Record(k));
+        }
+    };
+}
+
+// Hands `write` each place of `lines` with the number of places before it; counts the places
+// and the lines left out.
+ExportedPlaces EachPlace(const std::function<void(const PlaceLine&)>& lines,
+                         const std::function<void(std::string_view line, const TDefinedloc* record,
+                                                  std::size_t before)>& write) {
+    ExportedPlaces result;
+    lines([&](std::string_view line, const TDefinedloc* record) {
+        if (!IsPlace(line, record)) {
+            ++result.Skipped;
+            return;
+        }
+        write(line, record, result.Exported++);
+    });
+    return result;
 }
 
 // RFC 4180: a field that holds a comma, a quote or a line break is quoted, its quotes doubled.
@@ -74,8 +77,8 @@ std::size_t CountPlaces(const LocationList& list) {
     return count;
 }
 
-std::string PlaceName(const std::string& line) {
-    return std::string(TrimBlanks(std::string_view(line).substr(0, line.find(';'))));
+std::string PlaceName(std::string_view line) {
+    return std::string(TrimBlanks(line.substr(0, line.find(';'))));
 }
 
 long double GeoJsonLongitude(long double longitude) {
@@ -84,28 +87,46 @@ long double GeoJsonLongitude(long double longitude) {
 }
 
 ExportedPlaces PlacesToGeoJson(const LocationList& list) {
-    ExportedPlaces result;
-    const std::vector<Place> places = CollectPlaces(list, result.Skipped);
-    nlohmann::ordered_json features = nlohmann::ordered_json::array();
-    for (const Place& place : places) {
-        features.push_back({
-            {"type", "Feature"},
-            {"geometry",
-             {{"type", "Point"},
-              {"coordinates",
-               {static_cast<double>(GeoJsonLongitude(place.Record->Longitude)),
-                static_cast<double>(place.Record->Latitude)}}}},
-            {"properties",
-             {{"name", place.Name},
-              {"location", *place.Location},
-              {"pixel_x", place.Record->PixelX},
-              {"pixel_y", place.Record->PixelY}}},
+    std::string bytes;
+    ExportedPlaces result =
+        WritePlacesGeoJson(LinesOf(list), [&bytes](std::string_view piece) { bytes += piece; });
+    result.Bytes = std::move(bytes);
+    return result;
+}
+
+ExportedPlaces WritePlacesGeoJson(const std::function<void(const PlaceLine&)>& lines,
+                                  const std::function<void(std::string_view)>& put) {
+    // Feature by feature, laid out as the whole collection dumped with an indent of 2 lays
+    // them out: each feature's own dump, indented by the two levels it stands at.
+    put("{\n  \"type\": \"FeatureCollection\",\n  \"features\": [");
+    std::string text;
+    const ExportedPlaces result =
+        EachPlace(lines, [&](std::string_view line, const TDefinedloc* record, std::size_t before) {
+            const nlohmann::ordered_json feature = {
+                {"type", "Feature"},
+                {"geometry",
+                 {{"type", "Point"},
+                  {"coordinates",
+                   {static_cast<double>(GeoJsonLongitude(record->Longitude)),
+                    static_cast<double>(record->Latitude)}}}},
+                {"properties",
+                 {{"name", PlaceName(line)},
+                  {"location", line},
+                  {"pixel_x", record->PixelX},
+                  {"pixel_y", record->PixelY}}},
+            };
+            const std::string dumped =
+                feature.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+            text = before == 0 ? "\n    " : ",\n    ";
+            for (const char c : dumped) {
+                text += c;
+                if (c == '\n') {
+                    text += "    ";
+                }
+            }
+            put(text);
         });
-    }
-    const nlohmann::ordered_json collection = {{"type", "FeatureCollection"},
-                                               {"features", std::move(features)}};
-    result.Bytes = collection.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    result.Exported = places.size();
+    put(result.Exported == 0 ? "]\n}\n" : "\n  ]\n}\n");
     return result;
 }
 
@@ -118,26 +139,22 @@ ExportedPlaces PlacesToCsv(const LocationList& list) {
 
 ExportedPlaces WritePlacesCsv(const LocationList& list,
                               const std::function<void(std::string_view)>& put) {
-    ExportedPlaces result;
+    return WritePlacesCsv(LinesOf(list), put);
+}
+
+ExportedPlaces WritePlacesCsv(const std::function<void(const PlaceLine&)>& lines,
+                              const std::function<void(std::string_view)>& put) {
     put("name,latitude,longitude,latitude_dms,longitude_dms,pixel_x,pixel_y\r\n");
-    // Row by row from the list: a gathered copy of a long list's places would be held beside it.
+    // Row by row: a gathered copy of a long list's places would be held beside it.
     std::string row;
-    for (std::size_t k = 0; k < list.Count(); ++k) {
-        const std::string& line = list.Text(k);
-        const TDefinedloc* record = list.Record(k);
-        if (!IsPlace(line, record)) {
-            ++result.Skipped;
-            continue;
-        }
+    return EachPlace(lines, [&](std::string_view line, const TDefinedloc* record, std::size_t) {
         const TDefinedloc& r = *record;
         row = CsvField(PlaceName(line)) + ',' + DecimalDegrees(r.Latitude) + ',' +
               DecimalDegrees(r.Longitude) + ',' + AngleToPreciseStr(r.Latitude) + ',' +
               AngleToPreciseStr(r.Longitude) + ',' + IntegerToText(r.PixelX) + ',' +
               IntegerToText(r.PixelY) + "\r\n";
         put(row);
-        ++result.Exported;
-    }
-    return result;
+    });
 }
 
 std::string ExportSummary(const ExportedPlaces& places, const std::string& target) {

@@ -30,6 +30,13 @@ long double GeoJsonLongitude(long double longitude);
 // "name", "location" (the line), "pixel_x", "pixel_y" (where the program marks the place).
 ExportedPlaces PlacesToGeoJson(const LocationList& list);
 
+// The same GeoJSON handed to `put` feature by feature (Bytes stays empty), from lines handed on
+// one by one with their records (nullptr for none): `lines` hands each to its argument in list
+// order. A long list's file is never held whole, nor the list itself.
+using PlaceLine = std::function<void(std::string_view line, const TDefinedloc* record)>;
+ExportedPlaces WritePlacesGeoJson(const std::function<void(const PlaceLine&)>& lines,
+                                  const std::function<void(std::string_view)>& put);
+
 // Header name,latitude,longitude,latitude_dms,longitude_dms,pixel_x,pixel_y; the dms columns are
 // AngleToStr's texts. CRLF line ends; a field is quoted only when it holds a comma, a quote or a
 // line break.
@@ -38,13 +45,16 @@ ExportedPlaces PlacesToCsv(const LocationList& list);
 // never held whole.
 ExportedPlaces WritePlacesCsv(const LocationList& list,
                               const std::function<void(std::string_view)>& put);
+// The same from lines handed on one by one with their records, as WritePlacesGeoJson takes them.
+ExportedPlaces WritePlacesCsv(const std::function<void(const PlaceLine&)>& lines,
+                              const std::function<void(std::string_view)>& put);
 
 // The number of places in `list`, as an export counts them.
 std::size_t CountPlaces(const LocationList& list);
 
 // The name of a place as exported: the text before the first ";" of `line`, without the
 // characters of code 0 to 32 at its ends.
-std::string PlaceName(const std::string& line);
+std::string PlaceName(std::string_view line);
 
 // The message that tells the user what an export wrote, naming the lines left out.
 std::string ExportSummary(const ExportedPlaces& places, const std::string& target);

@@ -37,8 +37,19 @@ bool CheckPlace(const TDefinedloc& place, std::string& why) {
     return why.empty();
 }
 
-ImportedPlaces Failure(std::string error) {
-    return ImportedPlaces{{}, std::move(error)};
+PlaceReading Failure(std::string error) {
+    return PlaceReading{0, std::move(error)};
+}
+
+// A reading into records, for callers that keep them.
+ImportedPlaces Gathered(const std::function<PlaceReading(const PlaceSink&)>& read) {
+    ImportedPlaces result;
+    PlaceReading reading =
+        read([&result](TDefinedloc& place) { result.Places.push_back(std::move(place)); });
+    if (!reading.Error.empty()) {
+        return ImportedPlaces{{}, std::move(reading.Error)};
+    }
+    return result;
 }
 
 // ---------------------------------------------------------------- CSV
@@ -223,7 +234,8 @@ bool ReadPosition(const nlohmann::json& position, TDefinedloc& place, std::strin
 
 // The places of one Feature or bare geometry: one for a Point, one per point of a MultiPoint
 // ("NAME 1", "NAME 2"); appended to `places`, or why not.
-bool ReadFeature(const nlohmann::json& object, std::vector<TDefinedloc>& places, std::string& why) {
+bool ReadFeature(const nlohmann::json& object, const PlaceSink& take, std::size_t& count,
+                 std::string& why) {
     const std::string type = TextMember(object, "type");
     const nlohmann::json* geometry = &object;
     std::string name;
@@ -259,7 +271,8 @@ bool ReadFeature(const nlohmann::json& object, std::vector<TDefinedloc>& places,
             !CheckPlace(place, why)) {
             return false;
         }
-        places.push_back(std::move(place));
+        take(place);
+        ++count;
         return true;
     }
     if (!coordinates->is_array() || coordinates->empty()) {
@@ -273,7 +286,9 @@ bool ReadFeature(const nlohmann::json& object, std::vector<TDefinedloc>& places,
             why = "point " + number + " of its MultiPoint: " + why;
             return false;
         }
-        places.push_back(place);
+        TDefinedloc taken = place;
+        take(taken);
+        ++count;
     }
     return true;
 }
@@ -319,6 +334,18 @@ bool ReadAngle(const std::string& utf8, const char* what, long double& value, st
 }
 
 ImportedPlaces ReadPlacesCsv(std::string_view bytes) {
+    return Gathered([bytes](const PlaceSink& take) { return ReadPlacesCsv(bytes, take); });
+}
+
+ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
+    return Gathered([bytes](const PlaceSink& take) { return ReadPlacesGeoJson(bytes, take); });
+}
+
+ImportedPlaces ReadPlacesFile(const std::string& path) {
+    return Gathered([&path](const PlaceSink& take) { return ReadPlacesFile(path, take); });
+}
+
+PlaceReading ReadPlacesCsv(std::string_view bytes, const PlaceSink& take) {
     if (LooksLikeGeoJson(bytes.substr(bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0))) {
         return Failure("row 1: the file holds GeoJSON, not CSV");
     }
@@ -336,31 +363,32 @@ ImportedPlaces ReadPlacesCsv(std::string_view bytes) {
         return Failure(error);
     }
     const bool commaIsDecimal = reader.Delimiter() != ',';
-    ImportedPlaces result;
+    PlaceReading result;
     CsvRecord record;
+    TDefinedloc place;
+    std::string why;
     while (reader.Next(record, error)) {
-        TDefinedloc place;
-        std::string why;
         if (!ReadCsvPlace(record, columns, commaIsDecimal, place, why)) {
             return Failure("row " + std::to_string(record.Row) + ": " + why);
         }
-        result.Places.push_back(std::move(place));
+        take(place);
+        ++result.Count;
     }
     if (!error.empty()) {
         return Failure(error);
     }
-    if (result.Places.empty()) {
+    if (result.Count == 0) {
         return Failure("the file holds no place, only its header");
     }
     return result;
 }
 
-ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
-    ImportedPlaces result;
+PlaceReading ReadPlacesGeoJson(std::string_view bytes, const PlaceSink& take) {
+    PlaceReading result;
     std::string error = ReadGeoJsonObjects(
         bytes,
-        [&result](const nlohmann::json& object, std::size_t, std::string& why) {
-            return ReadFeature(object, result.Places, why);
+        [&](const nlohmann::json& object, std::size_t, std::string& why) {
+            return ReadFeature(object, take, result.Count, why);
         },
         [](const nlohmann::json& members) {
             const std::string crs = ForeignCrs(members);
@@ -368,7 +396,7 @@ ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
                                : "the file's coordinates are in " + crs +
                                      ", not in WGS84 longitude and latitude (CRS84 or EPSG:4326)";
         });
-    if (error.empty() && result.Places.empty()) {
+    if (error.empty() && result.Count == 0) {
         error = "the file holds no place";
     }
     if (!error.empty()) {
@@ -380,7 +408,7 @@ ImportedPlaces ReadPlacesGeoJson(std::string_view bytes) {
     return result;
 }
 
-ImportedPlaces ReadPlacesFile(const std::string& path) {
+PlaceReading ReadPlacesFile(const std::string& path, const PlaceSink& take) {
     std::string bytes;
     if (!ReadInput(path, bytes)) {
         return Failure("cannot read " + path);
@@ -388,21 +416,26 @@ ImportedPlaces ReadPlacesFile(const std::string& path) {
     for (const char* extension :
          {".json", ".geojson", ".geojsonl", ".geojsons", ".jsonl", ".ndjson"}) {
         if (EndsWith(path, extension)) {
-            return ReadPlacesGeoJson(bytes);
+            return ReadPlacesGeoJson(bytes, take);
         }
     }
     if (EndsWith(path, ".csv") || EndsWith(path, ".tsv")) {
-        return ReadPlacesCsv(bytes);
+        return ReadPlacesCsv(bytes, take);
     }
-    return LooksLikeGeoJson(bytes) ? ReadPlacesGeoJson(bytes) : ReadPlacesCsv(bytes);
+    return LooksLikeGeoJson(bytes) ? ReadPlacesGeoJson(bytes, take) : ReadPlacesCsv(bytes, take);
 }
 
 std::string ImportSummary(const ImportedPlaces& result, const std::string& path,
                           std::size_t outsideBitmap) {
+    return ImportSummary(PlaceReading{result.Places.size(), result.Error}, path, outsideBitmap);
+}
+
+std::string ImportSummary(const PlaceReading& result, const std::string& path,
+                          std::size_t outsideBitmap) {
     if (!result.Error.empty()) {
         return "Nothing was imported from " + path + ": " + result.Error + ".";
     }
-    const std::size_t count = result.Places.size();
+    const std::size_t count = result.Count;
     std::string summary = std::to_string(count) + (count == 1 ? " place" : " places") +
                           " imported from " + path + ".";
     if (outsideBitmap > 0) {
@@ -417,7 +450,11 @@ std::size_t CountOutsideBitmap(const std::vector<PixelPosition>& pixels, std::in
                                std::int64_t height) {
     std::size_t outside = 0;
     for (const PixelPosition& pixel : pixels) {
-        outside += pixel.X < 0 || pixel.Y < 0 || pixel.X >= width || pixel.Y >= height ? 1 : 0;
+        outside += OutsideBitmap(pixel, width, height) ? 1 : 0;
     }
     return outside;
+}
+
+bool OutsideBitmap(const PixelPosition& pixel, std::int64_t width, std::int64_t height) {
+    return pixel.X < 0 || pixel.Y < 0 || pixel.X >= width || pixel.Y >= height;
 }

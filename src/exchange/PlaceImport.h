@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,18 @@ struct ImportedPlaces {
 ImportedPlaces ReadPlacesCsv(std::string_view bytes);
 ImportedPlaces ReadPlacesGeoJson(std::string_view bytes);
 
+// The same readings handing each place on as soon as it has read, in file order, so that a
+// long file's places need not be held as records: `take` may move the place away. On an error
+// the places handed on so far are to be dropped (all or nothing all the same).
+using PlaceSink = std::function<void(TDefinedloc& place)>;
+struct PlaceReading {
+    std::size_t Count = 0;  // places handed on
+    std::string Error;      // as ImportedPlaces::Error
+};
+PlaceReading ReadPlacesCsv(std::string_view bytes, const PlaceSink& take);
+PlaceReading ReadPlacesGeoJson(std::string_view bytes, const PlaceSink& take);
+PlaceReading ReadPlacesFile(const std::string& path, const PlaceSink& take);
+
 // Reads one angle text (UTF-8) with StrToAngle, for the place field `what` ("latitude"). On
 // failure `why` says why, with StrToAngle's own message, which is not shown.
 bool ReadAngle(const std::string& utf8, const char* what, long double& value, std::string& why);
@@ -47,7 +60,10 @@ ImportedPlaces ReadPlacesFile(const std::string& path);
 // says how many.
 std::string ImportSummary(const ImportedPlaces& result, const std::string& path,
                           std::size_t outsideBitmap = 0);
+std::string ImportSummary(const PlaceReading& result, const std::string& path,
+                          std::size_t outsideBitmap = 0);
 
 // How many of `pixels` lie outside a bitmap of `width` x `height` pixels.
+bool OutsideBitmap(const PixelPosition& pixel, std::int64_t width, std::int64_t height);
 std::size_t CountOutsideBitmap(const std::vector<PixelPosition>& pixels, std::int64_t width,
                                std::int64_t height);

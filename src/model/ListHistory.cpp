@@ -5,7 +5,7 @@
 #include <utility>
 
 ListHistory::SavedLine ListHistory::Save(const LocationList& list, std::size_t index) {
-    SavedLine line{list.Text(index), std::nullopt};
+    SavedLine line{std::string(list.Text(index)), std::nullopt};
     if (const TDefinedloc* record = list.Record(index)) {
         line.Record = *record;
     }

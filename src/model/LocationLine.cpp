@@ -35,7 +35,7 @@ bool HasSubSecondPrecision(long double latitude, long double longitude) {
            AngleToPreciseStr(longitude) != AngleToStr(longitude);
 }
 
-bool ParseLocation(const std::string& line, TDefinedloc& record, bool scaling) {
+bool ParseLocation(std::string_view line, TDefinedloc& record, bool scaling) {
     std::string rest = SpacedDelimiters(line);
     std::string::size_type semicolon = rest.find(';');
     if (semicolon == std::string::npos) {
@@ -62,6 +62,6 @@ bool ParseLocation(const std::string& line, TDefinedloc& record, bool scaling) {
     return valid;
 }
 
-std::string LocationLineName(const std::string& line) {
-    return std::string(TrimBlanks(std::string_view(line).substr(0, line.find(';'))));
+std::string LocationLineName(std::string_view line) {
+    return std::string(TrimBlanks(line.substr(0, line.find(';'))));
 }

@@ -2,6 +2,7 @@
 // The one-line text of a place: name, latitude text and longitude text separated by semicolons.
 
 #include <string>
+#include <string_view>
 
 #include "model/TDefinedloc.h"
 
@@ -28,11 +29,11 @@ bool HasSubSecondPrecision(long double latitude, long double longitude);
 // The place's name as `line` shows it, to name the place to the user: the text before the first
 // ";" (all of it when there is none) without the blanks and tabs at its ends. Unlike the record's
 // LocName, its delimiters stay ("Cape Alava, WA").
-std::string LocationLineName(const std::string& line);
+std::string LocationLineName(std::string_view line);
 
 // Reads `line` into `record`. Grammar: every angle delimiter counts as a space; no ";" at all is a
 // valid line that changes nothing; otherwise name ";" latitude ";" longitude, where the name is
 // kept untrimmed and a further ";" stays in the longitude text (and makes it fail). Fills only
 // LocName, Latitude and Longitude, as far as they were read; when `scaling` is set and the
 // latitude was read, the pixel position is reset to (0, 0). Angle messages come from StrToAngle.
-bool ParseLocation(const std::string& line, TDefinedloc& record, bool scaling);
+bool ParseLocation(std::string_view line, TDefinedloc& record, bool scaling);

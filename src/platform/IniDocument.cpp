@@ -450,6 +450,18 @@ std::uint64_t IniDocument::KeysDigest(std::string_view section) const {
     const Section& found = sections_[s];
     std::string converted;
     const auto add = [&](const Line& line) {
+        if (line.kind == Kind::Run && !line.deleted) {
+            // The keys of a run as the lines they are written as.
+            const Run& run = runs_[RunAt(static_cast<std::size_t>(&line - lines_.data()))];
+            const NumberedKeys keys{run.prefix, run.minDigits};
+            for (std::size_t k = 0; k < run.count; ++k) {
+                converted = keys.Name(run.first + k);
+                converted += '=';
+                converted += run.Stored(k);
+                digest.Add(converted);
+            }
+            return;
+        }
         if (line.kind != Kind::Key || line.deleted) {
             return;
         }
@@ -483,6 +495,12 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
         const Line& line = lines_[i];
         if (line.kind == Kind::Key && !line.copy && !line.deleted) {
             names.push_back(line.cp1252 ? Cp1252ToUtf8(Name(line)) : std::string(Name(line)));
+        } else if (line.kind == Kind::Run && !line.deleted) {
+            const Run& run = runs_[RunAt(i)];
+            const NumberedKeys keys{run.prefix, run.minDigits};
+            for (std::size_t k = 0; k < run.count; ++k) {
+                names.push_back(keys.Name(run.first + k));
+            }
         }
     };
     if (indexed.first != None) {
@@ -497,14 +515,17 @@ std::vector<std::string> IniDocument::KeyNames(std::string_view section) const {
 }
 
 bool IniDocument::ValueExists(std::string_view section, std::string_view key) const {
-    return FindKey(section, key) != None;
+    std::size_t i = 0;
+    return FindKey(section, key) != None || (!runs_.empty() && RunOf(section, key, i) != nullptr);
 }
 
 std::string IniDocument::ReadString(std::string_view section, std::string_view key,
                                     const std::string& fallback) const {
     const std::size_t found = FindKey(section, key);
     if (found == None) {
-        return fallback;
+        std::size_t i = 0;
+        const Run* run = runs_.empty() ? nullptr : RunOf(section, key, i);
+        return run != nullptr ? run->Stored(i) : fallback;
     }
     const Line& line = lines_[found];
     return line.cp1252 ? Cp1252ToUtf8(Value(line)) : std::string(Value(line));
@@ -515,7 +536,13 @@ std::optional<std::string_view> IniDocument::ReadText(std::string_view section,
                                                       std::string& buffer) const {
     const std::size_t found = FindKey(section, key);
     if (found == None) {
-        return std::nullopt;
+        std::size_t i = 0;
+        const Run* run = runs_.empty() ? nullptr : RunOf(section, key, i);
+        if (run == nullptr) {
+            return std::nullopt;
+        }
+        buffer = run->Stored(i);
+        return buffer;
     }
     const Line& line = lines_[found];
     if (!line.cp1252) {
@@ -596,6 +623,14 @@ std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
         PutFirst(sectionsByName_, key, index);
         return index;
     }
+    PlaceAdded(s, index);
+    ++section.keyLines;
+    Put(section.keys, key, index);
+    return index;
+}
+
+void IniDocument::PlaceAdded(std::size_t s, std::size_t index) {
+    Section& section = sections_[s];
     if (section.anchor == None && section.first != None) {
         section.anchor = section.header;
         for (std::size_t i = section.end; i-- > section.first + 1;) {
@@ -606,9 +641,6 @@ std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
         }
     }
     section.added.push_back(index);
-    ++section.keyLines;
-    Put(section.keys, key, index);
-    return index;
 }
 
 void IniDocument::DeleteCopies(std::size_t head, bool headToo) {
@@ -628,6 +660,9 @@ void IniDocument::DeleteCopies(std::size_t head, bool headToo) {
 void IniDocument::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
     CheckKeyName(key);
+    if (std::size_t i = 0; !runs_.empty() && RunOf(section, key, i) != nullptr) {
+        Materialize(static_cast<std::size_t>(RunOf(section, key, i) - runs_.data()));
+    }
     std::size_t head = FindKey(section, key);
     const std::size_t s = head != None ? lines_[head].section : SectionForWrite(section);
     if (head != None) {
@@ -674,6 +709,10 @@ void IniDocument::WriteString(std::string_view section, std::string_view key,
     SetText(line, built);
 }
 
+std::string IniDocument::Run::Stored(std::size_t i) const {
+    return Utf8OrCp1252(OneLine(value(i)));
+}
+
 void IniDocument::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
     WriteString(section, key, IntegerToText(value));
 }
@@ -705,6 +744,9 @@ std::string_view IniDocument::NumberedKeys::Name(std::size_t number, std::string
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key) {
+    if (std::size_t i = 0; !runs_.empty() && RunOf(section, key, i) != nullptr) {
+        Materialize(static_cast<std::size_t>(RunOf(section, key, i) - runs_.data()));
+    }
     const std::size_t found = FindKey(section, key);
     if (found == None) {
         return false;
@@ -720,6 +762,13 @@ bool IniDocument::WritesUtf8() const {
     for (const Line& line : lines_) {
         if (line.text != nullptr && !line.deleted && !FitsCp1252(Text(line))) {
             return true;  // the one-time upgrade of a CP1252 file
+        }
+    }
+    for (const Run& run : runs_) {
+        for (std::size_t i = 0; run.line != None && i < run.count; ++i) {
+            if (!FitsCp1252(run.Stored(i))) {
+                return true;
+            }
         }
     }
     return false;
@@ -791,10 +840,27 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
         }
         emit(end);
     };
+    std::string runText;
     const auto putAdded = [&](const Section& section) {
         for (const std::size_t i : section.added) {
-            if (!lines_[i].deleted) {
+            if (lines_[i].deleted) {
+                continue;
+            }
+            if (lines_[i].kind != Kind::Run) {
                 put(lines_[i], newLineEnd_);
+                continue;
+            }
+            // Each key of the run as WriteString would have given it a line.
+            const Run& run = runs_[RunAt(i)];
+            const NumberedKeys keys{run.prefix, run.minDigits};
+            Line line;
+            for (std::size_t k = 0; k < run.count; ++k) {
+                runText = keys.Name(run.first + k);
+                runText += '=';
+                runText += run.Stored(k);
+                line.text = runText.data();
+                line.length = runText.size();
+                put(line, newLineEnd_);
             }
         }
     };

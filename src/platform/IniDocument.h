@@ -129,6 +129,15 @@ class IniDocument {
             WriteString(section, keys.Name(first + i, name), value(i));
         }
     }
+    // The same writes, except that the keys the section does not hold yet get no lines of their
+    // own: they stand as one run, in the place their lines would take, whose values `value`
+    // gives each time the document is read or written. So a long list is written into a
+    // document without being copied into it. `value` must stay callable, and give the same
+    // texts, as long as the document is used. A later write or delete of one of the run's keys
+    // gives them their lines first. (IniNumberedRun.cpp)
+    using NumberedValue = std::function<std::string_view(std::size_t i)>;
+    void WriteNumberedRun(std::string_view section, const NumberedKeys& keys, std::size_t first,
+                          std::size_t count, NumberedValue value);
     // Removes the key's lines; nothing happens when there is no such key. True when there was.
     bool DeleteKey(std::string_view section, std::string_view key);
 
@@ -157,7 +166,8 @@ class IniDocument {
         std::vector<Slot> table;
         std::size_t used = 0;
     };
-    enum class Kind : std::uint8_t { Other, Header, Key };
+    // Run: where the keys of a run of WriteNumberedRun stand among the lines added.
+    enum class Kind : std::uint8_t { Other, Header, Key, Run };
     struct Line {
         std::size_t begin = 0;   // the file's bytes of the line, without its end, in source_
         std::size_t length = 0;  // of those bytes, or of `text`
@@ -215,6 +225,23 @@ class IniDocument {
     void SetText(Line& line, std::string_view text);
     void DeleteCopies(std::size_t head, bool headToo);
     bool WritesUtf8() const;
+    // The run of WriteNumberedRun that holds `key` in section `section`, and the key's place in
+    // it; nullptr for none.
+    struct Run {
+        std::size_t line = None;  // its placeholder, of Kind::Run
+        std::string prefix;
+        unsigned minDigits = 1;
+        std::size_t first = 0;
+        std::size_t count = 0;
+        NumberedValue value;
+        std::string Stored(std::size_t i) const;  // the value as a write would store it
+    };
+    const Run* RunOf(std::string_view section, std::string_view key, std::size_t& i) const;
+    std::size_t RunAt(std::size_t line) const;
+    // Gives the run's keys lines of their own where the run stood.
+    void Materialize(std::size_t run);
+    // Puts line `index` after the section's last key: where added keys go.
+    void PlaceAdded(std::size_t section, std::size_t index);
 
     std::string source_;  // the parsed bytes
     // The texts edits gave lines, packed into large blocks: a line of its own string would cost
@@ -228,6 +255,7 @@ class IniDocument {
     std::string newLineEnd_ = "\r\n";
     std::size_t fileLines_ = 0;  // lines_ up to here are the file's own
     std::vector<Line> lines_;    // the file's lines in order, then the lines edits added
+    std::vector<Run> runs_;      // of WriteNumberedRun; a materialized one has no line
     // The text before the first header, then each section. Mutable for the key indexes, which
     // lookups build.
     mutable std::vector<Section> sections_;

@@ -85,9 +85,14 @@ void DeleteSurplusListKeys(IniDocument& document, const std::string& section, st
     }
 }
 
-void WriteList(IniDocument& document, const std::string& section, const LocationList& list) {
-    document.WriteNumbered(section, kListKeys, 1, list.Count(),
-                           [&](std::size_t i) -> std::string_view { return list.Text(i); });
+void WriteList(IniDocument& document, const std::string& section, const LocationList& list,
+               bool takenWhenWritten = false) {
+    const auto text = [&list](std::size_t i) -> std::string_view { return list.Text(i); };
+    if (takenWhenWritten) {
+        document.WriteNumberedRun(section, kListKeys, 1, list.Count(), text);
+    } else {
+        document.WriteNumbered(section, kListKeys, 1, list.Count(), text);
+    }
 }
 
 StoredScalePoint ReadScalePoint(const IniDocument& document, const std::string& section,
@@ -126,14 +131,14 @@ PreparedSave PrepareSave(const MapSettingsInputs& inputs, char decimalSeparator)
 }
 
 void ApplySave(IniDocument& document, const std::string& section, const PreparedSave& save,
-               const LocationList& list) {
+               const MapSettingsInputs& inputs) {
     for (const auto& [key, value] : save.Writes) {
         document.WriteString(section, key, value);
     }
     if (save.Error.empty()) {
-        WriteList(document, section, list);
+        WriteList(document, section, inputs.List, inputs.ListTakenWhenWritten);
     }
-    DeleteSurplusListKeys(document, section, list.Count() + 1);
+    DeleteSurplusListKeys(document, section, inputs.List.Count() + 1);
 }
 }  // namespace
 
@@ -141,12 +146,12 @@ void SaveMapSettings(const std::string& iniPath, const std::string& section,
                      const MapSettingsInputs& inputs, char decimalSeparator) {
     const PreparedSave save = PrepareSave(inputs, decimalSeparator);
     IniFile(iniPath).Update(
-        [&](IniDocument& document) { ApplySave(document, section, save, inputs.List); });
+        [&](IniDocument& document) { ApplySave(document, section, save, inputs); });
 }
 
 void WriteMapSettings(IniDocument& document, const std::string& section,
                       const MapSettingsInputs& inputs, char decimalSeparator) {
-    ApplySave(document, section, PrepareSave(inputs, decimalSeparator), inputs.List);
+    ApplySave(document, section, PrepareSave(inputs, decimalSeparator), inputs);
 }
 
 void WriteBitmapSize(IniDocument& document, const std::string& section, std::int32_t width,
@@ -191,25 +196,18 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
         stored.ListLines.reserve(document.KeyCount(section));
     }
     Digest digest;
-    // One key name and one decoding buffer serve every line: a list of many lines is read
-    // without a string per line unless the lines themselves are wanted.
-    std::string key;
-    std::string buffer;
-    for (std::size_t k = 1;; ++k) {
-        const std::optional<std::string_view> line =
-            document.ReadText(section, kListKeys.Name(k, key), buffer);
-        if (!line || line->empty()) {
-            break;
-        }
-        digest.Add(*line);
+    ForEachListLine(document, section, [&](std::string_view line) {
+        digest.Add(line);
         ++stored.ListCount;
         if (withLines) {
-            stored.ListLines.emplace_back(*line);
+            stored.ListLines.emplace_back(line);
         }
-    }
+    });
     stored.ListDigest = digest.Value();
     stored.BitmapWidth = document.ReadInteger(section, "BitmapWidth", 0);
     stored.BitmapHeight = document.ReadInteger(section, "BitmapHeight", 0);
+    std::string key;
+    std::string buffer;
     for (std::size_t k = 1;; ++k) {
         const std::optional<std::string_view> line =
             document.ReadText(section, kControlKeys.Name(k, key), buffer);
@@ -223,6 +221,22 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
     stored.Points[0] = ReadScalePoint(document, section, "1", decimalSeparator);
     stored.Points[1] = ReadScalePoint(document, section, "2", decimalSeparator);
     return stored;
+}
+
+void ForEachListLine(const IniDocument& document, const std::string& section,
+                     const std::function<void(std::string_view line)>& take) {
+    // One key name and one decoding buffer serve every line: a list of many lines is read
+    // without a string per line unless the lines themselves are wanted.
+    std::string key;
+    std::string buffer;
+    for (std::size_t k = 1;; ++k) {
+        const std::optional<std::string_view> line =
+            document.ReadText(section, kListKeys.Name(k, key), buffer);
+        if (!line || line->empty()) {
+            break;
+        }
+        take(*line);
+    }
 }
 
 bool SameSection(const std::optional<StoredMapSection>& a,

@@ -6,8 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/LocationList.h"
@@ -24,6 +26,10 @@ struct MapSettingsInputs {
     const std::string& Scale2PixelCaption;
     int ScaleClicks;  // scale points recorded since scaling began
     const LocationList& List;
+    // The document takes the list's new lines from List itself when it is written, rather than
+    // a copy of each (IniDocument::WriteNumberedRun): for a caller that writes the document
+    // before List changes again.
+    bool ListTakenWhenWritten = false;
 };
 
 // Writes the scale points and the list into `section` of the file at `iniPath`. An invalid
@@ -102,6 +108,11 @@ std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
 std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
                                                const std::string& section, char decimalSeparator,
                                                bool withLines = true);
+
+// Hands `take` the list lines of `section` in order, as ReadMapSection reads them: ListItem01..
+// up to the first missing or empty one.
+void ForEachListLine(const IniDocument& document, const std::string& section,
+                     const std::function<void(std::string_view line)>& take);
 
 // A control point's key text "NAME; LAT; LON; X; Y": the angles as AngleToPreciseStr writes
 // them, X and Y (program coordinates) with up to 3 decimals and "." always ("251.5").

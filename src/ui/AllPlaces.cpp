@@ -40,10 +40,10 @@ void AllPlaces::Refresh() {
             if (record == nullptr) {
                 continue;  // a line that does not read has no place
             }
-            const std::string& text = list.Text(k);
+            const std::string_view text = list.Text(k);
             key.push_back(record->PixelX);
             key.push_back(record->PixelY);
-            key.push_back(static_cast<std::int64_t>(std::hash<std::string>{}(text)));
+            key.push_back(static_cast<std::int64_t>(std::hash<std::string_view>{}(text)));
             places.push_back(MapCanvas::PlaceName{QPoint(record->PixelX, record->PixelY),
                                                   FromCore(text.substr(0, text.find(';')))});
         }

@@ -6,8 +6,9 @@
 #include <QFile>
 #include <QString>
 #include <string>
+#include <string_view>
 
-inline QString FromCore(const std::string& utf8) {
+inline QString FromCore(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 inline std::string ToCore(const QString& text) {

@@ -30,7 +30,7 @@ bool NeedsIsolation(const QString& name) {
 // The line as the list shows it: a name in Hebrew or Arabic keeps its own direction, but inside
 // an isolate (FSI ... PDI), so the coordinates after it keep their order. The line itself, which
 // the file, the exports and the clipboard hold, stays as typed.
-QString DisplayedLine(const std::string& line) {
+QString DisplayedLine(std::string_view line) {
     const QString text = FromCore(line);
     const qsizetype semicolon = text.indexOf(QLatin1Char(';'));
     const QString name = semicolon < 0 ? text : text.left(semicolon);

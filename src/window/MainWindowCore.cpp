@@ -143,7 +143,7 @@ void MainWindowCore::EditLocation() {
     const std::size_t index = static_cast<std::size_t>(selected);
     LocationEntry fields;
     if (const TDefinedloc* record = List.Record(index)) {
-        const std::string& text = List.Text(index);
+        const std::string_view text = List.Text(index);
         fields.LocName = text.substr(0, text.find(';'));
         fields.Latitude = record->Latitude;
         fields.Longitude = record->Longitude;

@@ -26,7 +26,9 @@ class KeyboardPathTest : public CalibratedWindowTest {
     Q_OBJECT
 
   private:
-    std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
+    std::string LastLine() const {
+        return std::string(form_->Core().List.Text(form_->Core().List.Count() - 1));
+    }
     // Tab from the last control before the map, as a user reaches it.
     void TabToTheMap() {
         Ui(*form_).Button1->setFocus(Qt::OtherFocusReason);

@@ -32,7 +32,9 @@ class MainWindowHandlersTest : public WindowTest {
         QCOMPARE(form_->Core().List.Count(), std::size_t{3});
     }
 
-    std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
+    std::string LastLine() const {
+        return std::string(form_->Core().List.Text(form_->Core().List.Count() - 1));
+    }
 
     // A click on the map at `pixel`, with the cursor there as the handler reads it.
     void ClickMap(QPoint pixel) {

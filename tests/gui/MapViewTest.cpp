@@ -86,7 +86,9 @@ class MapViewTest : public WindowTest {
         QApplication::sendEvent(Map(), &move);
     }
 
-    std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
+    std::string LastLine() const {
+        return std::string(form_->Core().List.Text(form_->Core().List.Count() - 1));
+    }
 
     // How often `change` makes each widget in the window paint. What is already due is painted
     // first; then `change` runs, and the repaints it asks for are delivered at once: the posted

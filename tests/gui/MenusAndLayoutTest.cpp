@@ -95,7 +95,7 @@ class MenusAndLayoutTest : public WindowTest {
         outcome.scaling = form_->Core().Scaling;
         outcome.selected = form_->Core().List.Selected();
         for (std::size_t i = 0; i < form_->Core().List.Count(); ++i) {
-            outcome.lines.push_back(form_->Core().List.Text(i));
+            outcome.lines.emplace_back(form_->Core().List.Text(i));
         }
         outcome.settings = folder_->Settings();
         outcome.page = Ui(*form_).PageControl1->currentIndex();

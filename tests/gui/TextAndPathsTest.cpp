@@ -228,7 +228,7 @@ class TextAndPathsTest : public QObject {
         ClickMap(QPoint(590, 570));
         QVERIFY(!form_->Core().Scaling);
         ClickMap(QPoint(300, 300));
-        const std::string line = form_->Core().List.Text(0);
+        const std::string line(form_->Core().List.Text(0));
         QVERIFY(line.starts_with("Clicked point;"));
         const std::string saved = ReadBytes(Ini());
         QVERIFY(saved.find(std::string("[") + MoscowMap + "]\r\n") != std::string::npos);

@@ -81,7 +81,7 @@ class GisImport : public ::testing::Test {
         const WindowCore window(folder.Folder(), map);
         std::vector<std::string> lines;
         for (std::size_t k = 0; k < window.core.List.Count(); ++k) {
-            lines.push_back(window.core.List.Text(k));
+            lines.emplace_back(window.core.List.Text(k));
         }
         return lines;
     }

@@ -326,8 +326,8 @@ TEST_F(ShippedMaps, CsvExportThenImportOntoAFreshMap) {
     const WindowCore fresh(folder.Folder(), "Fresh.bmp");
     ASSERT_EQ(fresh.core.List.Count(), lines.Count());
     for (std::size_t k = 0; k < lines.Count(); ++k) {
-        const std::string& before = lines.Text(k);
-        const std::string& after = fresh.core.List.Text(k);
+        const std::string before(lines.Text(k));
+        const std::string after(fresh.core.List.Text(k));
         const TDefinedloc& record = *lines.Record(k);
         const std::string written =
             LocationLineText(before.substr(0, before.find(';')), record.Latitude, record.Longitude);

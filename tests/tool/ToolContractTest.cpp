@@ -627,7 +627,7 @@ TEST_F(ToolContract, ParallelImportsLoseNoPlace) {
     ASSERT_EQ(list.Count(), 2u + kImports);
     std::set<std::string> names;
     for (std::size_t k = 2; k < list.Count(); ++k) {
-        names.insert(list.Text(k).substr(0, list.Text(k).find(';')));
+        names.emplace(list.Text(k).substr(0, list.Text(k).find(';')));
     }
     for (int i = 0; i < kImports; ++i) {
         EXPECT_EQ(names.count("Place " + std::to_string(i)), 1u) << i;

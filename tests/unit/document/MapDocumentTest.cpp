@@ -64,7 +64,7 @@ class TwoDocuments : public ::testing::Test {
     static std::vector<std::string> Lines(const MapDocument& document) {
         std::vector<std::string> lines;
         for (std::size_t k = 0; k < document.List.Count(); ++k) {
-            lines.push_back(document.List.Text(k));
+            lines.emplace_back(document.List.Text(k));
         }
         return lines;
     }
@@ -95,7 +95,7 @@ TEST_F(TwoDocuments, AChangeOfOneKeepsWhatTheOtherSavedMeanwhile) {
 
     one.ClickAt(300, 300);
     std::vector<std::string> expected = afterImport;
-    expected.push_back(one.List.Text(one.List.Count() - 1));
+    expected.emplace_back(one.List.Text(one.List.Count() - 1));
     EXPECT_THAT(expected.back(), ::testing::StartsWith("Clicked point;"));
     EXPECT_EQ(Lines(one), expected);
     EXPECT_EQ(StoredList(), Keys(expected));
@@ -119,9 +119,9 @@ TEST_F(TwoDocuments, DeleteAfterAnotherProgramsImportLeavesNoGapAndNoHiddenLine)
 
 TEST_F(TwoDocuments, UndoStepsBackOnlyItsOwnChange) {
     one.ClickAt(300, 300);
-    const std::string click = one.List.Text(2);
+    const std::string click(one.List.Text(2));
     other.AddLocations(Places({"Imported A"}));
-    const std::string imported = other.List.Text(3);
+    const std::string imported(other.List.Text(3));
 
     one.Undo();
     EXPECT_EQ(Lines(one), (std::vector<std::string>{kFourCorners, kEstcourt, imported}));
@@ -134,7 +134,7 @@ TEST_F(TwoDocuments, UndoStepsBackOnlyItsOwnChange) {
 
 TEST_F(TwoDocuments, AStepWhoseLinesAreGoneIsSkippedWithAMessage) {
     one.ClickAt(300, 300);
-    const std::string click = one.List.Text(2);
+    const std::string click(one.List.Text(2));
     other.Reload();
     Select(other, click);
     other.DeleteSelected();
@@ -387,3 +387,85 @@ TEST_F(TwoDocuments, AScalePointBoxRefusesALatitudeBeyondThePoles) {
         }
     }
 }
+
+namespace {
+// quillmap-tool's ways with a long list must come to what the window's come to: places added
+// as lines made while a file streams in, saved from the list itself rather than a copy, give
+// the same file byte for byte; the stored lines read one by one, without loading the list, give
+// the same places at the same pixels, and the same message for a line that does not read.
+TEST(StreamedPlaces, AddAndReadAsTheWindowDoes) {
+    NoMarks marks;
+    TempFolder windowFolder;
+    TempFolder toolFolder;
+    windowFolder.Write("Mercator.ini", kSection);
+    toolFolder.Write("Mercator.ini", kSection);
+    MapDocument window{marks, PortablePlaces(windowFolder.Folder())};
+    MapDocument tool{marks, PortablePlaces(toolFolder.Folder())};
+    tool.RecordsHistory = false;
+    tool.KeepsAddedRecords = false;
+    tool.SavesListInPlace = true;
+    std::vector<TDefinedloc> places = Places({"Imported A", "", "Imported C", "Imported D"});
+    places[2].Latitude += 0.00001L;  // kept to a ten-thousandth of a second
+    window.DecimalSeparator = tool.DecimalSeparator = [] { return '.'; };
+    window.OpenMap(windowFolder.File("USA.bmp"));
+    tool.OpenMap(toolFolder.File("USA.bmp"));
+    window.AddLocations(places);
+    LocationList lines;
+    for (const TDefinedloc& place : places) {
+        lines.Append(
+            LocationLineText(place.LocName, place.Latitude, place.Longitude, AngleForm::Precise));
+    }
+    tool.AddLocationLines(std::move(lines));
+    EXPECT_TRUE(lines.Empty());
+    EXPECT_EQ(toolFolder.Read("Mercator.ini"), windowFolder.Read("Mercator.ini"));
+    EXPECT_EQ(tool.List.Count(), window.List.Count());
+    EXPECT_EQ(tool.List.Selected(), window.List.Selected());
+
+    std::string stored = toolFolder.Read("Mercator.ini");
+    const std::size_t second = stored.find("ListItem02=");
+    ASSERT_NE(second, std::string::npos);
+    stored.insert(second + 11, "Broken; abc; def");
+    stored.erase(second + 11 + 16, stored.find("\r\n", second) - second - 11 - 16);
+    toolFolder.Write("Mercator.ini", stored);
+
+    struct Read {
+        std::vector<std::string> lines;
+        std::vector<std::pair<int, int>> pixels;  // (-1, -1) for a line without a place
+        std::vector<std::string> messages;
+    };
+    const auto readBack = [&](bool loadsList) {
+        MessageRecorder recorder;
+        MapDocument reader{marks, PortablePlaces(toolFolder.Folder())};
+        reader.DecimalSeparator = [] { return '.'; };
+        reader.LoadsList = loadsList;
+        reader.OpenMap(toolFolder.File("USA.bmp"));
+        EXPECT_TRUE(reader.Calibrated());
+        Read read;
+        const auto take = [&read](std::string_view line, const TDefinedloc* place) {
+            read.lines.emplace_back(line);
+            read.pixels.push_back(place ? std::make_pair(place->PixelX, place->PixelY)
+                                        : std::make_pair(-1, -1));
+        };
+        if (loadsList) {
+            for (std::size_t k = 0; k < reader.List.Count(); ++k) {
+                take(reader.List.Text(k), reader.List.Record(k));
+            }
+        } else {
+            EXPECT_TRUE(reader.List.Empty());
+            reader.ForEachStoredPlace(take);
+        }
+        read.messages = recorder.messages;
+        return read;
+    };
+    const Read loaded = readBack(true);
+    const Read streamed = readBack(false);
+    ASSERT_EQ(loaded.lines.size(), 6u);
+    EXPECT_EQ(loaded.lines[1], "Broken; abc; def");
+    EXPECT_EQ(streamed.lines, loaded.lines);
+    EXPECT_EQ(streamed.pixels, loaded.pixels);
+    EXPECT_EQ(loaded.pixels[1], std::make_pair(-1, -1));
+    EXPECT_GT(loaded.pixels[5].first, 0);
+    EXPECT_EQ(streamed.messages, loaded.messages);
+    EXPECT_THAT(streamed.messages, ::testing::Contains("Location 2(Broken; abc; def) is invalid"));
+}
+}  // namespace

@@ -118,3 +118,18 @@ TEST(PlaceExport, GeoJsonLongitudesLieWithin180Degrees) {
         EXPECT_EQ(GeoJsonLongitude(row.typed), row.written) << static_cast<double>(row.typed);
     }
 }
+
+// Written feature by feature, the file is laid out as the whole collection dumped at once with
+// an indent of 2: with no place, one, and several.
+TEST(PlaceExport, GeoJsonWrittenFeatureByFeatureIsTheWholeCollectionsLayout) {
+    const LocationList lists[] = {MakeList({{"Broken; 12", false, 0, 0}}),
+                                  MakeList({{"Four Corners; 36 59 56 N; 109 2 42 W", true, 1, 2}}),
+                                  SampleList()};
+    for (const LocationList& list : lists) {
+        const ExportedPlaces written = PlacesToGeoJson(list);
+        const nlohmann::ordered_json read = nlohmann::ordered_json::parse(written.Bytes);
+        EXPECT_EQ(written.Bytes,
+                  read.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+        EXPECT_EQ(read["features"].size(), written.Exported);
+    }
+}

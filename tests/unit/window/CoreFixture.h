@@ -28,7 +28,7 @@ class CoreFixture : public ::testing::Test {
     std::vector<std::string> Lines() const {
         std::vector<std::string> lines;
         for (std::size_t k = 0; k < core.List.Count(); ++k) {
-            lines.push_back(core.List.Text(k));
+            lines.emplace_back(core.List.Text(k));
         }
         return lines;
     }
