@@ -77,7 +77,7 @@ const GeoTiffCodec& Load() {
         }
         failure = failure.empty()
                       ? std::string(GeoTiffModuleName) + " is in none of " + searched +
-                            " nor on the library path (" + error + ")"
+                            " and the library path (" + error + ")"
                       : failure;
     } else if (failure.empty()) {
         failure = std::string(GeoTiffModuleName) + " is in none of " + searched;
