@@ -8,7 +8,7 @@
 
 inline int RunQtBenchmarks(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", QUILLMAP_BENCH_OFFSCREEN);
     }
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -247,7 +247,9 @@ bool RunProcess(const std::string& program, const std::string& folder, const cha
             settings.emplace_back(*entry);
         }
     }
-    settings.push_back(std::string("QT_QPA_PLATFORM=") + platform);
+    const bool offscreen = std::strcmp(platform, "offscreen") == 0;
+    settings.push_back(std::string("QT_QPA_PLATFORM=") +
+                       (offscreen ? QUILLMAP_BENCH_OFFSCREEN : platform));
     std::vector<char*> environment;
     for (std::string& setting : settings) {
         environment.push_back(setting.data());
@@ -325,7 +327,7 @@ int main(int argc, char** argv) {
     // The probe and the yardstick choose their own platform; this process paints offscreen.
     const char* display = std::getenv("DISPLAY");
     const bool onX = display != nullptr && *display != '\0';
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", QUILLMAP_BENCH_OFFSCREEN);
     QApplication app(argc, argv);
     std::vector<const char*> platforms = {"offscreen"};
     if (onX) {

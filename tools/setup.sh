@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build make pkg-config
     clang libclang-rt-14-dev
-    qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins libgl-dev
+    qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins libgl-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libgeographiclib-dev geographiclib-tools
     xvfb xauth xdotool x11-utils imagemagick openbox wmctrl

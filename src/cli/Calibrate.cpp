@@ -49,6 +49,8 @@ point lies, pixels), the residual in pixels and in metres on the ground, and its
 error (the point's error when the fit is made without it; "-" when too few points remain); the
 worst leave-one-out point is marked "*". Then the RMS residual (sqrt(sum / n)), the RMS corrected
 for the p fitted parameters (sqrt(sum / (2n - p))) and the comparison of the three projections.
+Each projection maps degrees with one scale across and along, so under the axis-aligned fit they
+are compared with the conformal fit, and a line under the comparison says so.
   --settings FILE  the settings file (default: the window's, see quillmap-tool(1))
 Exit status: 0 done, 2 usage error, unknown or uncalibrated map.
 )";
@@ -147,7 +149,7 @@ void PrintReport(const MapDocument& core) {
     out += "transform: " + TransformKey(core.Transform) +
            ", projection: " + ProjectionKey(core.Projection) + "\n";
     if (core.Comparison) {
-        out += core.Comparison->Text + "\n";
+        out += ComparisonLines(*core.Comparison, core.Transform) + "\n";
     }
     std::fputs(out.c_str(), stdout);
 }

@@ -53,3 +53,11 @@ std::string CorrectedRmsText(const FitReport& report) {
            std::to_string(ParameterCount(report.Fit.Transform)) +
            "): " + (report.CorrectedRms ? FixedText(*report.CorrectedRms, 2) + " px" : "-");
 }
+
+std::string ComparisonLines(const ProjectionComparison& comparison, FitTransform chosen) {
+    if (comparison.Transform == chosen) {
+        return comparison.Text;
+    }
+    return comparison.Text + "\n(compared with one scale: " + TransformKey(comparison.Transform) +
+           " fit)";
+}

@@ -32,3 +32,7 @@ std::vector<std::string> ReportRow(const FitPoint& point, const PointResidual& r
 // "corrected RMS (sqrt(sum / (2n - p)), p = 4): 0.73 px" ("-" when 2n = p).
 std::string PlainRmsText(const FitReport& report);
 std::string CorrectedRmsText(const FitReport& report);
+// The projection comparison as the Control points window and quillmap-tool residuals show it:
+// its sentence and, on a line of its own, which fit it used when that is not the map's own
+// (`chosen`): "(compared with one scale: conformal fit)".
+std::string ComparisonLines(const ProjectionComparison& comparison, FitTransform chosen);

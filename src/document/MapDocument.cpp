@@ -26,6 +26,9 @@ const char* const kScalingComplete =
     "Scaling complete. Click a point to see its Lat Long or a  list location to see it on the map.";
 const char* const kScalingRestarted = "Scaling restarted. ";
 const char* const kUnclickedCaption = "Pixel  location: Y=0, X=0";
+// The scale-point boxes of a map that has no scale points yet.
+const char* const kNewMapBoxTexts[2] = {"Click \"Change\" button to add 2 scaling points",
+                                        "Each point requires: Placename; latitude; Longitude"};
 
 const char* const kDefaultLines[] = {
     "Cape Alava, WA; 48 10 N; 124 44 W",
@@ -131,6 +134,12 @@ ScaleReference MapDocument::Reference() const {
 bool MapDocument::Calibrated() const {
     // Before the first activation Scaling is false too, but no scale has been computed yet.
     return !Scaling && XScale != 0 && YScale != 0;
+}
+
+bool MapDocument::ScalePointFromAnotherMap(int n) const {
+    // Once the user defines the point for this map, its box holds the point's line.
+    return pointsFromAnotherMap_ &&
+           (n == 0 ? ScaleLoc1Text : ScaleLoc2Text) == kNewMapBoxTexts[n == 0 ? 0 : 1];
 }
 
 PixelPosition MapDocument::TypedLocationPixel(long double latitude, long double longitude) const {
@@ -371,21 +380,20 @@ bool MapDocument::LoadMapSettings(const std::string& section) {
     List.Assign(std::move(stored->ListLines));
     ParseListLines();
     TakeControls(*stored);
-    for (std::size_t i = 0; i < 2; ++i) {
-        const StoredScalePoint& from = stored->Points[i];
-        TDefinedloc& point = ScaleLocs[i];
-        point.LocName = from.LocName;
-        point.Latitude = from.Latitude;
-        point.Longitude = from.Longitude;
-        point.PixelX = from.PixelX;
-        point.PixelY = from.PixelY;
-    }
-    WaitForFirstScalePoint("");
-    ReplayStoredClicks();
+    ReplayStoredClicks(stored->Points);
     return true;
 }
 
-void MapDocument::ReplayStoredClicks() {
+void MapDocument::ReplayStoredClicks(const std::array<StoredScalePoint, 2>& stored) {
+    for (std::size_t i = 0; i < 2; ++i) {
+        TDefinedloc& point = ScaleLocs[i];
+        point.LocName = stored[i].LocName;
+        point.Latitude = stored[i].Latitude;
+        point.Longitude = stored[i].Longitude;
+        point.PixelX = stored[i].PixelX;
+        point.PixelY = stored[i].PixelY;
+    }
+    WaitForFirstScalePoint("");
     std::string* const boxes[] = {&ScaleLoc1Text, &ScaleLoc2Text};
     std::string* const captions[] = {&Scale1PixelCaption, &Scale2PixelCaption};
     for (std::size_t i = 0; i < 2; ++i) {
@@ -503,18 +511,8 @@ void MapDocument::TakeOver(std::optional<StoredMapSection> stored) {
     }
     const bool pointsChanged = !before || !stored || before->Points != stored->Points;
     if (stored && pointsChanged) {
-        for (std::size_t i = 0; i < 2; ++i) {
-            const StoredScalePoint& from = stored->Points[i];
-            TDefinedloc& point = ScaleLocs[i];
-            point.LocName = from.LocName;
-            point.Latitude = from.Latitude;
-            point.Longitude = from.Longitude;
-            point.PixelX = from.PixelX;
-            point.PixelY = from.PixelY;
-        }
         // Calibrated anew from the stored points, as a load does; the replay saves nothing.
-        WaitForFirstScalePoint("");
-        ReplayStoredClicks();
+        ReplayStoredClicks(stored->Points);
     } else if (Calibrated()) {
         if (controlsChanged) {
             Refit();
@@ -559,6 +557,8 @@ std::string MapDocument::MapNameOf(const std::string& path) {
 
 void MapDocument::OpenMap(const std::string& path, BitmapSize size) {
     const std::string name = MapNameOf(path);
+    const bool anotherMapShown = MapLoaded;
+    pointsFromAnotherMap_ = false;
     OpenedSize = size;
     DeclinedSize = {};
     declined_ = false;
@@ -583,8 +583,9 @@ void MapDocument::OpenMap(const std::string& path, BitmapSize size) {
     if (LoadMapSettings(MapName)) {
         return;
     }
-    ScaleLoc1Text = "Click \"Change\" button to add 2 scaling points";
-    ScaleLoc2Text = "Each point requires: Placename; latitude; Longitude";
+    ScaleLoc1Text = kNewMapBoxTexts[0];
+    ScaleLoc2Text = kNewMapBoxTexts[1];
+    pointsFromAnotherMap_ = anotherMapShown;
     Scale1PixelCaption = kUnclickedCaption;
     Scale2PixelCaption = kUnclickedCaption;
     SetScaleCaption = "New map: Define 2 scaling points below to establish scale";

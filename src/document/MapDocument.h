@@ -158,6 +158,11 @@ class MapDocument {
 
     // --- The calibration's mappings; meaningful only when calibrated.
     bool Calibrated() const;
+    // Whether ScaleLocs[n] (n 0 or 1) still holds the scale point of the map shown before this
+    // one, which means nothing here: this map was opened without scale points, after another
+    // map, and the user has not defined point n for it yet. (The first map of a run starts from
+    // the default points instead, which are meant for the default map.)
+    bool ScalePointFromAnotherMap(int n) const;
     // The pixel at which Add a location places a typed place (degrees).
     PixelPosition TypedLocationPixel(long double latitude, long double longitude) const;
     // The reference values and scale factors of the calibration, for mappings done outside the
@@ -284,7 +289,9 @@ class MapDocument {
     void ParseListLines(const std::unordered_set<std::string>& reported = {});
     void CompleteCalibration(bool changed);
     void ReprojectList();
-    void ReplayStoredClicks();
+    // Takes the stored scale points over and calibrates anew from them: the scale is set again
+    // and each point with a stored position is clicked once more.
+    void ReplayStoredClicks(const std::array<StoredScalePoint, 2>& stored);
     void TakeOver(std::optional<StoredMapSection> stored);
     void AfterHistoryStep(ListHistory::Outcome outcome);
     // Undo (`undo`) or Redo: the journal's next step, a list step or a calibration step.
@@ -307,6 +314,8 @@ class MapDocument {
     // The next save records the bitmap's size (a calibration was completed, or one made on
     // another size was taken over).
     bool recordSize_ = false;
+    // This map was opened without a section after another map: see ScalePointFromAnotherMap.
+    bool pointsFromAnotherMap_ = false;
     bool UseStoredSize(const StoredMapSection& stored);
     // The fit the mappings use, kept when a later fit cannot be made.
     std::optional<PlaneFit> fitted_;

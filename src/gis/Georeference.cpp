@@ -19,25 +19,16 @@ bool PixelToCrs::Invert(long double mapX, long double mapY, long double& x, long
 }
 
 PixelToCrs TransformOf(const ScaleReference& ref) {
-    if (ref.Fit) {
-        const WorldFileParameters p = WorldFileFor(ref);
-        PixelToCrs t;
-        t.X0 = p.C;
-        t.XPerColumn = p.A;
-        t.XPerRow = p.B;
-        t.Y0 = p.F;
-        t.YPerColumn = p.D;
-        t.YPerRow = p.E;
-        return t;
-    }
-    // PixelToProjected: proj = RefProj - (RefPixel - x) / Scale, times metres per degree.
+    // The world file's six numbers are this mapping: they too map program pixels, (0, 0) being
+    // the centre of the top-left pixel.
+    const WorldFileParameters p = WorldFileFor(ref);
     PixelToCrs t;
-    t.XPerColumn = MetresPerProjectedDegree / ref.XScale;
-    t.YPerRow = MetresPerProjectedDegree / ref.YScale;
-    t.X0 = (ref.RefProjX - static_cast<long double>(ref.RefPixelX) / ref.XScale) *
-           MetresPerProjectedDegree;
-    t.Y0 = (ref.RefProjY - static_cast<long double>(ref.RefPixelY) / ref.YScale) *
-           MetresPerProjectedDegree;
+    t.X0 = p.C;
+    t.XPerColumn = p.A;
+    t.XPerRow = p.B;
+    t.Y0 = p.F;
+    t.YPerColumn = p.D;
+    t.YPerRow = p.E;
     return t;
 }
 

@@ -247,15 +247,26 @@ FitAnalysis AnalyseFit(const std::vector<FitPoint>& points, FitTransform transfo
     return {std::move(report), {}};
 }
 
+FitTransform ComparisonTransform(FitTransform chosen) {
+    return chosen == FitTransform::Affine ? FitTransform::Affine : FitTransform::Conformal;
+}
+
 std::optional<ProjectionComparison> CompareProjections(const std::vector<FitPoint>& points,
-                                                       FitTransform transform) {
-    if (points.size() < PointsNeeded(transform) + 1) {
+                                                       FitTransform chosen) {
+    if (points.size() < PointsNeeded(chosen) + 1) {
         return std::nullopt;
     }
+    const FitTransform transform = ComparisonTransform(chosen);
     ProjectionComparison comparison;
+    comparison.Transform = transform;
     std::optional<std::size_t> best;
     std::optional<std::size_t> next;
     for (std::size_t k = 0; k < 3; ++k) {
+        // A projection in which the map's own fit cannot be made is none the map could be
+        // calibrated in, however well the comparison's fit goes.
+        if (transform != chosen && !FitPoints(points, chosen, AllProjections[k]).Fit) {
+            continue;
+        }
         const FitAnalysis analysis = AnalyseFit(points, transform, AllProjections[k]);
         if (analysis.Report) {
             comparison.CorrectedRms[k] = analysis.Report->CorrectedRms;

@@ -103,17 +103,26 @@ struct FitAnalysis {
 FitAnalysis AnalyseFit(const std::vector<FitPoint>& points, FitTransform transform,
                        MapProjection projection);
 
-// The three projections fitted with `transform` to the same points, when the points outnumber
-// what the transform needs by at least one (otherwise nullopt). CorrectedRms per projection in
-// the order of AllProjections (nullopt where it cannot be fitted). Best: the projection named in
-// Text when it fits at least 2 times better than the next; Text says which fits best and by how
-// much, that they fit equally well, or that the map fits none of the three well (the best
+// The transform the three projections are compared with when `chosen` is the map's. Each of
+// them maps degrees to the plane with one scale across and along, so a fit with a scale per axis
+// would take up most of what tells them apart (the two Mercators differ chiefly in the ratio of
+// their x and y scales): the axis fit and the conformal fit are compared with the conformal fit.
+// An affine fit stays affine, since a skewed scan cannot be judged with one scale.
+FitTransform ComparisonTransform(FitTransform chosen);
+
+// The three projections fitted with ComparisonTransform(chosen) to the same points, when the
+// points outnumber what `chosen` needs by at least one (otherwise nullopt). Transform: the
+// transform they were fitted with. CorrectedRms per projection in the order of AllProjections
+// (nullopt where it cannot be fitted, with that transform or with `chosen`). Best: the projection
+// named in Text when it fits at least 2 times better than the next; Text says which fits best and
+// by how much, that they fit equally well, or that the map fits none of the three well (the best
 // corrected RMS above 3 pixels).
 struct ProjectionComparison {
+    FitTransform Transform = FitTransform::Conformal;
     std::array<std::optional<long double>, 3> CorrectedRms;
     std::optional<MapProjection> Best;
     bool NoneFits = false;
     std::string Text;
 };
 std::optional<ProjectionComparison> CompareProjections(const std::vector<FitPoint>& points,
-                                                       FitTransform transform);
+                                                       FitTransform chosen);

@@ -13,6 +13,8 @@ struct Described {
 
 constexpr Described Controls[] = {
     {"ClientArea", "Quillmap", "The pages of the program between its menus and status bar."},
+    {"ClientScroller", "Window contents",
+     "Scrolls the pages when the window is smaller than they are."},
     {"TabSheet1", "Introduction page", "The help text."},
     {"TabSheet2", "View map page", "The map with its places and scale points."},
     {"StatusBar", "Status bar", "The zoom, what a click on the map adds, and the tools' texts."},

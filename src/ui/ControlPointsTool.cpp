@@ -368,7 +368,7 @@ void ControlPointsTool::Refresh() {
         std::begin(AllProjections)));
     ComparisonLabel->setText(
         core_.Comparison
-            ? FromCore(core_.Comparison->Text)
+            ? FromCore(ComparisonLines(*core_.Comparison, core_.Transform))
             : QStringLiteral("The three projections are compared once the points outnumber "
                              "what the transform needs."));
     ProblemLabel->setText(FromCore(core_.FitProblem));

@@ -200,7 +200,9 @@ void MapCanvas::ShowDecoded(DecodedMap map) {
         crosshair_.reset();
     }
     path_ = map.absolutePath;
-    SetTransform(reloaded ? view_ : ViewTransform());
+    // 100 % as Actual Size gives it: at a device scale each map pixel a whole number of device
+    // pixels, so that the map's lines are even from the start.
+    SetTransform(reloaded ? view_ : ViewTransform(ViewTransform::Snapped(1, devicePixelRatioF())));
     update();
     emit mapLoaded(!reloaded);
 }

@@ -84,8 +84,9 @@ class MapCanvas : public QWidget {
 
     // Loads the picture file at `path` (the file system's bytes), the decoder chosen by the
     // file's content (platform/ImageCheck.h). Throws std::runtime_error naming the file and
-    // what it is when it cannot be read; the old picture stays. A new file starts at 100 % at the
-    // top-left corner; reloading the same file (Rescale) keeps the zoom and scroll position.
+    // what it is when it cannot be read; the old picture stays. A new file starts at 100 % (as
+    // Actual Size snaps it at a device scale) at the top-left corner; reloading the same file
+    // (Rescale) keeps the zoom and scroll position.
     void LoadBitmap(const std::string& path);
 
     // --- Loading in steps, for a decode on a worker thread (ui/MapLoader.h).

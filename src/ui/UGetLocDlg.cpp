@@ -17,6 +17,7 @@
 #include "platform/Messages.h"
 #include "ui/CoreText.h"
 #include "ui/DesignFont.h"
+#include "ui/DialogFrame.h"
 #include "ui/SystemColours.h"
 
 namespace {
@@ -137,6 +138,7 @@ void TAddLocDlg::showEvent(QShowEvent* event) {
     // A spontaneous show is the window system restoring the dialog; only a showing by the
     // program refills the edits, so the user's texts survive everything else.
     if (!event->spontaneous()) {
+        AskForCloseBoxOnly(*this);
         CentreOnScreen();
         FormActivate();
         // Without a window manager nothing hands a new window the keyboard; ask for it, so that
@@ -147,7 +149,7 @@ void TAddLocDlg::showEvent(QShowEvent* event) {
 
 void TAddLocDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    // The dialog asks for no minimise button, but some window managers offer one anyway, and
+    // The dialog asks for no minimise button, but a window manager may offer one anyway, and
     // iconify the owner with it: the program would vanish behind a hidden modal dialog. Both
     // come back at once, as a dialog without that button would have stayed.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {

@@ -21,7 +21,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -37,6 +36,7 @@
 #include "ui/Accessibility.h"
 #include "ui/AllPlaces.h"
 #include "ui/BoxLeaving.h"
+#include "ui/ClientScroller.h"
 #include "ui/ControlPointsTool.h"
 #include "ui/CoreText.h"
 #include "ui/CursorReadout.h"
@@ -77,6 +77,8 @@ constexpr QRect PagesGeometry(0, 0, 1056, 690);
 constexpr QRect PanelGeometry(0, 0, 1048, 659);
 constexpr QRect MapGeometry(391, 8, 638, 649);
 constexpr int CreditHeight = 20;
+// However small the window, the map keeps room for a few of its pixels around a click.
+constexpr QSize SmallestMap(64, 64);
 // What the window manager's frame adds around the window, for centring before it is known.
 constexpr QSize FrameSize(16, 36);
 const char* const CreditText =
@@ -170,7 +172,8 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     ClientArea = new QWidget;
     ClientArea->setObjectName(QStringLiteral("ClientArea"));
     ClientArea->setMinimumSize(ClientSize);
-    setCentralWidget(ClientArea);
+    clientScroller_ = new ClientScroller(ClientArea);
+    setCentralWidget(clientScroller_);
     listModel_ = std::make_unique<LocationListModel>(core_.List);
     CreatePages();
     CreateCreditLine();
@@ -183,9 +186,10 @@ TForm1::TForm1(const ProgramPlaces& places, QWidget* parent)
     resize(ClientSize.width(),
            menuBar()->sizeHint().height() + ClientSize.height() + StatusBar->sizeHint().height());
     layout()->activate();
+    clientScroller_->LayOutViewport();
     FollowClientSize();
     FormCreate();
-    CentreOnScreen();
+    FitWindowToScreen(*this, FrameSize);
 }
 
 TForm1::~TForm1() {
@@ -506,7 +510,8 @@ void TForm1::AboutClick() {
 
 // Lays the designed controls out for the client area's size: what the area has beyond its
 // designed size goes to the pages, the map panel and the map; the credit line keeps its
-// height along the bottom edge.
+// height along the bottom edge. In a window smaller than the design the map gives up what the
+// window lacks, so that it shows whole while the controls beside it scroll.
 void TForm1::FollowClientSize() {
     const QSize extra = ClientArea->size().expandedTo(ClientSize) - ClientSize;
     const auto grown = [extra](QRect designed) {
@@ -514,7 +519,9 @@ void TForm1::FollowClientSize() {
     };
     PageControl1->setGeometry(grown(PagesGeometry));
     Panel1->setGeometry(grown(PanelGeometry));
-    Image1->setGeometry(grown(MapGeometry));
+    const QSize lacking = (ClientArea->size() - clientScroller_->Visible()).expandedTo({0, 0});
+    Image1->setGeometry(QRect(MapGeometry.topLeft(),
+                              (MapGeometry.size() + extra - lacking).expandedTo(SmallestMap)));
     StaticText1->setGeometry(0, ClientArea->height() - CreditHeight, ClientArea->width(),
                              CreditHeight);
 }
@@ -528,16 +535,6 @@ void TForm1::SetTabOrder() {
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget::setTabOrder(order[i - 1], order[i]);
     }
-}
-
-void TForm1::CentreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) {
-        return;
-    }
-    const QRect area = screen->availableGeometry();
-    const QSize outer = size() + FrameSize;
-    move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 // ---------------------------------------------------------------- events
@@ -567,6 +564,7 @@ void TForm1::ConnectHandlers() {
     webPageOpener_ = new WebPageOpener(this);
     StaticText1->installEventFilter(this);
     ClientArea->installEventFilter(this);
+    connect(clientScroller_, &ClientScroller::visibleChanged, this, &TForm1::FollowClientSize);
     connect(LocationList, &LocationListView::userSelected, this, &TForm1::OnUserSelection);
     connect(LocationList, &LocationListView::editRequested, this,
             [this] { RunHandler([this] { core_.EditLocation(); }); });

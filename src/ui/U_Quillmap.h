@@ -8,6 +8,7 @@
 // The designed controls live in the client area (ClientArea) between a menu bar and a status
 // bar. The client area starts at its designed size, which is also its minimum; when the window
 // grows, the pages and the map take the extra room and the credit line stays along the bottom.
+// A smaller window scrolls the client area (ui/ClientScroller.h) and shrinks the map to fit.
 // Every command is in a menu (File, Edit, View, Tools, Help) with its shortcut. The window's own
 // are those of its controls (Load Map, the location and scaling buttons, Delete, the pages,
 // Quit, About); every other command is a feature (ui/WindowParts.h) that the window builds and
@@ -35,6 +36,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class BoxLeaving;
+class ClientScroller;
 class LocationListModel;
 class LocationListView;
 class MapOpener;
@@ -116,8 +118,10 @@ class TForm1 : public QMainWindow, public ScreenPort {
     QAction* AboutAction;
 
     QStatusBar* StatusBar;
-    // The area between the menu bar and the status bar that holds the designed controls.
+    // The area between the menu bar and the status bar that holds the designed controls, in
+    // a scroll area for windows smaller than the design.
     QWidget* ClientArea;
+    ClientScroller* clientScroller_;
 
     // The controls, in the order the window declares them.
     QTabWidget* PageControl1;
@@ -183,7 +187,6 @@ class TForm1 : public QMainWindow, public ScreenPort {
     void FollowClientSize();
     static void ShowShortcutInToolTip(QPushButton* button, const QAction* action);
     void ConnectHandlers();
-    void CentreOnScreen();
     void OnProgramSelection();
     void OnUserSelection(int row);
 

@@ -87,8 +87,12 @@ void MainWindowCore::ReloadAndRescale(const CalibrationState& before) {
 
 bool MainWindowCore::EditScaleLoc(int n) {
     TDefinedloc& point = ScaleLocs[n == 0 ? 0 : 1];
-    screen_.SetDialogFields(LocationEntry{point.LocName, point.Latitude, point.Longitude});
-    if (!screen_.ExecuteDialog("Enter Scaling point " + std::to_string(n + 1) + " information")) {
+    // A map opened without scale points starts from empty boxes, not from the point of the map
+    // shown before it, which is no starting point for this one.
+    screen_.SetDialogFields(ScalePointFromAnotherMap(n)
+                                ? LocationEntry{{}, 0, 0, true, false}
+                                : LocationEntry{point.LocName, point.Latitude, point.Longitude});
+    if (!screen_.ExecuteDialog("Scale point " + std::to_string(n == 0 ? 1 : 2))) {
         return false;
     }
     const LocationEntry entry = screen_.DialogFields();
@@ -146,7 +150,7 @@ void MainWindowCore::EditLocation() {
         fields.Blank = true;  // nothing in the line reads as a place: start from empty boxes
     }
     screen_.SetDialogFields(fields);
-    if (!screen_.ExecuteDialog("Edit the Location List entry")) {
+    if (!screen_.ExecuteDialog("Edit the location")) {
         return;
     }
     const LocationEntry entry = screen_.DialogFields();

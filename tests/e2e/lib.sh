@@ -240,6 +240,16 @@ make_test_map() {
         -fill none -stroke '#3070C0' -draw 'rectangle 10,10 627,638' BMP3:"$1"
 }
 
+# Mercator.ini calibrating the test map as USA.bmp (Cape Alava at pixel (40, 60), Ballast Key at
+# (600, 580)), with two places in its list.
+write_calibrated_settings() {
+    printf '%s\r\n' "[USA.bmp]" "Sname1=Cape Alava, WA" "Latitude1=48.1666666666667" \
+        "Longitude1=-124.733333333333" "Y1=60" "X1=40" "Sname2=Ballast Key, FL" \
+        "Latitude2=24.5208333333333" "Longitude2=-81.9636111111111" "Y2=580" "X2=600" \
+        "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 " \
+        "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 " >"$PROGRAM_DIR/Mercator.ini"
+}
+
 window_size() {  # prints "width height" of window $1
     xdotool getwindowgeometry "$1" | sed -nE 's/.*Geometry: ([0-9]+)x([0-9]+).*/\1 \2/p'
 }

@@ -45,8 +45,8 @@ screenshot new-map
 
 # "Change Name or  Lat/Long" (192, 16 in the group box at 0, 464 on the page; 177 x 25).
 click_at $((PAGE_X + 192 + 88)) $((PAGE_Y + 464 + 16 + 12))
-fill_dialog "Enter Scaling point 1 information" "${POINT1[@]}"
-fill_dialog "Enter Scaling point 2 information" "${POINT2[@]}"
+fill_dialog "Scale point 1" "${POINT1[@]}"
+fill_dialog "Scale point 2" "${POINT2[@]}"
 [[ ! -s "$PROGRAM_DIR/Mercator.ini" ]] || fail "defining the scale points saved before a click"
 screenshot scale-points-defined
 

@@ -2,7 +2,8 @@
 # The location entry dialog as a window of the desktop, with and without a window manager.
 # Without one: after the messages of a rejected latitude, the keyboard is back in the dialog, so
 # the corrected latitude typed next is taken and the place is added. Under a window manager
-# (openbox): the dialog offers neither minimise nor maximise, only what a fixed dialog has.
+# (openbox): the dialog offers neither minimise nor maximise, only what a fixed dialog has, and
+# a request to minimise it is refused.
 # Usage: bash test_entry_dialog.sh <path-to-quillmap> <test data dir>
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -80,8 +81,6 @@ wait_until "the place in Mercator.ini" ini_has "ListItem01=$PLACE_LINE"
 stop_program
 
 # --- Under a window manager.
-SPY_PID=""
-trap 'kill $SPY_PID 2>/dev/null || true; e2e_cleanup' EXIT
 start_window_manager
 write_calibrated_settings
 start_program
@@ -89,35 +88,41 @@ show_map_page
 open_entry_dialog
 DIALOG=$(visible_window "$TITLE")
 screenshot entry-dialog-under-openbox
+# What the dialog asks of any window manager: a toolbar window first (openbox, for one, offers
+# minimise on every dialog, but on no toolbar window), a dialog after it; and the Motif hints
+# that window managers read for their buttons: a title and a close box, no minimise, maximise or
+# resize (flags 0x3; functions move, close; decorations border, title, menu).
+types=$(xprop -id "$DIALOG" _NET_WM_WINDOW_TYPE)
+echo "$types"
+[[ "$types" == *"= _NET_WM_WINDOW_TYPE_TOOLBAR, _NET_WM_WINDOW_TYPE_DIALOG" ]] ||
+    fail "the dialog asks for another window type: $types"
+hints=$(xprop -id "$DIALOG" _MOTIF_WM_HINTS)
+echo "$hints"
+[[ "$hints" == *"= 0x3, 0x24, 0x1a,"* ]] || fail "the dialog asks for other buttons: $hints"
+# What openbox grants: close and move, no minimise, maximise or resize.
 actions=$(xprop -id "$DIALOG" _NET_WM_ALLOWED_ACTIONS)
 echo "$actions"
-[[ "$actions" == *_NET_WM_ACTION_CLOSE* ]] || fail "the dialog cannot be closed: $actions"
-for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
+for action in CLOSE MOVE; do
+    [[ "$actions" == *_NET_WM_ACTION_$action* ]] || fail "the dialog does not allow $action: $actions"
+done
+for action in MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
     [[ "$actions" != *_NET_WM_ACTION_$action* ]] || fail "the dialog allows $action: $actions"
 done
-# What the dialog asks of any window manager (the Motif hints that window managers read for
-# their buttons): a title and a close box, no minimise or maximise (flags 0x3; functions move,
-# resize, close; decorations border, resize handle, title, menu).
-hints=$(xprop -id "$DIALOG" _MOTIF_WM_HINTS)
-[[ "$hints" == *"= 0x3, 0x26, 0x1e,"* ]] || fail "the dialog asks for other buttons: $hints"
-# Openbox offers minimise on every window whatever it is asked; minimising the dialog must not
-# leave the program hidden behind an iconified modal dialog. A watch on the dialog's properties
-# records each change of its window state, however soon the program undoes it; a property of
-# the test's own, set until the watch reports it, shows that the watch has begun.
-EVENTS="$PROGRAM_DIR/dialog-events.log"
-xev -id "$DIALOG" -event property >"$EVENTS" 2>&1 &
-SPY_PID=$!
-watching() {
-    xprop -id "$DIALOG" -f _QUILLMAP_TEST_WATCH 8s -set _QUILLMAP_TEST_WATCH ready
-    grep -q "(_QUILLMAP_TEST_WATCH)" "$EVENTS"
-}
-wait_until "the watch on the dialog" watching
+# A request to minimise it (as a task bar or a key binding would send) is refused. The window
+# manager handles requests in the order they come, so once a later request (keep above) has
+# taken effect, the first has been dealt with: the dialog must still be there, not iconified.
 xdotool windowminimize "$DIALOG"
-wait_until "the dialog minimised" grep -q "(WM_STATE)" "$EVENTS"
-wait_until "the dialog back on the screen" have_window "$TITLE"
-wait_until "the main window back on the screen" have_window "Quillmap"
-screenshot entry-dialog-minimised
-wait_for_keyboard "$DIALOG" "the dialog back on the screen"
+wmctrl -i -r "$DIALOG" -b add,above
+above() { xprop -id "$DIALOG" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+wait_until "the window manager to handle the requests" above
+wm_state=$(xprop -id "$DIALOG" WM_STATE)
+[[ "$wm_state" == *"window state: Normal"* ]] || fail "the dialog was minimised: $wm_state"
+[[ "$(xprop -id "$DIALOG" _NET_WM_STATE)" != *_NET_WM_STATE_HIDDEN* ]] ||
+    fail "the dialog is hidden"
+have_window "$TITLE" || fail "the dialog is not on the screen"
+have_window "Quillmap" || fail "the main window is not on the screen"
+screenshot entry-dialog-minimise-refused
+wait_for_keyboard "$DIALOG" "the dialog after the refused minimise"
 xdotool key Escape
 wait_until "the dialog to close on Esc" no_window "$TITLE"
 have_window "Quillmap" || fail "the main window is gone"

@@ -13,11 +13,7 @@ ini_lacks() { ! ini_has "$1"; }
 
 make_program_folder "$1"
 make_test_map "$PROGRAM_DIR/USA.bmp"
-printf '%s\r\n' "[USA.bmp]" "Sname1=Cape Alava, WA" "Latitude1=48.1666666666667" \
-    "Longitude1=-124.733333333333" "Y1=60" "X1=40" "Sname2=Ballast Key, FL" \
-    "Latitude2=24.5208333333333" "Longitude2=-81.9636111111111" "Y2=580" "X2=600" \
-    "ListItem01=Four Corners;   36 59 56 ;  -109  2 42 " \
-    "ListItem02=Estcourt Station, ME;   47 27 58 ;  -69 13 47 " >"$PROGRAM_DIR/Mercator.ini"
+write_calibrated_settings
 start_program
 show_map_page
 

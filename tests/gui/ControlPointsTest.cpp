@@ -342,10 +342,14 @@ class ControlPointsTest : public WindowTest {
         QVERIFY(Tool().CorrectedRmsLabel->text().contains(QStringLiteral("sqrt(sum / (2n - p))")));
 
         // Five points outnumber what every transform needs: the projections are compared, in
-        // the window and in the status bar.
+        // the window and in the status bar. The axis fit's comparison is made with one scale, by
+        // the conformal fit, and the window says so under the sentence.
         const std::optional<ProjectionComparison> comparison = CompareProjections(points, chosen);
         QVERIFY(comparison);
-        QCOMPARE(Tool().ComparisonLabel->text(), FromCore(comparison->Text));
+        const QString usedFit = chosen == FitTransform::Axis
+                                    ? QStringLiteral("\n(compared with one scale: conformal fit)")
+                                    : QString();
+        QCOMPARE(Tool().ComparisonLabel->text(), FromCore(comparison->Text) + usedFit);
         QVERIFY(Ui(*form_).ScaleCheckLabel->text().contains(FromCore(comparison->Text)));
 
         // On the map: each residual as a vector from its point, scaled by the tool's factor,

@@ -39,7 +39,7 @@ class EditAndShortcutsTest : public WindowTest {
         HandleNextModal([=](QWidget* modal) {
             auto* dialog = qobject_cast<TAddLocDlg*>(modal);
             QVERIFY(dialog);
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit the Location List entry"));
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit the location"));
             QCOMPARE(dialog->LocEdt->text(), shownName);
             QCOMPARE(dialog->Edit1->text(), shownLatitude);
             if (latitude.isEmpty()) {

@@ -426,7 +426,7 @@ void GetLocDlgTest::form() {
     QVERIFY(dlg.autoFillBackground());
     QCOMPARE(dlg.palette().color(QPalette::Window), QColor(180, 180, 180));
 
-    dlg.setWindowTitle("Enter Scaling point 1 information");
+    dlg.setWindowTitle("Scale point 1");
     QPoint centre;
     QString title;
     const int result = RunShowing(dlg, [&] {
@@ -435,7 +435,7 @@ void GetLocDlgTest::form() {
         dlg.close();  // the close box
     });
     QCOMPARE(result, int(QDialog::Rejected));
-    QCOMPARE(title, QStringLiteral("Enter Scaling point 1 information"));
+    QCOMPARE(title, QStringLiteral("Scale point 1"));
     const QPoint screenCentre = dlg.screen()->geometry().center();
     QVERIFY2((centre - screenCentre).manhattanLength() <= 1,
              qPrintable(QString("dialog centre %1,%2").arg(centre.x()).arg(centre.y())));

@@ -192,8 +192,10 @@ class KestrinUtilsTest : public QObject {
         const std::vector<std::string> lines = SplitLines(text);
         // The designed 78 lines, 23 of them empty; the 8 lines of calibration hints for Mexico.bmp
         // and Canada.bmp, 1 of them empty; the 20 lines of the section on routes and distortion,
-        // 4 of them empty; and the 21 lines of the section on size, 5 of them empty.
-        QCOMPARE(lines.size(), std::size_t{86 + 20 + 21});
+        // 4 of them empty; the 21 lines of the section on size, 5 of them empty; the 5 lines on
+        // where the settings live, 1 of them empty; and the 27 lines of the section on the map
+        // view and the keyboard, 6 of them empty.
+        QCOMPARE(lines.size(), std::size_t{86 + 20 + 21 + 5 + 27});
         int empty = 0;
         for (const std::string& line : lines) {
             QVERIFY2(line.size() <= 147, line.c_str());
@@ -201,11 +203,12 @@ class KestrinUtilsTest : public QObject {
                      line.c_str());
             empty += line.empty() ? 1 : 0;
         }
-        QCOMPARE(empty, 24 + 4 + 5);
+        QCOMPARE(empty, 24 + 4 + 5 + 1 + 6);
         const char* const headings[] = {"Mercator Projection:",
                                         "Operation:",
                                         "The INI file:",
                                         "Location List:",
+                                        "The Map View and the Keyboard:",
                                         "Routes, Distances and Distortion:",
                                         "Size on a Mercator Map:",
                                         "Lat/Long Formats:"};

@@ -22,16 +22,10 @@
 #include "ui/MapKeyboardPath.h"
 #include "ui/MapTools.h"
 
-class KeyboardPathTest : public WindowTest {
+class KeyboardPathTest : public CalibratedWindowTest {
     Q_OBJECT
 
   private:
-    MapCanvas* Map() const { return Ui(*form_).Image1; }
-    QAction* Action(const char* name) const {
-        QAction* action = form_->findChild<QAction*>(QString::fromLatin1(name));
-        Q_ASSERT(action);
-        return action;
-    }
     std::string LastLine() const { return form_->Core().List.Text(form_->Core().List.Count() - 1); }
     // Tab from the last control before the map, as a user reaches it.
     void TabToTheMap() {
@@ -41,10 +35,7 @@ class KeyboardPathTest : public WindowTest {
     }
 
   private slots:
-    void init() {
-        window_.Begin();
-        StartCalibratedWindow(*folder_, form_, dialog_);
-    }
+    void init() { StartCalibrated(); }
     void cleanup() { window_.End(); }
 
     void enterAtTheCrosshairAddsWhatAMouseClickThereAdds() {

@@ -164,9 +164,11 @@ class MainWindowTest : public QObject {
         QCOMPARE(form.windowTitle(), QStringLiteral("Quillmap"));
         // The designed client area sits whole between the menu bar and the status bar.
         QCOMPARE(Ui(form).ClientArea->size(), QSize(1056, 710));
-        QCOMPARE(Ui(form).ClientArea->parentWidget(), &form);
-        QCOMPARE(Ui(form).ClientArea->y(), form.menuBar()->geometry().bottom() + 1);
-        QCOMPARE(Ui(form).StatusBar->y(), Ui(form).ClientArea->geometry().bottom() + 1);
+        const QRect client(Ui(form).ClientArea->mapTo(&form, QPoint(0, 0)),
+                           Ui(form).ClientArea->size());
+        QVERIFY(form.isAncestorOf(Ui(form).ClientArea));
+        QCOMPARE(client.y(), form.menuBar()->geometry().bottom() + 1);
+        QCOMPARE(Ui(form).StatusBar->y(), client.bottom() + 1);
         QCOMPARE(form.size().height(),
                  form.menuBar()->height() + 710 + Ui(form).StatusBar->height());
         for (const ControlRow& row : Layout) {

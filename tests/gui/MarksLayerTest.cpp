@@ -45,16 +45,10 @@ constexpr QRgb White = 0xffffffff;
 
 }  // namespace
 
-class MarksLayerTest : public WindowTest {
+class MarksLayerTest : public CalibratedWindowTest {
     Q_OBJECT
 
   private:
-    MapCanvas* Map() const { return Ui(*form_).Image1; }
-    QAction* Action(const char* name) const {
-        QAction* action = form_->findChild<QAction*>(QString::fromLatin1(name));
-        Q_ASSERT(action);
-        return action;
-    }
     QImage Shown() const {
         return Map()->grab(Map()->MapArea()).toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -70,10 +64,7 @@ class MarksLayerTest : public WindowTest {
     }
 
   private slots:
-    void init() {
-        window_.Begin();
-        StartCalibratedWindow(*folder_, form_, dialog_);
-    }
+    void init() { StartCalibrated(); }
     void cleanup() { window_.End(); }
 
     void theBitmapStaysAsLoadedWhileTheMarksShow() {

@@ -240,7 +240,7 @@ class MenusAndLayoutTest : public WindowTest {
         QTest::newRow("designed") << QSize(1056, 710) << QSize(1056, 710);
         QTest::newRow("wider and taller") << QSize(1500, 1000) << QSize(1500, 1000);
         QTest::newRow("taller only") << QSize(1056, 900) << QSize(1056, 900);
-        QTest::newRow("smaller than designed") << QSize(600, 400) << QSize(1056, 710);
+        // A window smaller than the design scrolls its client area: ScreenFitTest.
     }
 
     void layoutFollowsTheWindowSize() {
@@ -260,7 +260,8 @@ class MenusAndLayoutTest : public WindowTest {
         QCOMPARE(Ui(*form_).Image1->geometry(), QRect(QPoint(391, 8), QSize(638, 649) + extra));
         QCOMPARE(Ui(*form_).GroupBox1->geometry(), QRect(0, 464, 385, 185));
         QCOMPARE(Ui(*form_).LocationList->geometry(), QRect(16, 104, 289, 209));
-        QCOMPARE(Ui(*form_).StatusBar->y(), Ui(*form_).ClientArea->geometry().bottom() + 1);
+        QCOMPARE(Ui(*form_).StatusBar->y(),
+                 Ui(*form_).ClientArea->mapTo(form_.get(), QPoint(0, shown.height())).y());
         QCOMPARE(Ui(*form_).StatusBar->width(), form_->width());
     }
 };

@@ -133,13 +133,23 @@ class TextAndPathsTest : public QObject {
         WaitForMapLoad(*form_);
     }
 
-    // Change Name or Lat/Long, confirming both scale points as the dialogs show them.
-    void ConfirmScalePointsAgain() {
-        HandleNextModal([](QWidget* first) {
-            HandleNextModal([](QWidget* second) {
-                QTest::mouseClick(qobject_cast<TAddLocDlg*>(second)->OKBtn, Qt::LeftButton);
+    // Change Name or Lat/Long, typing in USA.bmp's two scale points: a map opened without scale
+    // points after another starts from empty boxes.
+    void DefineScalePoints() {
+        const auto fill = [](QWidget* modal, const char* name, const char* latitude,
+                             const char* longitude) {
+            auto* dialog = qobject_cast<TAddLocDlg*>(modal);
+            QVERIFY(dialog);
+            dialog->LocEdt->setText(QString::fromUtf8(name));
+            dialog->Edit1->setText(QString::fromUtf8(latitude));
+            dialog->Edit2->setText(QString::fromUtf8(longitude));
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        };
+        HandleNextModal([fill](QWidget* first) {
+            HandleNextModal([fill](QWidget* second) {
+                fill(second, "Ballast Key, FL", "24 31 15 N", "81 57 49 W");
             });
-            QTest::mouseClick(qobject_cast<TAddLocDlg*>(first)->OKBtn, Qt::LeftButton);
+            fill(first, "Cape Alava, WA", "48 10 N", "124 44 W");
         });
         QTest::mouseClick(Ui(*form_).ChangeScaleBtn, Qt::LeftButton);
     }
@@ -213,7 +223,7 @@ class TextAndPathsTest : public QObject {
         QCOMPARE(Ui(*form_).PageControl1->tabText(1),
                  QString::fromUtf8("View map ") + QString::fromUtf8(MoscowMap));
         QVERIFY(form_->Core().Scaling);
-        ConfirmScalePointsAgain();  // a new map's boxes hold prompts until the points are set
+        DefineScalePoints();  // a new map's boxes hold prompts until the points are set
         ClickMap(QPoint(50, 70));
         ClickMap(QPoint(590, 570));
         QVERIFY(!form_->Core().Scaling);

@@ -365,3 +365,16 @@ class WindowTest : public QObject {
     std::unique_ptr<TForm1>& form_ = window_.form;
     std::unique_ptr<TAddLocDlg>& dialog_ = window_.dialog;
 };
+
+// A window test on the calibrated USA map of StartCalibratedWindow, with the map and the
+// window's actions at hand. The test class's init() calls StartCalibrated(), its cleanup()
+// window_.End().
+class CalibratedWindowTest : public WindowTest {
+  protected:
+    MapCanvas* Map() const { return Ui(*form_).Image1; }
+    QAction* Action(const char* name) const { return Named<QAction>(*form_, name); }
+    void StartCalibrated() {
+        window_.Begin();
+        StartCalibratedWindow(*folder_, form_, dialog_);
+    }
+};

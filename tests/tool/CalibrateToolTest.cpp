@@ -104,6 +104,29 @@ TEST_F(CalibrateTool, CalibratesATurnedMapThatTheWindowThenReads) {
     EXPECT_EQ(residuals.Out, run.Out);
 }
 
+// The projection comparison closes the output: its sentence, and under the axis fit the line
+// saying it was made with one scale (a conformal fit), which the other two fits need not say.
+class CalibrateComparison : public CalibrateTool,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CalibrateComparison, SaysWhichFitTheProjectionsWereComparedWith) {
+    const std::string transform = GetParam();
+    const ProgramResult run =
+        Tool({"calibrate", "--transform", transform, "USA.bmp", "-"}, PointsCsv());
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string note = "(compared with one scale: conformal fit)\n";
+    const std::size_t at = run.Out.find("transform: " + transform + ", projection: spherical\n");
+    ASSERT_NE(at, std::string::npos) << run.Out;
+    const std::string comparison = run.Out.substr(at);
+    EXPECT_NE(comparison.find("fits"), std::string::npos) << comparison;
+    const bool noted = comparison.size() > note.size() && comparison.ends_with("\n" + note);
+    EXPECT_EQ(noted, transform == "axis") << comparison;
+    EXPECT_EQ(Tool({"residuals", "USA.bmp"}).Out, run.Out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transforms, CalibrateComparison,
+                         testing::Values("axis", "conformal", "affine"));
+
 struct BadCase {
     const char* Name;
     std::vector<std::string> Args;

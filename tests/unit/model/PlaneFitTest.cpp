@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "angles/UAngles.h"
@@ -269,62 +271,134 @@ struct DrawnCase {
     const char* Name;
     MapDrawing Draw;
     std::optional<MapProjection> Best;  // nullopt: none of the three fits
-    // The two Mercators differ mostly in the ratio of their x and y scales, which an axis-aligned
-    // or affine fit takes up with its second scale (1.7 and 1.9 px RMS left on this map, against
-    // 16.6 px for a conformal fit): only a conformal fit tells them apart at 1 px of noise.
-    std::vector<FitTransform> Transforms;
 };
 
-const std::vector<FitTransform> kEveryTransform{FitTransform::Axis, FitTransform::Conformal,
-                                                FitTransform::Affine};
+const DrawnCase kDrawnMaps[] = {
+    {"spherical", MercatorDrawing(MapProjection::Spherical, 30000), MapProjection::Spherical},
+    {"ellipsoidal", MercatorDrawing(MapProjection::Ellipsoidal, 30000), MapProjection::Ellipsoidal},
+    {"equirectangular", MercatorDrawing(MapProjection::Equirectangular, 30000),
+     MapProjection::Equirectangular},
+    {"lambert", LambertDrawing(30000), std::nullopt},
+};
 
-class DrawnMap : public testing::TestWithParam<DrawnCase> {};
+// What 100 trials of one map under one chosen transform said: the right answer, a wrong one (a
+// projection named that the map is not drawn in, or "fits none" for a map drawn in one of the
+// three, or a projection named for the Lambert map), or neither ("fits equally well").
+struct TrialCounts {
+    int Right = 0;
+    int Wrong = 0;
+    std::string WrongText;
+};
 
-TEST_P(DrawnMap, ItsProjectionIsNamedInAtLeast99Of100Trials) {
-    const DrawnCase& c = GetParam();
-    for (const FitTransform transform : c.Transforms) {
-        Noise noise(20240611u);
-        int right = 0;
-        std::string wrong;
-        for (int trial = 0; trial < 100; ++trial) {
-            const auto comparison = CompareProjections(DrawnPoints(c.Draw, noise), transform);
-            ASSERT_TRUE(comparison);
-            const bool ok = c.Best ? comparison->Best == c.Best : comparison->NoneFits;
-            right += ok ? 1 : 0;
-            if (!ok) {
-                wrong = comparison->Text;
-            }
+TrialCounts RunTrials(const DrawnCase& map, FitTransform chosen) {
+    Noise noise(20240611u);
+    TrialCounts counts;
+    for (int trial = 0; trial < 100; ++trial) {
+        const auto comparison = CompareProjections(DrawnPoints(map.Draw, noise), chosen);
+        if (!comparison) {
+            ADD_FAILURE() << "six points were not compared";
+            return counts;
         }
-        EXPECT_GE(right, 99) << TransformKey(transform) << ": " << wrong;
+        const bool right = map.Best ? comparison->Best == map.Best : comparison->NoneFits;
+        const bool wrong =
+            map.Best ? (comparison->Best && comparison->Best != map.Best) || comparison->NoneFits
+                     : comparison->Best.has_value();
+        counts.Right += right ? 1 : 0;
+        counts.Wrong += wrong ? 1 : 0;
+        if (wrong) {
+            counts.WrongText = comparison->Text;
+        }
     }
+    return counts;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Usa30000Pixels, DrawnMap,
-    testing::Values(DrawnCase{"spherical",
-                              MercatorDrawing(MapProjection::Spherical, 30000),
-                              MapProjection::Spherical,
-                              {FitTransform::Conformal}},
-                    DrawnCase{"ellipsoidal",
-                              MercatorDrawing(MapProjection::Ellipsoidal, 30000),
-                              MapProjection::Ellipsoidal,
-                              {FitTransform::Conformal}},
-                    DrawnCase{"equirectangular",
-                              MercatorDrawing(MapProjection::Equirectangular, 30000),
-                              MapProjection::Equirectangular, kEveryTransform},
-                    DrawnCase{"lambert", LambertDrawing(30000), std::nullopt, kEveryTransform}),
-    [](const testing::TestParamInfo<DrawnCase>& info) { return std::string(info.param.Name); });
+void PrintTo(const DrawnCase& map, std::ostream* out) {
+    *out << map.Name;
+}
+
+class DrawnMap : public testing::TestWithParam<std::tuple<DrawnCase, FitTransform>> {};
+
+TEST_P(DrawnMap, ItsProjectionIsNamedInAtLeast99Of100Trials) {
+    const auto& [map, chosen] = GetParam();
+    const TrialCounts counts = RunTrials(map, chosen);
+    RecordProperty("right_of_100", counts.Right);
+    EXPECT_EQ(counts.Wrong, 0) << counts.WrongText;
+    // The two Mercators differ mostly in the ratio of their x and y scales, which a fit with a
+    // scale per axis would take up (noise-free, 1.7 px corrected RMS left for the wrong one on
+    // this map under an axis fit, against 16.6 px under a conformal fit). The axis fit is
+    // therefore compared with one scale. An affine fit keeps its own (1.9 px left): at 1 px of
+    // noise it names the right Mercator in 64 (spherical) and 69 (ellipsoidal) of these 100
+    // trials and says "fits equally well" in the others, never naming the wrong one.
+    const bool affineMercator =
+        chosen == FitTransform::Affine && map.Best && map.Best != MapProjection::Equirectangular;
+    EXPECT_GE(counts.Right, affineMercator ? 51 : 99) << counts.WrongText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Usa30000Pixels, DrawnMap,
+                         testing::Combine(testing::ValuesIn(kDrawnMaps),
+                                          testing::Values(FitTransform::Axis,
+                                                          FitTransform::Conformal,
+                                                          FitTransform::Affine)),
+                         [](const testing::TestParamInfo<DrawnMap::ParamType>& info) {
+                             return std::string(std::get<0>(info.param).Name) + "_" +
+                                    TransformKey(std::get<1>(info.param));
+                         });
+
+TEST(ProjectionComparison, AxisAndConformalFitsAreComparedWithOneScaleAffineWithItsOwn) {
+    Noise noise(11u);
+    const std::vector<FitPoint> points =
+        DrawnPoints(MercatorDrawing(MapProjection::Ellipsoidal, 30000), noise);
+    const auto axis = CompareProjections(points, FitTransform::Axis);
+    const auto conformal = CompareProjections(points, FitTransform::Conformal);
+    const auto affine = CompareProjections(points, FitTransform::Affine);
+    ASSERT_TRUE(axis && conformal && affine);
+    EXPECT_EQ(axis->Transform, FitTransform::Conformal);
+    EXPECT_EQ(conformal->Transform, FitTransform::Conformal);
+    EXPECT_EQ(affine->Transform, FitTransform::Affine);
+    EXPECT_EQ(axis->Text, conformal->Text);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const FitAnalysis one = AnalyseFit(points, FitTransform::Conformal, AllProjections[k]);
+        const FitAnalysis own = AnalyseFit(points, FitTransform::Affine, AllProjections[k]);
+        ASSERT_TRUE(one.Report && own.Report);
+        EXPECT_EQ(axis->CorrectedRms[k], one.Report->CorrectedRms) << k;
+        EXPECT_EQ(affine->CorrectedRms[k], own.Report->CorrectedRms) << k;
+    }
+    // Compared once the points outnumber what the chosen transform needs, not the one compared
+    // with: three points are enough for the axis fit's comparison, not for the affine's.
+    const std::vector<FitPoint> three(points.begin(), points.begin() + 3);
+    EXPECT_TRUE(CompareProjections(three, FitTransform::Axis));
+    EXPECT_TRUE(CompareProjections(three, FitTransform::Conformal));
+    EXPECT_FALSE(CompareProjections(three, FitTransform::Affine));
+    const std::vector<FitPoint> four(points.begin(), points.begin() + 4);
+    EXPECT_TRUE(CompareProjections(four, FitTransform::Affine));
+}
 
 TEST(ProjectionComparison, AtTheBundledMapsSizeTheTwoMercatorsFitEquallyWell) {
-    Noise noise(7u);
     const MapDrawing draw = MercatorDrawing(MapProjection::Spherical, 638);
-    for (int trial = 0; trial < 100; ++trial) {
-        const auto comparison = CompareProjections(DrawnPoints(draw, noise), FitTransform::Axis);
-        ASSERT_TRUE(comparison);
-        ASSERT_TRUE(comparison->CorrectedRms[0] && comparison->CorrectedRms[1]);
-        EXPECT_LT(std::fabs(*comparison->CorrectedRms[0] - *comparison->CorrectedRms[1]), 0.1L);
-        EXPECT_NE(comparison->Best, MapProjection::Spherical) << comparison->Text;
-        EXPECT_NE(comparison->Best, MapProjection::Ellipsoidal) << comparison->Text;
+    for (const FitTransform chosen :
+         {FitTransform::Axis, FitTransform::Conformal, FitTransform::Affine}) {
+        Noise noise(7u);
+        for (int trial = 0; trial < 100; ++trial) {
+            const std::vector<FitPoint> points = DrawnPoints(draw, noise);
+            const auto comparison = CompareProjections(points, chosen);
+            ASSERT_TRUE(comparison);
+            ASSERT_TRUE(comparison->CorrectedRms[0] && comparison->CorrectedRms[1]);
+            EXPECT_FALSE(comparison->NoneFits) << comparison->Text;
+            EXPECT_NE(comparison->Best, MapProjection::Spherical) << comparison->Text;
+            EXPECT_NE(comparison->Best, MapProjection::Ellipsoidal) << comparison->Text;
+            // Under the map's own axis fit the two differ by less than a tenth of a pixel. With
+            // one scale they differ more (0.35 px corrected RMS without noise), which is still
+            // far from twice the 1 px the clicks are off by.
+            if (chosen == FitTransform::Axis) {
+                const FitAnalysis spherical = AnalyseFit(points, chosen, MapProjection::Spherical);
+                const FitAnalysis ellipsoidal =
+                    AnalyseFit(points, chosen, MapProjection::Ellipsoidal);
+                ASSERT_TRUE(spherical.Report && ellipsoidal.Report);
+                EXPECT_LT(
+                    std::fabs(*spherical.Report->CorrectedRms - *ellipsoidal.Report->CorrectedRms),
+                    0.1L);
+            }
+        }
     }
 }
 

@@ -237,13 +237,13 @@ TEST_F(Commands, ChangeNameOrLatLong) {
     // Cancel in the first dialog: nothing changes.
     screen.dialogAnswers = {Cancel};
     core.ChangeScaleBtnClick();
-    EXPECT_EQ(screen.dialogCaptions, std::vector<std::string>{"Enter Scaling point 1 information"});
+    EXPECT_EQ(screen.dialogCaptions, std::vector<std::string>{"Scale point 1"});
     EXPECT_EQ(core.ScaleLocs[0].LocName, "Cape Alava  WA");
 
     // OK then Cancel: point 1 keeps its new values and line, no rescale, no save.
     screen.dialogAnswers = {Confirm("San Diego", 32.715833L, -117.1625L), Cancel};
     core.ChangeScaleBtnClick();
-    EXPECT_EQ(screen.dialogCaptions.back(), "Enter Scaling point 2 information");
+    EXPECT_EQ(screen.dialogCaptions.back(), "Scale point 2");
     EXPECT_EQ(core.ScaleLocs[0].LocName, "San Diego");
     EXPECT_EQ(core.ScaleLoc1Text, "San Diego;   32 42 57 ;  -117  9 45 ");
     EXPECT_EQ(screen.loads.size(), loads);
