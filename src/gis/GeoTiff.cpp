@@ -126,7 +126,8 @@ void SetGeoTags(TIFF* tiff, const MapCrs& crs, const PixelToCrs& transform) {
 }
 }  // namespace
 
-std::string EncodeGeoTiff(const RasterImage& image, const MapCrs& crs, const PixelToCrs& transform) {
+std::string EncodeGeoTiff(const RasterImage& image, const MapCrs& crs,
+                          const PixelToCrs& transform) {
     if (image.Width == 0 || image.Height == 0 ||
         image.Samples.size() !=
             static_cast<std::size_t>(image.Width) * image.Height * image.BytesPerPixel()) {

@@ -14,7 +14,7 @@
 namespace {
 
 std::mutex guard;
-const GeoTiffCodec* loaded = nullptr;                  // under guard
+const GeoTiffCodec* loaded = nullptr;                 // under guard
 std::optional<std::vector<std::string>> testFolders;  // under guard
 
 std::string Normal(const std::string& folder) {
@@ -59,8 +59,8 @@ const GeoTiffCodec& Load() {
     std::string searched;
     for (const std::string& folder : folders) {
         const std::string file = folder + GeoTiffModuleName;
-        std::error_code missing;
-        if (!std::filesystem::exists(file, missing)) {
+        std::error_code ignored;
+        if (!std::filesystem::exists(file, ignored)) {
             searched += (searched.empty() ? "" : ", ") + folder;
             continue;
         }
@@ -70,17 +70,16 @@ const GeoTiffCodec& Load() {
         }
         failure = failure.empty() ? error : failure;
     }
+    std::string missing = std::string(GeoTiffModuleName) + " is in none of " + searched;
     if (ownPlaces) {
         std::string error;
         if (const GeoTiffCodec* codec = Open(GeoTiffModuleName, error)) {
             return *codec;
         }
-        failure = failure.empty()
-                      ? std::string(GeoTiffModuleName) + " is in none of " + searched +
-                            " and the library path (" + error + ")"
-                      : failure;
-    } else if (failure.empty()) {
-        failure = std::string(GeoTiffModuleName) + " is in none of " + searched;
+        missing += " and the library path (" + error + ")";
+    }
+    if (failure.empty()) {
+        failure = missing;
     }
     throw std::runtime_error("GeoTIFF files cannot be written or read: " + failure + ".");
 }

@@ -73,16 +73,17 @@ class GeoTiffModuleTest : public ::testing::Test {
 TEST_F(GeoTiffModuleTest, MissingModuleIsNamedAndNothingIsWritten) {
     const std::string empty = Folder("empty");
     LookForGeoTiffModuleIn(std::vector<std::string>{empty});
-    const std::string expected = "GeoTIFF files cannot be written or read: quillmap-geotiff.so "
-                                 "is in none of " + empty + ".";
+    const std::string expected =
+        "GeoTIFF files cannot be written or read: quillmap-geotiff.so "
+        "is in none of " +
+        empty + ".";
     EXPECT_EQ(MessageOf([] { (void)GeoTiffBytes(TwoPixels(), MapCrs{}, Metres()); }), expected);
     const std::string tif = folder.File("map.tif");
     EXPECT_EQ(MessageOf([&] { WriteGeoTiff(tif, TwoPixels(), MapCrs{}, Metres()); }), expected);
     EXPECT_FALSE(std::filesystem::exists(tif));
     // A TIFF's tags need the module; a file that is no TIFF is answered without it.
     folder.Write("head.tif", std::string("II*\0\x08\0\0\0", 8));
-    EXPECT_EQ(MessageOf([&] { (void)ReadGeoTiffGeoreference(folder.File("head.tif")); }),
-              expected);
+    EXPECT_EQ(MessageOf([&] { (void)ReadGeoTiffGeoreference(folder.File("head.tif")); }), expected);
     folder.Write("map.bmp", "BM not a TIFF");
     EXPECT_FALSE(ReadGeoTiffGeoreference(folder.File("map.bmp")));
     EXPECT_FALSE(ReadGeoTiffGeoreference(folder.File("nothing.tif")));
@@ -105,8 +106,8 @@ TEST_F(GeoTiffModuleTest, ModuleThatDoesNotLoadIsReportedInTheLoadersWords) {
     const Case cases[] = {
         {notElf, LoaderError(Module(notElf))},
         {otherLibrary, Module(otherLibrary) + " is not Quillmap's GeoTIFF module"},
-        {otherVersion, Module(otherVersion) + " belongs to Quillmap 0.0-other, not " +
-                           QUILLMAP_VERSION},
+        {otherVersion,
+         Module(otherVersion) + " belongs to Quillmap 0.0-other, not " + QUILLMAP_VERSION},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
