@@ -3,7 +3,8 @@
 // first of these places that holds it:
 //  1. the executable's own folder: a portable program folder, and the build's bin folder;
 //  2. the installed library folder, found from the executable's folder as an installed tree
-//     lays it out (../lib/quillmap/), so that a tree that was moved still finds it;
+//     lays it out (../lib/x86_64-linux-gnu/quillmap/ on Debian), so that a tree that was moved
+//     still finds it;
 //  3. the dynamic loader's own search path: the build tree's copy through the run path that the
 //     build gives its programs (installing removes it), for programs copied elsewhere by tests.
 // An installed program thus loads code only from its own tree and the system's library path.

@@ -29,8 +29,8 @@ expected=()
 for program in "${programs[@]}"; do
     expected+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz")
 done
-# The GeoTIFF module, which the programs open from ../lib/quillmap/ beside their own folder.
-module=usr/lib/quillmap/quillmap-geotiff.so
+# The GeoTIFF module, which the programs open from ../lib/ARCH/quillmap/ beside their own folder.
+module=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillmap/quillmap-geotiff.so
 expected+=("$module")
 for name in USA.bmp Europe.bmp Mexico.bmp Canada.bmp World.bmp Mercator.ini; do
     expected+=("usr/share/quillmap/$name")
