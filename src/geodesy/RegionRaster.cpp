@@ -37,12 +37,18 @@ std::uint32_t Bilinear(const PixelView& source, std::int64_t x, std::int64_t y) 
     const std::int64_t iy = fy >> FixedShift;
     const auto tx = static_cast<std::uint32_t>((fx >> (FixedShift - 8)) & 0xff);
     const auto ty = static_cast<std::uint32_t>((fy >> (FixedShift - 8)) & 0xff);
+    const bool whole = source.WindowWidth <= 0 || source.WindowHeight <= 0;
+    const std::int64_t windowWidth = whole ? source.Width : source.WindowWidth;
+    const std::int64_t windowHeight = whole ? source.Height : source.WindowHeight;
     const auto column = [&](std::int64_t i) {
-        return static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(i, 0, source.Width - 1));
+        const std::int64_t x = std::clamp<std::int64_t>(i, 0, source.Width - 1);
+        return static_cast<std::ptrdiff_t>(
+            std::clamp<std::int64_t>(x - source.WindowLeft, 0, windowWidth - 1));
     };
     const auto row = [&](std::int64_t j) {
-        return source.Pixels +
-               std::clamp<std::int64_t>(j, 0, source.Height - 1) * std::int64_t{source.Stride};
+        const std::int64_t y = std::clamp<std::int64_t>(j, 0, source.Height - 1);
+        return source.Pixels + std::clamp<std::int64_t>(y - source.WindowTop, 0, windowHeight - 1) *
+                                   std::int64_t{source.Stride};
     };
     const std::ptrdiff_t x0 = column(ix);
     const std::ptrdiff_t x1 = column(ix + 1);
@@ -136,22 +142,24 @@ long double RegionResampler::SourceRow(long double z) const {
     return rows_[k] + (rows_[k + 1] - rows_[k]) * t;
 }
 
+BitmapBounds BoundsOf(const std::vector<BitmapPoint>& outline) {
+    BitmapBounds bounds{outline.front().X, outline.front().Y, outline.front().X, outline.front().Y};
+    for (const BitmapPoint& p : outline) {
+        bounds.Left = std::min(bounds.Left, p.X);
+        bounds.Right = std::max(bounds.Right, p.X);
+        bounds.Top = std::min(bounds.Top, p.Y);
+        bounds.Bottom = std::max(bounds.Bottom, p.Y);
+    }
+    return bounds;
+}
+
 PixelPatch RegionResampler::Resample(const std::vector<BitmapPoint>& movedOutline, GeoPoint to,
                                      const PixelView& source) const {
     PixelPatch patch;
     if (movedOutline.size() < 3 || rows_.size() < 2) {
         return patch;
     }
-    long double left = movedOutline.front().X;
-    long double right = left;
-    long double top = movedOutline.front().Y;
-    long double bottom = top;
-    for (const BitmapPoint& p : movedOutline) {
-        left = std::min(left, p.X);
-        right = std::max(right, p.X);
-        top = std::min(top, p.Y);
-        bottom = std::max(bottom, p.Y);
-    }
+    const auto [left, top, right, bottom] = BoundsOf(movedOutline);
     const auto clampTo = [](long double v, std::int32_t limit) {
         return static_cast<std::int32_t>(std::clamp(v, 0.0L, static_cast<long double>(limit)));
     };

@@ -9,12 +9,20 @@
 #include "geodesy/RegionArea.h"
 #include "model/Calibration.h"
 
-// A read-only view of a 32-bit bitmap: `Stride` words from one row to the next.
+// A read-only view of a 32-bit bitmap of Width x Height pixels, `Stride` words from one row to
+// the next. `Pixels` may hold only a window of it, WindowWidth x WindowHeight pixels from pixel
+// (WindowLeft, WindowTop), for a bitmap kept at another depth whose part that a region reads is
+// converted alone; a window of 0 x 0 is the whole bitmap. A read outside the window takes its
+// nearest edge pixel, as a read outside the bitmap takes the bitmap's.
 struct PixelView {
-    const std::uint32_t* Pixels = nullptr;
+    const std::uint32_t* Pixels = nullptr;  // the window's top-left pixel
     std::int32_t Width = 0;
     std::int32_t Height = 0;
     std::int32_t Stride = 0;
+    std::int32_t WindowLeft = 0;
+    std::int32_t WindowTop = 0;
+    std::int32_t WindowWidth = 0;
+    std::int32_t WindowHeight = 0;
 };
 
 // A rectangle of the bitmap's pixels, Width x Height from pixel (Left, Top), row by row;
@@ -26,6 +34,16 @@ struct PixelPatch {
     std::int32_t Height = 0;
     std::vector<std::uint32_t> Pixels;
 };
+
+// The smallest rectangle (continuous bitmap coordinates) that holds every point of `outline`,
+// which is not empty.
+struct BitmapBounds {
+    long double Left = 0;
+    long double Top = 0;
+    long double Right = 0;
+    long double Bottom = 0;
+};
+BitmapBounds BoundsOf(const std::vector<BitmapPoint>& outline);
 
 // The place (degrees) of the continuous bitmap position `p`, the inverse of GroundToBitmap.
 GeoPoint BitmapToGround(BitmapPoint p, const ScaleReference& ref);

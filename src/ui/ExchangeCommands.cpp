@@ -31,13 +31,14 @@ QAction* AddBefore(QMenu* menu, QAction* before, const char* name, const QString
 }
 
 // The map file's own pixels: a BMP through the core's decoder, which keeps an indexed map's
-// palette; any other picture through Qt's reader, as red, green and blue.
+// palette; any other picture through Qt's reader, an indexed, 1-bit or greyscale one as palette
+// indices with its palette (a grey ramp for greyscale), any other as red, green and blue.
 RasterImage MapRaster(const std::string& path) {
     if (QFileInfo(FromPath(path)).suffix().toLower() == QStringLiteral("bmp")) {
         return ReadBmpFile(path);
     }
     QImageReader reader(FromPath(path));
-    const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
+    QImage image = reader.read();
     if (image.isNull()) {
         throw std::runtime_error("Cannot read the map " + path + ": " +
                                  ToCore(reader.errorString()) + ".");
@@ -45,7 +46,30 @@ RasterImage MapRaster(const std::string& path) {
     RasterImage raster;
     raster.Width = static_cast<std::uint32_t>(image.width());
     raster.Height = static_cast<std::uint32_t>(image.height());
-    const auto rowBytes = static_cast<std::size_t>(image.width()) * 3;
+    switch (image.format()) {
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB:
+            image.convertTo(QImage::Format_Indexed8);
+            [[fallthrough]];
+        case QImage::Format_Indexed8:
+            raster.Indexed = true;
+            for (const QRgb colour : image.colorTable()) {
+                raster.Palette.push_back({static_cast<std::uint8_t>(qRed(colour)),
+                                          static_cast<std::uint8_t>(qGreen(colour)),
+                                          static_cast<std::uint8_t>(qBlue(colour))});
+            }
+            break;
+        case QImage::Format_Grayscale8:
+            raster.Indexed = true;
+            for (int grey = 0; grey < 256; ++grey) {
+                const auto level = static_cast<std::uint8_t>(grey);
+                raster.Palette.push_back({level, level, level});
+            }
+            break;
+        default:
+            image.convertTo(QImage::Format_RGB888);
+    }
+    const auto rowBytes = static_cast<std::size_t>(image.width()) * raster.BytesPerPixel();
     raster.Samples.resize(rowBytes * raster.Height);
     for (int y = 0; y < image.height(); ++y) {
         std::memcpy(raster.Samples.data() + rowBytes * static_cast<std::size_t>(y),

@@ -56,6 +56,31 @@ QRgb DotRgb(DotColour colour) {
     return colour == DotColour::Red ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
 }
 
+// Greyscale, indexed and 1-bit maps stay at their own depth, a quarter or less of the 32 bits
+// a colour map takes; painting, the reduced copies and every reader of the bitmap take them as
+// they are. Every other picture becomes RGB32, in place where its depth allows (a 32-bit
+// picture), so that a large map is not held twice. A palette is made whole and opaque: a pixel
+// shows its colour on the map, as a colour map's transparent pixels do.
+void KeepDepth(QImage& image) {
+    switch (image.format()) {
+        case QImage::Format_Grayscale8:
+            return;
+        case QImage::Format_Indexed8:
+        case QImage::Format_Mono:
+        case QImage::Format_MonoLSB: {
+            QList<QRgb> table = image.colorTable();
+            table.resize(image.format() == QImage::Format_Indexed8 ? 256 : 2, qRgb(0, 0, 0));
+            for (QRgb& colour : table) {
+                colour |= 0xff000000u;
+            }
+            image.setColorTable(table);
+            return;
+        }
+        default:
+            image.convertTo(QImage::Format_RGB32);
+    }
+}
+
 constexpr int ScrollStep = 20;    // view pixels per wheel line and per arrow of a scroll bar
 constexpr int LinesPerNotch = 3;  // wheel lines per notch, as desktops scroll
 constexpr int WheelNotch = 120;   // angle delta of one notch, in eighths of a degree
@@ -155,9 +180,7 @@ MapCanvas::DecodedMap MapCanvas::DecodeMapFile(const MapFileCheck& check, QIODev
     if (stop()) {
         return map;
     }
-    // In place where the depth allows (a 32-bit picture), so that a large map is not held
-    // twice; an 8-bit map's own pixels go as soon as the converted ones exist.
-    image.convertTo(QImage::Format_RGB32);
+    KeepDepth(image);
     map.bitmap = std::move(image);
     if (stop()) {
         return {};
@@ -244,7 +267,7 @@ std::vector<MapCanvas::Dot> MapCanvas::Marks() const {
 }
 
 QImage MapCanvas::MarkedBitmap() const {
-    QImage marked = bitmap_.copy();
+    QImage marked = bitmap_.convertToFormat(QImage::Format_RGB32);
     for (const Dot& dot : Marks()) {
         const QRgb rgb = DotRgb(dot.Colour);
         for (int row = 0; row < 6; ++row) {
@@ -510,6 +533,18 @@ void MapCanvas::PaintMap(QPainter& painter, QRect exposed) const {
         scale /= 2;
         ++level;
     }
+    // A level that the bitmap's depth has no copy for (the half-size copy of an indexed or
+    // 1-bit map) is drawn from the next larger one, or, where that would read more than four
+    // of its pixels for each one shown, enlarged from the next smaller one.
+    if (level > 0 && reduced_.Level(level).isNull()) {
+        if (zoom < scale && level < ReducedCopies::Levels && !reduced_.Level(level + 1).isNull()) {
+            scale /= 2;
+            ++level;
+        } else {
+            --level;
+            scale *= 2;
+        }
+    }
     const QImage& source = level == 0 ? bitmap_ : reduced_.Level(level);
     const long double ratio = zoom / scale;  // view pixels per source pixel
     const auto first = [ratio](long double view, std::int64_t scroll, int length) {
@@ -529,8 +564,17 @@ void MapCanvas::PaintMap(QPainter& painter, QRect exposed) const {
                         static_cast<qreal>(top * ratio - view_.ScrollY()),
                         static_cast<qreal>((right - left) * ratio),
                         static_cast<qreal>((bottom - top) * ratio));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, ratio < 1);
-    painter.drawImage(target, source, QRectF(left, top, right - left, bottom - top));
+    // Smoothed between zoom steps below 100 %, crisp at a step and above.
+    const bool smooth = zoom < 1 && ratio != 1;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    const QRect from(left, top, right - left, bottom - top);
+    if (smooth && source.depth() != 32) {
+        // Qt smooths 32-bit pictures several times faster than others: the part drawn, at most
+        // four pixels for each one shown, is converted first.
+        painter.drawImage(target, source.copy(from).convertToFormat(QImage::Format_RGB32));
+        return;
+    }
+    painter.drawImage(target, source, QRectF(from));
 }
 
 void MapCanvas::PaintLayers(QPainter& painter, QRect exposed, bool images) const {

@@ -86,7 +86,7 @@ class MapCanvas : public QWidget {
     // file's content (platform/ImageCheck.h). Throws std::runtime_error naming the file and
     // what it is when it cannot be read; the old picture stays. A new file starts at 100 % (as
     // Actual Size snaps it at a device scale) at the top-left corner; reloading the same file
-    // (Rescale) keeps the zoom and scroll position.
+    // keeps the zoom and scroll position.
     void LoadBitmap(const std::string& path);
 
     // --- Loading in steps, for a decode on a worker thread (ui/MapLoader.h).
@@ -100,7 +100,9 @@ class MapCanvas : public QWidget {
     static MapFileCheck CheckMapFile(const std::string& path);
     // A picture file read and made ready to show, or why it could not be.
     struct DecodedMap {
-        QImage bitmap;  // Format_RGB32; null when `error` says why
+        // Greyscale8, Indexed8, Mono or MonoLSB as the file holds it, every other picture
+        // RGB32; null when `error` says why.
+        QImage bitmap;
         ReducedCopies reduced;
         QString absolutePath;
         std::string error;
@@ -138,9 +140,9 @@ class MapCanvas : public QWidget {
     // by the index of its place; an empty rectangle for a name left out.
     const std::vector<QRect>& NameBoxes() const;
 
-    // The bitmap as loaded; marks never change it.
+    // The bitmap as loaded (its format as DecodedMap's); marks never change it.
     const QImage& Bitmap() const { return bitmap_; }
-    // The bitmap with the layer's dots on it, as the screen shows them at 100 %.
+    // The bitmap in RGB32 with the layer's dots on it, as the screen shows them at 100 %.
     QImage MarkedBitmap() const;
     const ReducedCopies& Reduced() const { return reduced_; }
 

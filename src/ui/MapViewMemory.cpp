@@ -29,7 +29,7 @@ MapViewMemory::MapViewMemory(MapCanvas& canvas, QString configFile)
     connect(&canvas, &MapCanvas::closing, this, &MapViewMemory::Flush);
     connect(&canvas, &MapCanvas::mapLoaded, this, [this](bool newFile) {
         if (!newFile) {
-            return;  // the same map again (Rescale) keeps its view
+            return;  // the same map again keeps its view
         }
         pending_->stop();  // the previous map's view was written as it changed
         if (const auto centre = Recalled(canvas_->MapFile())) {

@@ -1,6 +1,8 @@
 #include "ui/ReducedCopies.h"
 
+#include <QList>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -13,59 +15,107 @@ inline QRgb MeanOfFour(QRgb a, QRgb b, QRgb c, QRgb d) {
     return 0xff000000u | ((redBlue >> 2) & 0xff00ffu) | ((green >> 2) & 0xff00u);
 }
 
-// Pixel (x, y) of the half-size image of `source`: at an odd right or bottom edge the missing
-// pixels repeat the last column or row, so the mean is that of the pixels that exist.
-void HalveRows(const QImage& source, QImage& half, int top, int bottom, int left, int right) {
+inline uchar MeanOfFour(uchar a, uchar b, uchar c, uchar d) {
+    return static_cast<uchar>((a + b + c + d + 2) >> 2);
+}
+
+// The half-size image of `source`, whose pixels are `Pixel`s (QRgb or a grey byte): at an odd
+// right or bottom edge the missing pixels repeat the last column or row, so the mean is that of
+// the pixels that exist.
+template <typename Pixel>
+QImage Halved(const QImage& source) {
+    constexpr QImage::Format Format =
+        sizeof(Pixel) == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB32;
+    QImage half((source.width() + 1) / 2, (source.height() + 1) / 2, Format);
     const int lastX = source.width() - 1;
     const int lastY = source.height() - 1;
-    for (int y = top; y < bottom; ++y) {
-        const auto* upper = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
+    // Every pair but an odd width's last has both pixels; that one repeats its first.
+    const int pairs = (lastX + 1) / 2;
+    for (int y = 0; y < half.height(); ++y) {
+        const auto* upper = reinterpret_cast<const Pixel*>(source.constScanLine(2 * y));
         const auto* lower =
-            reinterpret_cast<const QRgb*>(source.constScanLine(std::min(2 * y + 1, lastY)));
-        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
-        // Every pair but an odd width's last has both pixels; that one repeats its first.
-        const int pairs = std::min(right, (lastX + 1) / 2);
-        for (int x = left; x < pairs; ++x) {
+            reinterpret_cast<const Pixel*>(source.constScanLine(std::min(2 * y + 1, lastY)));
+        auto* out = reinterpret_cast<Pixel*>(half.scanLine(y));
+        for (int x = 0; x < pairs; ++x) {
             const int x0 = 2 * x;
             out[x] = MeanOfFour(upper[x0], upper[x0 + 1], lower[x0], lower[x0 + 1]);
         }
-        for (int x = std::max(left, pairs); x < right; ++x) {
+        for (int x = pairs; x < half.width(); ++x) {
             out[x] = MeanOfFour(upper[lastX], upper[lastX], lower[lastX], lower[lastX]);
         }
     }
+    return half;
 }
 
-QImage Halved(const QImage& source) {
-    QImage half((source.width() + 1) / 2, (source.height() + 1) / 2, QImage::Format_RGB32);
-    HalveRows(source, half, 0, half.height(), 0, half.width());
-    return half;
+// A map of palette indices (Indexed8, or 1 bit a pixel) at a quarter of its size in RGB32: each
+// pixel the rounded mean of the colours of its 4 x 4 block (of the pixels that exist at a right
+// or bottom edge). `indexAt(line, x)` is the palette index of pixel x of a row.
+template <typename IndexAt>
+QImage Quartered(const QImage& full, IndexAt indexAt) {
+    const QList<QRgb> table = full.colorTable();  // whole: the loader made it so
+    QImage quarter((full.width() + 3) / 4, (full.height() + 3) / 4, QImage::Format_RGB32);
+    std::vector<quint32> red(static_cast<std::size_t>(quarter.width()));
+    std::vector<quint32> green(red.size());
+    std::vector<quint32> blue(red.size());
+    for (int y = 0; y < quarter.height(); ++y) {
+        std::fill(red.begin(), red.end(), 0u);
+        std::fill(green.begin(), green.end(), 0u);
+        std::fill(blue.begin(), blue.end(), 0u);
+        const int rows = std::min(4, full.height() - 4 * y);
+        for (int row = 4 * y; row < 4 * y + rows; ++row) {
+            const uchar* line = full.constScanLine(row);
+            for (int x = 0; x < full.width(); ++x) {
+                const QRgb colour = table[indexAt(line, x)];
+                const auto at = static_cast<std::size_t>(x >> 2);
+                red[at] += static_cast<quint32>(qRed(colour));
+                green[at] += static_cast<quint32>(qGreen(colour));
+                blue[at] += static_cast<quint32>(qBlue(colour));
+            }
+        }
+        auto* out = reinterpret_cast<QRgb*>(quarter.scanLine(y));
+        for (int x = 0; x < quarter.width(); ++x) {
+            const auto count = static_cast<quint32>(rows * std::min(4, full.width() - 4 * x));
+            const auto at = static_cast<std::size_t>(x);
+            out[x] = qRgb(static_cast<int>((red[at] + count / 2) / count),
+                          static_cast<int>((green[at] + count / 2) / count),
+                          static_cast<int>((blue[at] + count / 2) / count));
+        }
+    }
+    return quarter;
 }
 
 }  // namespace
 
 void ReducedCopies::Build(const QImage& full) {
-    const QImage* above = &full;
-    for (QImage& level : levels_) {
-        level = above->isNull() ? QImage() : Halved(*above);
-        above = &level;
+    levels_ = {};
+    if (full.isNull()) {
+        return;
     }
-}
-
-void ReducedCopies::Update(const QImage& full, QRect changed) {
-    const QImage* above = &full;
-    for (QImage& level : levels_) {
-        if (level.isNull()) {
+    switch (full.format()) {
+        case QImage::Format_Grayscale8:
+            levels_[0] = Halved<uchar>(full);
+            levels_[1] = Halved<uchar>(levels_[0]);
+            levels_[2] = Halved<uchar>(levels_[1]);
             return;
-        }
-        // The pixels of this level whose 2 x 2 sources meet the changed region.
-        changed = QRect(QPoint(changed.left() >> 1, changed.top() >> 1),
-                        QPoint(changed.right() >> 1, changed.bottom() >> 1))
-                      .intersected(level.rect());
-        if (changed.isEmpty()) {
+        // A mean of palette colours needs no palette of its own, but a half-size copy in
+        // 32 bits would take as much as an indexed map itself.
+        case QImage::Format_Indexed8:
+            levels_[1] = Quartered(full, [](const uchar* line, int x) { return line[x]; });
+            levels_[2] = Halved<QRgb>(levels_[1]);
             return;
-        }
-        HalveRows(*above, level, changed.top(), changed.bottom() + 1, changed.left(),
-                  changed.right() + 1);
-        above = &level;
+        case QImage::Format_Mono:
+            levels_[1] = Quartered(
+                full, [](const uchar* line, int x) { return (line[x >> 3] >> (7 - (x & 7))) & 1; });
+            levels_[2] = Halved<QRgb>(levels_[1]);
+            return;
+        case QImage::Format_MonoLSB:
+            levels_[1] = Quartered(
+                full, [](const uchar* line, int x) { return (line[x >> 3] >> (x & 7)) & 1; });
+            levels_[2] = Halved<QRgb>(levels_[1]);
+            return;
+        default:
+            levels_[0] = Halved<QRgb>(full);
+            levels_[1] = Halved<QRgb>(levels_[0]);
+            levels_[2] = Halved<QRgb>(levels_[1]);
     }
 }

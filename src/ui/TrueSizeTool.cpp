@@ -39,6 +39,27 @@ const char* const CrossingMessage =
     "The outline crosses itself, so it encloses no single region. Outline the region again "
     "without crossing its own edges.";
 const char* const NoAreaMessage = "The outline encloses no area. Outline the region again.";
+
+// The pixels of a map of `size` that a region outlined by `outline` reads, with a margin for
+// the bilinear reads at its edge; at least one pixel, the nearest, where it lies off the map.
+QRect SourceWindow(const std::vector<BitmapPoint>& outline, QSize size) {
+    constexpr long double Margin = 4;
+    if (outline.empty()) {
+        return QRect(0, 0, 1, 1);
+    }
+    const BitmapBounds bounds = BoundsOf(outline);
+    const auto from = [](long double v, int length) {
+        return static_cast<int>(std::clamp(std::floor(v - Margin), 0.0L, length - 1.0L));
+    };
+    const auto to = [](long double v, int first, int length) {
+        return static_cast<int>(
+            std::clamp(std::ceil(v + Margin), first + 1.0L, static_cast<long double>(length)));
+    };
+    const int x = from(bounds.Left, size.width());
+    const int y = from(bounds.Top, size.height());
+    return QRect(QPoint(x, y), QPoint(to(bounds.Right, x, size.width()) - 1,
+                                      to(bounds.Bottom, y, size.height()) - 1));
+}
 }  // namespace
 
 struct TrueSizeTool::Placed {
@@ -47,6 +68,10 @@ struct TrueSizeTool::Placed {
     std::vector<BitmapPoint> OriginalOutline;  // on the bitmap
     std::vector<BitmapPoint> MovedOutline;
     ImageOverlay Picture;
+    // For a map kept at less than 32 bits a pixel: the part of it that the region's pixels come
+    // from, in RGB32, made at its first drawing.
+    QImage Source;
+    QPoint SourceAt;
 };
 
 TrueSizeTool::TrueSizeTool(const WindowParts& parts, RhumbLineTool& rhumbLine)
@@ -147,6 +172,8 @@ void TrueSizeTool::CloseOutline() {
         Placed{*region,
                RegionResampler(region->Original(), region->OriginalCentre(), basis_.Reference),
                OutlineOnBitmap(region->Original(), basis_.Reference),
+               {},
+               {},
                {},
                {}});
     placed->MovedOutline = placed->OriginalOutline;
@@ -362,9 +389,23 @@ bool TrueSizeTool::MoveRegion(std::size_t index, BitmapPoint centre) {
 
 void TrueSizeTool::Render(Placed& region) const {
     const QImage& bitmap = map_.Bitmap();
-    const PixelView source{reinterpret_cast<const std::uint32_t*>(bitmap.constBits()),
-                           bitmap.width(), bitmap.height(),
-                           static_cast<std::int32_t>(bitmap.bytesPerLine() / 4)};
+    PixelView source{reinterpret_cast<const std::uint32_t*>(bitmap.constBits()), bitmap.width(),
+                     bitmap.height(), static_cast<std::int32_t>(bitmap.bytesPerLine() / 4)};
+    if (bitmap.depth() != 32) {
+        if (region.Source.isNull()) {
+            const QRect window = SourceWindow(region.OriginalOutline, bitmap.size());
+            region.Source = bitmap.copy(window).convertToFormat(QImage::Format_RGB32);
+            region.SourceAt = window.topLeft();
+        }
+        source = PixelView{reinterpret_cast<const std::uint32_t*>(region.Source.constBits()),
+                           bitmap.width(),
+                           bitmap.height(),
+                           static_cast<std::int32_t>(region.Source.bytesPerLine() / 4),
+                           region.SourceAt.x(),
+                           region.SourceAt.y(),
+                           region.Source.width(),
+                           region.Source.height()};
+    }
     const PixelPatch patch =
         region.Resampler.Resample(region.MovedOutline, region.Region.Centre(), source);
     if (patch.Pixels.empty()) {

@@ -81,7 +81,9 @@ void MainWindowCore::ReloadAndRescale(const CalibrationState& before) {
     if (!MapLoaded) {
         throw std::runtime_error(kLoadAMap);
     }
-    screen_.LoadBitmap(MapPath);
+    // The marks are a layer over the bitmap as loaded: taking them off is all that a reload of
+    // the map would change on the screen, without decoding a large map again.
+    screen_.ClearMarks();
     Rescale(before);
 }
 

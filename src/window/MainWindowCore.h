@@ -48,7 +48,7 @@ class MainWindowCore : public MapDocument {
 
   private:
     void LoadBitmapOrAskForAMap(const std::string& path);
-    // Reloads the bitmap and rescales; Undo brings back `before`.
+    // Takes the marks off the map and rescales; Undo brings back `before`.
     void ReloadAndRescale(const CalibrationState& before);
 
     ScreenPort& screen_;

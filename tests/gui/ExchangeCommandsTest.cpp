@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include "gis/ControlPointFiles.h"
 #include "gis/GeoTiff.h"
 #include "gis/GeoTiffModule.h"
+#include "gui/MapDepths.h"
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
 #include "ui/ExchangeCommands.h"
@@ -215,6 +217,43 @@ class ExchangeCommandsTest : public WindowTest {
         AnswerNextBox(QMessageBox::Yes);
         Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
         QCOMPARE(ReadFile(folder_->Path("USA.bpw")), worldFile);
+    }
+
+    // A map kept at its own depth exports as any other: its world file beside it, and a
+    // GeoTIFF of its own pixels that keeps a palette where the map has one (a grey ramp for
+    // greyscale).
+    void mapsOfEveryDepthExport_data() {
+        AddDepthColumns();
+        AddDepthRows();
+    }
+
+    void mapsOfEveryDepthExport() {
+        const DepthRow row = WriteDepthRow(QDir(folder_->Path(".")), QSize(640, 600));
+        QVERIFY(!row.path.isEmpty());
+        const int kept = row.kept;
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        QByteArray section = CalibratedSettings;
+        section.replace("[USA.bmp]", "[" + row.name.toUtf8() + "]");
+        WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings + section);
+        OpenMapAndWait(*form_, row.path);
+        QCOMPARE(int(Ui(*form_).Image1->Bitmap().format()), kept);
+        QVERIFY(!form_->Core().Scaling);
+
+        Ui(*form_).Get<QAction>("ExportWorldFileAction")->trigger();
+        const WorldFileSet set = WorldFilePaths(form_->Core().MapPath, ToPath(folder_->Path(".")));
+        QCOMPARE(ReadFile(FromPath(set.WorldFile)),
+                 QByteArray::fromStdString(WorldFileText(WorldFileFor(form_->Core().Reference()))));
+
+        const QString tif = folder_->Path("map.tif");
+        ChooseInNextDialog(tif, "ExportGeoTiffDlg");
+        Ui(*form_).Get<QAction>("ExportGeoTiffAction")->trigger();
+        QImageReader reader(tif, "tiff");
+        const QImage written = reader.read();
+        QVERIFY2(!written.isNull(), qPrintable(reader.errorString()));
+        QCOMPARE(written.format(),
+                 kept == QImage::Format_RGB32 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
+        QCOMPARE(written.convertToFormat(QImage::Format_RGB32),
+                 row.picture.convertToFormat(QImage::Format_RGB32));
     }
 
     void worldFileOfAWriteProtectedMapGoesWhereTheUserSays() {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "gui/MapDepths.h"
 #include "support/BmpFiles.h"
 #include "ui/MapCanvas.h"
 
@@ -274,6 +275,116 @@ class MapCanvasTest : public QObject {
         QCOMPARE(shown.pixel(32, 0), canvas.palette().color(QPalette::Window).rgb());
         canvas.ZoomAbout(0.125L, QPoint(0, 0));
         QCOMPARE(canvas.grab().toImage().pixel(3, 3), qRgb(128, 128, 128));
+    }
+
+    // A greyscale, indexed or 1-bit map is kept at its depth, with its reduced copies within
+    // 1.5 times its pixels' bytes, and it shows at every zoom, with the marks and an overlay
+    // over it, as the same picture in colour does.
+    void keepsEachDepthAndShowsItAsInColour_data() {
+        AddDepthColumns();
+        AddDepthRows();
+    }
+
+    void keepsEachDepthAndShowsItAsInColour() {
+        QTemporaryDir dir;
+        const DepthRow row = WriteDepthRow(QDir(dir.path()));
+        QVERIFY(!row.path.isEmpty());
+        const QImage& picture = row.picture;
+        const QString colour = dir.filePath("colour.bmp");
+        QVERIFY(picture.convertToFormat(QImage::Format_RGB32).save(colour, "BMP"));
+        MapCanvas map;
+        MapCanvas reference;
+        map.LoadBitmap(row.path.toStdString());
+        reference.LoadBitmap(colour.toStdString());
+        QCOMPARE(int(map.Bitmap().format()), row.kept);
+        QCOMPARE(map.Bitmap().convertToFormat(QImage::Format_RGB32), reference.Bitmap());
+        // The map and its copies within 1.5 times its pixels at their depth, a 1-bit map's
+        // counted at a byte as an indexed one's.
+        qsizetype held = map.Bitmap().sizeInBytes();
+        for (int level = 1; level <= ReducedCopies::Levels; ++level) {
+            held += map.Reduced().Level(level).sizeInBytes();
+        }
+        const qsizetype bytes = std::max(1, map.Bitmap().depth() / 8);
+        const qsizetype bound = 3 * picture.width() * picture.height() * bytes / 2;
+        QVERIFY2(held <= bound,
+                 qPrintable(QStringLiteral("%1 bytes held, %2 allowed").arg(held).arg(bound)));
+
+        for (MapCanvas* canvas : {&map, &reference}) {
+            canvas->resize(320, 280);
+            canvas->DrawDot(40, 40, DotColour::Red);
+            canvas->DrawDot(101, 77, DotColour::Black);
+            canvas->SetOverlays({MapOverlay{{{10, 100}, {140, 20}}, false, {0, 160, 0, 255}, 2}});
+            canvas->show();
+            QVERIFY(QTest::qWaitForWindowExposed(canvas));
+        }
+        QCOMPARE(map.MarkedBitmap(), reference.MarkedBitmap());
+        for (const long double zoom : {8.0L, 2.0L, 1.0L, 0.75L, 0.5L, 0.25L, 0.125L, 0.0625L}) {
+            map.ZoomAbout(zoom, QPoint(0, 0));
+            reference.ZoomAbout(zoom, QPoint(0, 0));
+            const QImage shown = map.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage expected =
+                reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(shown.size(), expected.size());
+            // Crisp squares from the same pixels at and above 100 %; below, a block's colour
+            // within the rounding of a mean. A map that ends inside a view pixel may show the
+            // background in part of that last row or column where it is drawn from a larger
+            // level than the zoom's own, as every map does between zoom steps.
+            const int tolerance = zoom >= 1 ? 0 : 1;
+            const auto partial = [zoom](int view, int length) {
+                const long double end = length * zoom;
+                return end != std::floor(end) && view == static_cast<int>(end);
+            };
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    if (partial(x, picture.width()) || partial(y, picture.height())) {
+                        continue;
+                    }
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    const bool near = std::abs(qRed(a) - qRed(b)) <= tolerance &&
+                                      std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+                                      std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+                    QVERIFY2(near, qPrintable(QStringLiteral("zoom %1 at %2,%3: %4 for %5")
+                                                  .arg(double(zoom))
+                                                  .arg(x)
+                                                  .arg(y)
+                                                  .arg(a, 8, 16)
+                                                  .arg(b, 8, 16)));
+                }
+            }
+        }
+    }
+
+    // Between 1/4 and 1/2 an indexed or 1-bit map, which has no half-size copy, is enlarged
+    // from its quarter-size one: each block still shows its colour in its middle.
+    void showsEachDepthBetweenTheQuarterAndTheHalf_data() {
+        AddDepthColumns();
+        AddDepthRows();
+    }
+
+    void showsEachDepthBetweenTheQuarterAndTheHalf() {
+        QTemporaryDir dir;
+        const DepthRow row = WriteDepthRow(QDir(dir.path()));
+        QVERIFY(!row.path.isEmpty());
+        const QImage& picture = row.picture;
+        MapCanvas map;
+        map.resize(320, 280);
+        map.LoadBitmap(row.path.toStdString());
+        map.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&map));
+        map.ZoomAbout(0.375L, QPoint(0, 0));
+        const long double zoom = map.Transform().Zoom();
+        QVERIFY(zoom > 0.25L && zoom < 0.5L);
+        const QImage shown = map.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (int y = 8; y < picture.height() - 8; y += 16) {
+            for (int x = 8; x < picture.width() - 8; x += 16) {
+                const QRgb a = shown.pixel(int(x * zoom), int(y * zoom));
+                const QRgb b = picture.pixel(x, y);
+                QVERIFY2(std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+                             std::abs(qBlue(a) - qBlue(b)) <= 1,
+                         qPrintable(QStringLiteral("block at %1,%2").arg(x).arg(y)));
+            }
+        }
     }
 
     // The reduced copies are each the mean of the level above.

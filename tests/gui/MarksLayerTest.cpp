@@ -147,6 +147,35 @@ class MarksLayerTest : public CalibratedWindowTest {
         QCOMPARE(Shown().pixel(at), White);
     }
 
+    // Rescale takes the marks off the map as loaded, without reading the file again: a map
+    // whose file is gone since it opened still rescales, keeps its pixels and its view.
+    void rescaleDoesNotReadTheMapAgain() {
+        ClickMap(QPoint(300, 300));
+        QVERIFY(!Map()->Marks().empty());
+        const QImage loaded = Map()->Bitmap().copy();
+        Ui(*form_).ZoomInAction->trigger();
+        Map()->ScrollTo(123, 45);
+        const ViewTransform view = Map()->Transform();
+        QVERIFY(QFile::remove(folder_->Path("USA.bmp")));
+        AnswerNextQuestion();
+        Ui(*form_).RescaleBtn->click();
+        QTRY_VERIFY(form_->Core().Scaling);
+        QVERIFY(messages_->messages.empty());
+        QVERIFY(Map()->Marks().empty());
+        QCOMPARE(Map()->Bitmap(), loaded);
+        QCOMPARE(Map()->Transform(), view);
+        // At 100 % as well: the map shown unmarked, where it was.
+        Ui(*form_).ActualSizeAction->trigger();
+        Map()->ScrollTo(0, 0);
+        AnswerNextQuestion();
+        Ui(*form_).RescaleBtn->click();
+        QTRY_COMPARE(form_->Core().ScaleClicks, 0);
+        QCOMPARE(Map()->Transform().Zoom(), 1.0L);
+        QCOMPARE(Shown().pixel(300, 300), White);
+        const QRect common = Map()->Bitmap().rect() & QRect(QPoint(0, 0), Shown().size());
+        QCOMPARE(Shown().copy(common), loaded.convertToFormat(QImage::Format_RGB32).copy(common));
+    }
+
     void rescaleAsksAndUndoBringsTheFileBackByteForByte() {
         const QByteArray calibrated = folder_->Settings();
         AnswerNextQuestion(QMessageBox::No);

@@ -18,6 +18,7 @@
 #include "geodesy/RegionRaster.h"
 #include "geodesy/RhumbReach.h"
 #include "geodesy/ScaleBar.h"
+#include "gui/MapDepths.h"
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
 #include "ui/CoreText.h"
@@ -91,9 +92,50 @@ class TrueSizeTest : public WindowTest {
         return BitmapToGround(BitmapPoint{at.x() + 0.5L, at.y() + 0.5L}, form_->Core().Reference());
     }
 
+    // The picture of the region outlined from (100, 100) to (200, 200) and dragged 250 pixels
+    // south, as the map shown gives it.
+    QImage MovedSquare() {
+        OutlineSquare(100, 100, 100);
+        Drag({120, 160}, {120, 410});
+        const std::vector<ImageOverlay>& images = Map().Layer(LayerName).Images;
+        return images.size() == 1 ? images.front().Image.copy() : QImage();
+    }
+
   private slots:
     void init() { window_.Begin(); }
     void cleanup() { window_.End(); }
+
+    // A map kept at less than 32 bits a pixel gives the moved region the pixels that the same
+    // picture in colour gives it.
+    void movesTheSamePixelsOnEveryDepth_data() {
+        AddDepthColumns();
+        AddDepthRows();
+    }
+
+    void movesTheSamePixelsOnEveryDepth() {
+        const DepthRow row = WriteDepthRow(QDir(folder_->Path(".")), QSize(640, 600));
+        QVERIFY(!row.path.isEmpty());
+        QVERIFY(row.picture.convertToFormat(QImage::Format_RGB32)
+                    .save(folder_->Path("USA.bmp"), "BMP"));
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        Map().ZoomToActualSize();
+        const QImage expected = MovedSquare();
+        QVERIFY(!expected.isNull());
+        PressKeys(QKeySequence(Qt::Key_Escape));
+        QCOMPARE(Tool().RegionCount(), std::size_t{0});
+
+        // The same calibration for the map at its own depth.
+        QByteArray section = CalibratedSettings;
+        section.replace("[USA.bmp]", "[" + row.name.toUtf8() + "]");
+        WriteFile(folder_->Path("Mercator.ini"), CalibratedSettings + section);
+        OpenMapAndWait(*form_, row.path);
+        QCOMPARE(int(Map().Bitmap().format()), row.kept);
+        QVERIFY(!form_->Core().Scaling);
+        Map().ZoomToActualSize();
+        const QImage before = Map().Bitmap().copy();
+        QCOMPARE(MovedSquare(), expected);
+        QCOMPARE(Map().Bitmap(), before);
+    }
 
     void outlineMoveAndThePanelFigures() {
         StartCalibrated();

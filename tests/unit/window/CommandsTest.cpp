@@ -150,7 +150,7 @@ TEST_F(Commands, OnlyPoint1ReplayedAsksForPoint2) {
     EXPECT_EQ(core.SetScaleCaption, "Click 2nd scale point:Ballast Key, FL");
 }
 
-TEST_F(Commands, AFailedLoadChangesNothingAndRescaleReloadsTheShownMap) {
+TEST_F(Commands, AFailedLoadChangesNothingAndTheShownMapStillRescales) {
     folder.Write("Mercator.ini", kCalibratedSection);
     core.FormActivate();
     const std::vector<std::string> lines = Lines();
@@ -167,11 +167,13 @@ TEST_F(Commands, AFailedLoadChangesNothingAndRescaleReloadsTheShownMap) {
         EXPECT_NE(core.List.Record(0), nullptr);
     }
     EXPECT_EQ(screen.loads, std::vector<std::string>{"USA.bmp"});  // the bad name was not read
-    // The shown map still works, and Rescale reloads it.
+    // The shown map still works, and Rescale takes its marks off without reading it again.
     core.Image1Click(300, 300);
     EXPECT_EQ(core.List.Count(), 3u);
+    const int clears = screen.clears;
     core.RescaleBtnClick();
-    EXPECT_EQ(screen.loads, (std::vector<std::string>{"USA.bmp", "USA.bmp"}));
+    EXPECT_EQ(screen.loads, std::vector<std::string>{"USA.bmp"});
+    EXPECT_GT(screen.clears, clears);
     EXPECT_TRUE(core.Scaling);
     EXPECT_EQ(core.Scale1PixelCaption, "");
     EXPECT_EQ(Ini().find("K\xF6ln"), std::string::npos);
@@ -214,7 +216,7 @@ TEST_F(Commands, RescaleKeepsTheLinesWithFreshRecords) {
     core.LocationListClick();
     const TDefinedloc* before = core.List.Record(0);
     core.RescaleBtnClick();
-    EXPECT_EQ(screen.loads.size(), 2u);
+    EXPECT_EQ(screen.loads.size(), 1u);  // the map is not read again
     EXPECT_TRUE(screen.dots.empty());
     EXPECT_EQ(core.List.Count(), 2u);
     ASSERT_NE(core.List.Record(0), nullptr);
@@ -258,7 +260,8 @@ TEST_F(Commands, ChangeNameOrLatLong) {
                             }};
     core.ChangeScaleBtnClick();
     EXPECT_EQ(core.ScaleLoc2Text, "Estcourt;   47 27 58 ;  -69 13 47 ");
-    EXPECT_EQ(screen.loads.size(), loads + 1);
+    EXPECT_EQ(screen.loads.size(), loads);  // rescaled without reading the map again
+    EXPECT_TRUE(screen.dots.empty());
     EXPECT_EQ(core.SetScaleCaption, "Click 1st scale point:San Diego");
     EXPECT_EQ(core.Scale1PixelCaption, "");
     EXPECT_TRUE(messages.messages.empty());
