@@ -10,6 +10,7 @@
 #include "exchange/PlaceImport.h"
 #include "exchange/PlaceValues.h"
 #include "model/PlaceCheck.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/Format.h"
 #include "platform/ImageSize.h"
 #include "platform/IniFile.h"
@@ -19,16 +20,6 @@ namespace {
 bool IsNumberArgument(const std::string& argument) {
     return argument.size() > 1 && argument[0] == '-' &&
            ((argument[1] >= '0' && argument[1] <= '9') || argument[1] == '.');
-}
-
-// The folder of the running executable, ending with "/".
-std::string ExecutableFolder() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return "./";
-    }
-    return self.parent_path().string() + "/";
 }
 
 std::string FolderOf(const std::string& file) {

@@ -1,4 +1,5 @@
-#include "gis/GeoTiff.h"
+// The GeoTIFF writer of the quillmap-geotiff module (see GeoTiffCodec.h).
+#include "gis/GeoTiffCodec.h"
 
 #include <tiffio.h>
 
@@ -11,8 +12,6 @@
 #include <geotiff.h>
 #include <geovalues.h>
 #include <xtiffio.h>
-
-#include "platform/AtomicFile.h"
 
 namespace {
 // libtiff writes through these callbacks into memory, so the finished file is replaced in one
@@ -127,7 +126,8 @@ void SetGeoTags(TIFF* tiff, const MapCrs& crs, const PixelToCrs& transform) {
 }
 }  // namespace
 
-std::string GeoTiffBytes(const RasterImage& image, const MapCrs& crs, const PixelToCrs& transform) {
+std::string EncodeGeoTiff(const RasterImage& image, const MapCrs& crs,
+                          const PixelToCrs& transform) {
     if (image.Width == 0 || image.Height == 0 ||
         image.Samples.size() !=
             static_cast<std::size_t>(image.Width) * image.Height * image.BytesPerPixel()) {
@@ -161,9 +161,4 @@ std::string GeoTiffBytes(const RasterImage& image, const MapCrs& crs, const Pixe
     }
     owner.reset();  // closes it before its bytes leave
     return std::move(file.bytes);
-}
-
-void WriteGeoTiff(const std::string& path, const RasterImage& image, const MapCrs& crs,
-                  const PixelToCrs& transform) {
-    WriteFileAtomically(path, GeoTiffBytes(image, crs, transform));
 }

@@ -10,6 +10,9 @@
 #include "gis/BmpRaster.h"
 #include "gis/Georeference.h"
 
+// Both run in the GeoTIFF module (GeoTiffModule.h), opened at the first call; when it cannot be
+// opened they throw std::runtime_error with a message that names what is missing.
+
 // The GeoTIFF's bytes. Throws std::runtime_error when libtiff refuses the image.
 std::string GeoTiffBytes(const RasterImage& image, const MapCrs& crs, const PixelToCrs& transform);
 

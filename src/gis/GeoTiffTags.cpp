@@ -1,22 +1,15 @@
 #include "gis/GeoTiffTags.h"
 
-#include <tiffio.h>
-
-#include <cstdint>
 #include <fstream>
-#include <memory>
 #include <vector>
 
-#include <geotiff.h>
+// Constants only: the reading itself is the quillmap-geotiff module's.
 #include <geovalues.h>
-#include <xtiffio.h>
+
+#include "gis/GeoTiffCodec.h"
+#include "gis/GeoTiffModule.h"
 
 namespace {
-
-// libtiff would print its complaints about a damaged or unusual file on standard error.
-int Quiet(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
 
 bool LooksLikeTiff(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -29,35 +22,6 @@ bool LooksLikeTiff(const std::string& path) {
     // Classic TIFF (42) and BigTIFF (43), in either byte order.
     return magic == std::string("II*\0", 4) || magic == std::string("MM\0*", 4) ||
            magic == std::string("II+\0", 4) || magic == std::string("MM\0+", 4);
-}
-
-// A tag of doubles whose count libtiff passes as 16 or 32 bits, as the tag is registered.
-std::vector<double> DoublesOf(TIFF* tiff, ttag_t tag) {
-    const TIFFField* field = TIFFFieldWithTag(tiff, tag);
-    double* values = nullptr;
-    std::uint32_t count = 0;
-    if (field != nullptr && TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
-        if (TIFFGetField(tiff, tag, &count, &values) != 1) {
-            return {};
-        }
-    } else {
-        std::uint16_t shortCount = 0;
-        if (TIFFGetField(tiff, tag, &shortCount, &values) != 1) {
-            return {};
-        }
-        count = shortCount;
-    }
-    return values == nullptr ? std::vector<double>{} : std::vector<double>(values, values + count);
-}
-
-int ShortKey(GTIF* keys, geokey_t key) {
-    unsigned short value = 0;
-    return GTIFKeyGetSHORT(keys, key, &value, 0, 1) == 1 ? value : 0;
-}
-
-std::string TextKey(GTIF* keys, geokey_t key) {
-    char text[512] = {};
-    return GTIFKeyGetASCII(keys, key, text, sizeof text) > 0 ? std::string(text) : std::string();
 }
 
 // The mapping from the tags, program pixel (x, y) being raster (x + offset, y + offset).
@@ -114,44 +78,19 @@ GeoreferenceCrs CrsOfGeoTiffKeys(int epsg, const std::string& citation) {
 }
 
 std::optional<GeoTiffGeoreference> ReadGeoTiffGeoreference(const std::string& path) {
+    // Looked at here, so that opening a map that is no TIFF never loads the module.
     if (!LooksLikeTiff(path)) {
         return std::nullopt;
     }
-    // Registers the GeoTIFF tags with libtiff; once is enough.
-    [[maybe_unused]] static const bool registered = [] {
-        XTIFFInitialize();
-        return true;
-    }();
-    const std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(
-        TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Quiet, nullptr);
-    // "m": no memory mapping, so that a file cut short by another program is a read error
-    // here, not a fault; the first directory only, the pixels are the image reader's.
-    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tiff(
-        TIFFOpenExt(path.c_str(), "rm", options.get()), TIFFClose);
-    if (!tiff) {
+    const std::optional<GeoTiffTagValues> tags = LoadGeoTiffCodec().ReadTags(path);
+    if (!tags) {
         return std::nullopt;
     }
-    const std::vector<double> matrix = DoublesOf(tiff.get(), TIFFTAG_GEOTRANSMATRIX);
-    const std::vector<double> tiepoints = DoublesOf(tiff.get(), TIFFTAG_GEOTIEPOINTS);
-    const std::vector<double> scale = DoublesOf(tiff.get(), TIFFTAG_GEOPIXELSCALE);
-    if (matrix.empty() && tiepoints.empty()) {
-        return std::nullopt;  // an ordinary TIFF
-    }
-    const std::unique_ptr<GTIF, decltype(&GTIFFree)> keys(GTIFNew(tiff.get()), GTIFFree);
     GeoTiffGeoreference result;
-    long double offset = 0.5L;
-    if (keys) {
-        offset = ShortKey(keys.get(), GTRasterTypeGeoKey) == RasterPixelIsPoint ? 0.0L : 0.5L;
-        const bool geographic = ShortKey(keys.get(), GTModelTypeGeoKey) == ModelTypeGeographic;
-        const int epsg =
-            ShortKey(keys.get(), geographic ? GeographicTypeGeoKey : ProjectedCSTypeGeoKey);
-        std::string citation =
-            TextKey(keys.get(), geographic ? GeogCitationGeoKey : PCSCitationGeoKey);
-        citation = citation.empty() ? TextKey(keys.get(), GTCitationGeoKey) : citation;
-        result.Crs = CrsOfGeoTiffKeys(epsg, citation);
+    if (tags->HasKeys) {
+        result.Crs = CrsOfGeoTiffKeys(tags->Epsg, tags->Citation);
     }
-    ReadTransform(matrix, tiepoints, scale, offset, result);
+    const long double offset = tags->PixelIsPoint ? 0.0L : 0.5L;
+    ReadTransform(tags->Matrix, tags->Tiepoints, tags->Scale, offset, result);
     return result;
 }

@@ -28,7 +28,8 @@ struct GeoTiffGeoreference {
 // The GeoTIFF tags of the file at `path` (the file system's bytes). Nothing when the file is no
 // TIFF, cannot be read, or holds none of the georeferencing tags. Never writes to standard
 // error: libtiff's complaints about a damaged file are dropped here, the image reader reports
-// that file its own way.
+// that file its own way. A TIFF's tags are read in the GeoTIFF module (GeoTiffModule.h): when it
+// cannot be opened, std::runtime_error with a message that names what is missing.
 std::optional<GeoTiffGeoreference> ReadGeoTiffGeoreference(const std::string& path);
 
 // The coordinate system of GeoTIFF keys: the EPSG code of a projected (or else geographic)

@@ -18,20 +18,6 @@ bool PixelToCrs::Invert(long double mapX, long double mapY, long double& x, long
     return true;
 }
 
-GeoTransform GeoTransformOf(const PixelToCrs& t) {
-    // Program x = P - 0.5, y = L - 0.5: the offsets move by half a pixel along both axes.
-    const long double x0 = ProgramOfRaster(0);
-    const long double y0 = ProgramOfRaster(0);
-    GeoTransform g;
-    g.G[0] = t.X0 + t.XPerColumn * x0 + t.XPerRow * y0;
-    g.G[1] = t.XPerColumn;
-    g.G[2] = t.XPerRow;
-    g.G[3] = t.Y0 + t.YPerColumn * x0 + t.YPerRow * y0;
-    g.G[4] = t.YPerColumn;
-    g.G[5] = t.YPerRow;
-    return g;
-}
-
 PixelToCrs TransformOf(const ScaleReference& ref) {
     // The world file's six numbers are this mapping: they too map program pixels, (0, 0) being
     // the centre of the top-left pixel.

@@ -52,7 +52,20 @@ struct PixelToCrs {
 struct GeoTransform {
     long double G[6] = {0, 0, 0, 0, 0, 0};
 };
-GeoTransform GeoTransformOf(const PixelToCrs& transform);
+// Inline, as the GeoTIFF module (GeoTiffCodec.h), which holds no document, writes with it too.
+inline GeoTransform GeoTransformOf(const PixelToCrs& t) {
+    // Program x = P - 0.5, y = L - 0.5: the offsets move by half a pixel along both axes.
+    const long double x0 = ProgramOfRaster(0);
+    const long double y0 = ProgramOfRaster(0);
+    GeoTransform g;
+    g.G[0] = t.X0 + t.XPerColumn * x0 + t.XPerRow * y0;
+    g.G[1] = t.XPerColumn;
+    g.G[2] = t.XPerRow;
+    g.G[3] = t.Y0 + t.YPerColumn * x0 + t.YPerRow * y0;
+    g.G[4] = t.YPerColumn;
+    g.G[5] = t.YPerRow;
+    return g;
+}
 
 // The mapping that a two-point calibration makes (the click mapping of model/Calibration.h, in
 // EPSG:3857 metres).

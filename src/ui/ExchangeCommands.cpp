@@ -154,7 +154,9 @@ QFileDialog* ExchangeCommands::MakeDialog(const char* name, const QString& title
 QString ExchangeCommands::ChosenFile(QFileDialog* dialog) {
     const bool accepted = dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty();
     const QString chosen = accepted ? dialog->selectedFiles().first() : QString();
-    dialog->deleteLater();
+    // At once, not later: the error box of an export that then fails is parented to the active
+    // window, which may still be this dialog, and would go with it while it is open.
+    delete dialog;
     return chosen;
 }
 

@@ -27,9 +27,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <exception>
-#include <filesystem>
-#include <system_error>
 
+#include "platform/ExecutableFolder.h"
 #include "platform/Messages.h"
 #include "platform/ValueText.h"
 #include "settings/SettingsLocation.h"
@@ -201,12 +200,9 @@ TForm1::~TForm1() {
 
 std::string TForm1::ExecutableFolder() {
     // The kernel's link holds the folder's own bytes, which Qt's decoded path may not.
-    std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error && executable.has_parent_path()) {
-        return executable.parent_path().native() + '/';
-    }
-    return ToPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    const std::string folder = ::ExecutableFolder();
+    return folder != "./" ? folder
+                          : ToPath(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
 void TForm1::RunHandler(const std::function<void()>& handler) {

@@ -16,6 +16,7 @@
 #include "exchange/WorldFile.h"
 #include "gis/ControlPointFiles.h"
 #include "gis/GeoTiff.h"
+#include "gis/GeoTiffModule.h"
 #include "gui/MapDepths.h"
 #include "gui/WindowTestSupport.h"
 #include "support/MessageRecorder.h"
@@ -131,6 +132,33 @@ class ExchangeCommandsTest : public WindowTest {
                  (std::vector<std::string>{"GeoTIFF written: " + tif.toStdString() + ".",
                                            "Control points written: " + points.toStdString() + ".",
                                            "GDAL VRT written: " + vrt.toStdString() + "."}));
+    }
+
+    // Without its GeoTIFF module the export says in an error box what is missing, writes
+    // nothing and leaves the window working: once the module is found again, it exports.
+    void geoTiffExportWithoutItsModuleSaysWhatIsMissing() {
+        StartCalibratedWindow(*folder_, form_, dialog_);
+        QVERIFY(QDir(folder_->Path(".")).mkdir("empty"));
+        const std::string empty = folder_->Folder() + "empty/";
+        LookForGeoTiffModuleIn(std::vector<std::string>{empty});
+        const QString tif = folder_->Path("map.tif");
+        ChooseInNextDialog(tif, "ExportGeoTiffDlg");
+        ShownMessageBox shown;
+        QTimer::singleShot(0, [&shown] { HandleNextModal([&](QWidget* m) { shown.Record(m); }); });
+        Ui(*form_).Get<QAction>("ExportGeoTiffAction")->trigger();
+        LookForGeoTiffModuleIn(std::nullopt);
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QCOMPARE(shown.text, QString::fromStdString("GeoTIFF files cannot be written or read: "
+                                                    "quillmap-geotiff.so is in none of " +
+                                                    empty + "."));
+        QVERIFY(!QFile::exists(tif));
+        QVERIFY(messages_->messages.empty());
+
+        ChooseInNextDialog(tif, "ExportGeoTiffDlg");
+        Ui(*form_).Get<QAction>("ExportGeoTiffAction")->trigger();
+        QVERIFY(ReadFile(tif).startsWith(QByteArray("II*\0", 4)));
+        QCOMPARE(messages_->messages,
+                 std::vector<std::string>{"GeoTIFF written: " + tif.toStdString() + "."});
     }
 
     void csvExportCountsTheLinesLeftOut() {

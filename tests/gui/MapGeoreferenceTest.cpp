@@ -8,6 +8,7 @@
 #include "exchange/WorldFile.h"
 #include "gis/BmpRaster.h"
 #include "gis/GeoTiff.h"
+#include "gis/GeoTiffModule.h"
 #include "gui/WindowTestSupport.h"
 #include "model/MapProjection.h"
 #include "model/PlaneFit.h"
@@ -194,6 +195,26 @@ class MapGeoreferenceTest : public WindowTest {
         QCOMPARE(form_->Core().MapName, std::string("Scan.tif"));
         QVERIFY(Ui(*form_).StatusBar->currentMessage().contains("GeoTIFF tags of Scan.tif"));
         SameCalibrationAs(before);
+    }
+
+    // Without the GeoTIFF module a GeoTIFF still opens, uncalibrated, with an error box that
+    // says what is missing.
+    void aGeoTiffOpenedWithoutTheModuleOpensUncalibratedAndSaysWhy() {
+        WriteOwnGeoTiff("Scan.tif", MapCrs{});
+        QVERIFY(QDir(folder_->Path(".")).mkdir("empty"));
+        const std::string empty = folder_->Folder() + "empty/";
+        LookForGeoTiffModuleIn(std::vector<std::string>{empty});
+        ShownMessageBox shown;
+        HandleNextModal([&shown](QWidget* modal) { shown.Record(modal); });
+        OpenMapAndWait(*form_, folder_->Path("Scan.tif"));
+        LookForGeoTiffModuleIn(std::nullopt);
+        QCOMPARE(shown.icon, QMessageBox::Critical);
+        QCOMPARE(shown.text, QString::fromStdString("GeoTIFF files cannot be written or read: "
+                                                    "quillmap-geotiff.so is in none of " +
+                                                    empty + "."));
+        QCOMPARE(form_->Core().MapName, std::string("Scan.tif"));
+        QVERIFY(form_->Core().Scaling);
+        QVERIFY(!folder_->Settings().contains("[Scan.tif]"));
     }
 
     // A GeoTIFF's own tags come before a world file beside it.

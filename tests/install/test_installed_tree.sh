@@ -24,6 +24,9 @@ BINARY=$TREE/usr/bin/quillmap
 SHIPPED=$TREE/usr/share/quillmap/Mercator.ini
 MAP=$TREE/usr/share/quillmap/USA.bmp
 [[ -x "$BINARY" && -f "$SHIPPED" && -f "$MAP" ]] || fail "the install put no program and data in $TREE"
+for installed in "$TREE"/usr/bin/*; do
+    ! readelf -d "$installed" | grep -qE 'R(UN)?PATH' || fail "$installed keeps the build's run path"
+done
 
 # run_installed USER: one run as USER (empty: the current user) with a new empty HOME, started
 # from that HOME as a desktop menu does; checks the user's settings and that the tree is as it
@@ -62,6 +65,14 @@ check_tool() {
     [[ $status -eq 2 ]] || fail "export --world-file of a bundled map gave status $status"
     grep -q "choose a folder with -o" "$HOME_USED/export.err" ||
         fail "export --world-file of a bundled map said: $(cat "$HOME_USED/export.err")"
+    # The GeoTIFF module comes from the moved tree's own library folder: installing took the
+    # build's run path out of the programs, so nothing leads to the build folder's copy.
+    local tif=$HOME_USED/USA.tif
+    (cd "$HOME_USED" && env -u XDG_DATA_HOME HOME="$HOME_USED" "${as[@]}" "$tool" export \
+        --geotiff USA.bmp -o "$tif" >/dev/null 2>"$HOME_USED/export.err") ||
+        fail "export --geotiff failed: $(cat "$HOME_USED/export.err")"
+    [[ "$(head -c 4 "$tif" | od -An -c | tr -d ' ')" == 'II*\0' ]] ||
+        fail "export --geotiff wrote no TIFF at $tif"
 }
 
 # 1. An ordinary user, the installed tree read-only.

@@ -29,6 +29,9 @@ expected=()
 for program in "${programs[@]}"; do
     expected+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz")
 done
+# The GeoTIFF module, which the programs open from ../lib/ARCH/quillmap/ beside their own folder.
+module=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/quillmap/quillmap-geotiff.so
+expected+=("$module")
 for name in USA.bmp Europe.bmp Mexico.bmp Canada.bmp World.bmp Mercator.ini; do
     expected+=("usr/share/quillmap/$name")
 done
@@ -50,13 +53,17 @@ wanted=$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)
 depends=$(dpkg-deb --field "$deb" Depends)
 [[ "$depends" == *libqt6widgets6* && "$depends" == *libc6* ]] ||
     fail "dependencies not computed from the binaries: '$depends'"
+[[ "$depends" == *libgeotiff* && "$depends" == *libtiff* ]] ||
+    fail "the GeoTIFF module's libraries are not among the dependencies: '$depends'"
 [[ "$depends" == *qt6-image-formats-plugins* ]] ||
     fail "the TIFF and WebP readers are not among the dependencies: '$depends'"
 
 dpkg-deb --extract "$deb" "$OUT/root"
-for program in "${programs[@]}"; do
-    description=$(file -b "$OUT/root/usr/bin/$program")
-    [[ "$description" == *ELF*", stripped"* ]] || fail "$program is not stripped: $description"
+for file in "${programs[@]/#/usr/bin/}" "$module"; do
+    description=$(file -b "$OUT/root/$file")
+    [[ "$description" == *ELF*", stripped"* ]] || fail "$file is not stripped: $description"
+    runpath=$(readelf -d "$OUT/root/$file" | grep -E 'R(UN)?PATH' || true)
+    [[ -z "$runpath" ]] || fail "$file keeps the build's run path: $runpath"
 done
 changelog_version=$(zcat "$OUT/root/usr/share/doc/quillmap/changelog.gz" |
     sed -nE '1s/^quillmap \(([^)]*)\).*/\1/p')
