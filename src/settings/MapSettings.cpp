@@ -183,6 +183,28 @@ std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
     return ReadMapSection(IniFile(iniPath).Read(), section, decimalSeparator);
 }
 
+namespace {
+
+// The values of keys..1, keys..2, ... up to the first one missing or empty. One key name and
+// one decoding buffer serve every value: a list of many lines is read without a string per line
+// unless the lines themselves are wanted.
+void ForEachNumberedValue(const IniDocument& document, const std::string& section,
+                          const IniDocument::NumberedKeys& keys,
+                          const std::function<void(std::string_view value)>& take) {
+    std::string key;
+    std::string buffer;
+    for (std::size_t k = 1;; ++k) {
+        const std::optional<std::string_view> value =
+            document.ReadText(section, keys.Name(k, key), buffer);
+        if (!value || value->empty()) {
+            break;
+        }
+        take(*value);
+    }
+}
+
+}  // namespace
+
 std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
                                                const std::string& section, char decimalSeparator,
                                                bool withLines) {
@@ -206,16 +228,8 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
     stored.ListDigest = digest.Value();
     stored.BitmapWidth = document.ReadInteger(section, "BitmapWidth", 0);
     stored.BitmapHeight = document.ReadInteger(section, "BitmapHeight", 0);
-    std::string key;
-    std::string buffer;
-    for (std::size_t k = 1;; ++k) {
-        const std::optional<std::string_view> line =
-            document.ReadText(section, kControlKeys.Name(k, key), buffer);
-        if (!line || line->empty()) {
-            break;
-        }
-        stored.ControlLines.emplace_back(*line);
-    }
+    ForEachNumberedValue(document, section, kControlKeys,
+                         [&](std::string_view line) { stored.ControlLines.emplace_back(line); });
     stored.Fit = document.ReadString(section, "Fit", "");
     stored.Projection = document.ReadString(section, "Projection", "");
     stored.Points[0] = ReadScalePoint(document, section, "1", decimalSeparator);
@@ -225,18 +239,7 @@ std::optional<StoredMapSection> ReadMapSection(const IniDocument& document,
 
 void ForEachListLine(const IniDocument& document, const std::string& section,
                      const std::function<void(std::string_view line)>& take) {
-    // One key name and one decoding buffer serve every line: a list of many lines is read
-    // without a string per line unless the lines themselves are wanted.
-    std::string key;
-    std::string buffer;
-    for (std::size_t k = 1;; ++k) {
-        const std::optional<std::string_view> line =
-            document.ReadText(section, kListKeys.Name(k, key), buffer);
-        if (!line || line->empty()) {
-            break;
-        }
-        take(*line);
-    }
+    ForEachNumberedValue(document, section, kListKeys, take);
 }
 
 bool SameSection(const std::optional<StoredMapSection>& a,
