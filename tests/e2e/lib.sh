@@ -12,10 +12,12 @@ WM_LOG=""
 PROGRAM_DIR=""
 PROGRAM_ROOT=""  # the temporary folder that holds PROGRAM_DIR
 
-# Re-runs the calling script inside its own X server, once. The server chooses a free display
-# itself (-displayfd) and reports it only once it listens there: a number chosen beforehand (as
-# xvfb-run does) races between runs started at the same moment, and two such runs can end up
-# sharing one display, whose server then goes away under the other.
+# Re-runs the calling script inside its own X server, once. Runs started at the same moment
+# must not share a display: Xvfb's own lock on a display number races when servers start
+# together (12 `xvfb-run -a -n 940` started at once gave three numbers twice), and a shared
+# display's server goes away under the other run. So a run first claims a number for itself
+# with mkdir, which only one process can win, then starts Xvfb there (a server of another
+# program on that number makes Xvfb fail, and the next number is tried).
 e2e_under_xvfb() {
     local tool
     for tool in Xvfb xdotool import convert; do
@@ -24,27 +26,43 @@ e2e_under_xvfb() {
     if [[ -n "${QUILLMAP_E2E_INNER:-}" ]]; then
         return 0
     fi
-    local folder server display status=0
-    folder=$(mktemp -d /tmp/quillmap-xvfb.XXXXXX)
-    # shellcheck disable=SC2086  # the extra options are words of their own
-    Xvfb -displayfd 3 -nolisten tcp -screen 0 "$E2E_SCREEN" $E2E_SERVER_ARGS \
-        3>"$folder/display" 2>"$folder/server.log" &
-    server=$!
-    trap 'kill "$server" 2>/dev/null || true; rm -rf "$folder"' EXIT
+    local claim="" server="" number status=0 started
+    trap '[[ -z "$server" ]] || kill "$server" 2>/dev/null || true; [[ -z "$claim" ]] || rm -rf "$claim"' EXIT
     trap 'exit 130' INT TERM
-    local tries=$((E2E_TIMEOUT * 20))
-    until grep -q . "$folder/display" 2>/dev/null; do
-        if ! kill -0 "$server" 2>/dev/null || ((--tries <= 0)); then
-            echo "FAIL: the X server did not start" >&2
-            cat "$folder/server.log" >&2
-            exit 1
+    for ((k = 0; k < 800; ++k)); do
+        number=$((100 + ($$ + k) % 800))
+        mkdir "/tmp/quillmap-display-$number" 2>/dev/null || continue
+        claim="/tmp/quillmap-display-$number"
+        # shellcheck disable=SC2086  # the extra options are words of their own
+        # The server itself writes its number to the file once it listens (-displayfd).
+        Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 "$E2E_SCREEN" $E2E_SERVER_ARGS \
+            3>"$claim/ready" 2>"$claim/server.log" &
+        server=$!
+        started=false
+        for ((tries = E2E_TIMEOUT * 20; tries > 0; --tries)); do
+            if grep -q . "$claim/ready"; then
+                started=true
+                break
+            fi
+            if ! kill -0 "$server" 2>/dev/null; then
+                break  # the number is taken by a server of another program
+            fi
+            sleep 0.05
+        done
+        if $started; then
+            break
         fi
-        sleep 0.05
+        kill "$server" 2>/dev/null || true
+        wait "$server" 2>/dev/null || true
+        server=""
+        rm -rf "$claim"
+        claim=""
     done
-    display=$(head -n 1 "$folder/display")
-    QUILLMAP_E2E_INNER=1 DISPLAY=":$display" bash "$0" "$@" || status=$?
+    [[ -n "$server" ]] || { echo "FAIL: no X server could be started" >&2; exit 1; }
+    QUILLMAP_E2E_INNER=1 DISPLAY=":$number" bash "$0" "$@" || status=$?
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
+    server=""
     exit "$status"
 }
 
