@@ -12,18 +12,40 @@ WM_LOG=""
 PROGRAM_DIR=""
 PROGRAM_ROOT=""  # the temporary folder that holds PROGRAM_DIR
 
-# Re-runs the calling script inside its own X server, once.
+# Re-runs the calling script inside its own X server, once. The server chooses a free display
+# itself (-displayfd) and reports it only once it listens there: a number chosen beforehand (as
+# xvfb-run does) races between runs started at the same moment, and two such runs can end up
+# sharing one display, whose server then goes away under the other.
 e2e_under_xvfb() {
     local tool
-    for tool in xvfb-run xdotool import convert; do
+    for tool in Xvfb xdotool import convert; do
         command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
     done
-    if [[ -z "${QUILLMAP_E2E_INNER:-}" ]]; then
-        # A free display from a number of this run's own: runs side by side (of this test or
-        # others) would otherwise all try :99 first, and two may take it at the same time.
-        QUILLMAP_E2E_INNER=1 exec xvfb-run -a -n $((100 + $$ % 800)) \
-            -s "-screen 0 $E2E_SCREEN $E2E_SERVER_ARGS" bash "$0" "$@"
+    if [[ -n "${QUILLMAP_E2E_INNER:-}" ]]; then
+        return 0
     fi
+    local folder server display status=0
+    folder=$(mktemp -d /tmp/quillmap-xvfb.XXXXXX)
+    # shellcheck disable=SC2086  # the extra options are words of their own
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 "$E2E_SCREEN" $E2E_SERVER_ARGS \
+        3>"$folder/display" 2>"$folder/server.log" &
+    server=$!
+    trap 'kill "$server" 2>/dev/null || true; rm -rf "$folder"' EXIT
+    trap 'exit 130' INT TERM
+    local tries=$((E2E_TIMEOUT * 20))
+    until grep -q . "$folder/display" 2>/dev/null; do
+        if ! kill -0 "$server" 2>/dev/null || ((--tries <= 0)); then
+            echo "FAIL: the X server did not start" >&2
+            cat "$folder/server.log" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+    display=$(head -n 1 "$folder/display")
+    QUILLMAP_E2E_INNER=1 DISPLAY=":$display" bash "$0" "$@" || status=$?
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+    exit "$status"
 }
 
 fail() {
