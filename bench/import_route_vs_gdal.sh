@@ -2,8 +2,7 @@
 # Side by side, in one run: an import of a million CSV rows (and of the same places as GeoJSON)
 # into a map and the export of them against ogr2ogr copying the same file, and `route` over 10^5
 # pairs from standard input against GeodSolve + RhumbSolve on the same pairs. Prints each
-# command's wall time and peak resident
-# memory (GNU time), and the ratios the tool is held to.
+# command's wall time and peak resident memory (GNU time), and the ratios the tool is held to.
 # Usage: bash bench/import_route_vs_gdal.sh [path-to-quillmap-tool]   (ROWS=, PAIRS= to change)
 set -euo pipefail
 
