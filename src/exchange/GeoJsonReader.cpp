@@ -6,7 +6,6 @@
 #include <optional>
 
 namespace {
-constexpr char kRecordSeparator = '\x1E';
 constexpr const char* kNotGeoJson = "the file is not a GeoJSON FeatureCollection, Feature or Point";
 
 // nlohmann's messages start with "[json.exception.parse_error.101] "; the user needs the rest.
@@ -37,38 +36,86 @@ std::string FeatureError(std::size_t number, const std::string& why) {
     return "feature " + std::to_string(number) + ": " + why;
 }
 
-// The texts of a sequence, or nothing when `bytes` is one JSON text. A sequence starts with a
-// record separator, or its first line is a whole JSON object on its own with more after it (a
-// FeatureCollection written over several lines starts with a line that is not).
-std::optional<std::vector<std::string_view>> SequenceTexts(std::string_view bytes) {
-    const std::string_view start = TrimSpace(bytes);
-    std::vector<std::string_view> texts;
-    const auto split = [&texts, bytes](char separator) {
-        std::size_t pos = 0;
-        while (pos <= bytes.size()) {
-            std::size_t end = bytes.find(separator, pos);
-            end = end == std::string_view::npos ? bytes.size() : end;
-            const std::string_view text = TrimSpace(bytes.substr(pos, end - pos));
-            if (!text.empty()) {
-                texts.push_back(text);
-            }
-            pos = end + 1;
+bool Blank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+// Whether `bytes` (the whole input when `whole`, else its start) is a sequence, or nothing when
+// more of it is needed to tell. A sequence's first line, blanks and separators before it
+// skipped, is a whole JSON object on its own with more after it (a FeatureCollection written
+// over several lines starts with a line that is not).
+std::optional<bool> SequenceIn(std::string_view bytes, bool whole) {
+    const std::size_t start = std::find_if_not(bytes.begin(), bytes.end(), Blank) - bytes.begin();
+    const std::size_t firstEnd = bytes.find('\n', start);
+    const bool more = firstEnd != std::string_view::npos &&
+                      std::find_if_not(bytes.begin() + static_cast<std::ptrdiff_t>(firstEnd),
+                                       bytes.end(), Blank) != bytes.end();
+    if (!more) {
+        return whole ? std::optional<bool>(false) : std::nullopt;
+    }
+    const std::string_view first = bytes.substr(start, firstEnd - start);
+    return first.front() == '{' && nlohmann::json::accept(first);
+}
+
+void SkipBlanks(InputReader& input) {
+    while (!input.AtEnd() && Blank(input.Peek())) {
+        input.Advance();
+    }
+}
+
+// The same over an input that can go back to its start, whose first line is too long to look at
+// whole: read through to tell, then back to the start. Whether more follows the first line is
+// found first, as a one-line FeatureCollection would take a second parse to tell otherwise.
+bool StreamedSequence(InputReader& input) {
+    SkipBlanks(input);
+    while (!input.AtEnd() && input.Peek() != '\n') {
+        input.Advance();
+    }
+    SkipBlanks(input);
+    const bool more = !input.AtEnd();
+    input.Rewind();
+    if (!more) {
+        return false;
+    }
+    SkipBlanks(input);
+    const bool sequence = !input.AtEnd() && input.Peek() == '{' &&
+                          nlohmann::json::accept(InputIterator(input, true), InputIterator());
+    input.Rewind();
+    return sequence;
+}
+
+// Whether `input` is a sequence, from its start, which it stays at.
+bool IsSequence(InputReader& input) {
+    constexpr std::size_t kLook = 1 << 20;
+    std::string_view start = input.Ahead(kLook);
+    if (const auto sequence = SequenceIn(start, start.size() < kLook)) {
+        return *sequence;
+    }
+    if (input.CanRewind()) {
+        return StreamedSequence(input);
+    }
+    start = input.Ahead(std::string_view::npos);  // standard input from a pipe is kept to tell
+    return *SequenceIn(start, true);
+}
+
+// The next non-empty line of `input`, without the blanks and separators at its ends.
+bool NextText(InputReader& input, std::string& line) {
+    while (!input.AtEnd()) {
+        line.clear();
+        while (!input.AtEnd() && input.Peek() != '\n') {
+            line += input.Peek();
+            input.Advance();
         }
-    };
-    if (!start.empty() && start.front() == kRecordSeparator) {
-        split(kRecordSeparator);
-        return texts;
+        if (!input.AtEnd()) {
+            input.Advance();
+        }
+        const std::string_view text = TrimSpace(line);
+        if (!text.empty()) {
+            line = std::string(text);
+            return true;
+        }
     }
-    const std::size_t firstEnd = start.find('\n');
-    if (firstEnd == std::string_view::npos || TrimSpace(start.substr(firstEnd)).empty()) {
-        return std::nullopt;
-    }
-    const nlohmann::json first = nlohmann::json::parse(start.substr(0, firstEnd), nullptr, false);
-    if (first.is_discarded() || !first.is_object()) {
-        return std::nullopt;
-    }
-    split('\n');
-    return texts;
+    return false;
 }
 
 // The "crs" member of `object` alone, as the check sees it.
@@ -80,13 +127,16 @@ nlohmann::json CrsMember(const nlohmann::json& object) {
     return members;
 }
 
-std::string ReadSequence(const std::vector<std::string_view>& texts,
-                         const GeoJsonObjectReader& read, const GeoJsonTopCheck& check) {
+// A sequence's texts are read a line at a time.
+std::string ReadSequence(InputReader& input, const GeoJsonObjectReader& read,
+                         const GeoJsonTopCheck& check) {
     std::string why;
-    for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::string text;
+    std::size_t k = 0;
+    for (; NextText(input, text); ++k) {
         nlohmann::json object;
         try {
-            object = nlohmann::json::parse(texts[k]);
+            object = nlohmann::json::parse(text);
         } catch (const nlohmann::json::exception& error) {
             return FeatureError(k + 1, "it is not JSON: " + JsonReason(error));
         }
@@ -97,7 +147,7 @@ std::string ReadSequence(const std::vector<std::string_view>& texts,
             return FeatureError(k + 1, why);
         }
     }
-    return texts.empty() ? "the file holds no place" : "";
+    return k == 0 ? "the file holds no place" : "";
 }
 }  // namespace
 
@@ -111,8 +161,14 @@ std::string TextMember(const nlohmann::json& object, const char* key) {
 
 std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader& read,
                                const GeoJsonTopCheck& check) {
-    if (const auto texts = SequenceTexts(bytes)) {
-        return ReadSequence(*texts, read, check);
+    InputReader input(bytes);
+    return ReadGeoJsonObjects(input, read, check);
+}
+
+std::string ReadGeoJsonObjects(InputReader& input, const GeoJsonObjectReader& read,
+                               const GeoJsonTopCheck& check) {
+    if (IsSequence(input)) {
+        return ReadSequence(input, read, check);
     }
     // The features of a collection are read as each one ends and then dropped from the parse,
     // so only one feature at a time is held.
@@ -153,7 +209,7 @@ std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader
     };
     nlohmann::json document;
     try {
-        document = nlohmann::json::parse(bytes, callback);
+        document = nlohmann::json::parse(InputIterator(input), InputIterator(), callback);
     } catch (const Stop& stop) {
         return stop.Error;
     } catch (const nlohmann::json::exception& error) {

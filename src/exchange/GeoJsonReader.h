@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/InputFile.h"
+
 // Called for each object with its number; false (with `why`) stops the reading.
 using GeoJsonObjectReader =
     std::function<bool(const nlohmann::json& object, std::size_t number, std::string& why)>;
@@ -25,6 +27,10 @@ using GeoJsonTopCheck = std::function<std::string(const nlohmann::json& members)
 // without one as {}. Returns "" when all read, or the error: the file is not JSON or not GeoJSON,
 // what `check` said, or "feature N: why" from `read`.
 std::string ReadGeoJsonObjects(std::string_view bytes, const GeoJsonObjectReader& read,
+                               const GeoJsonTopCheck& check);
+
+// The same over `input` from where it is, read a piece at a time.
+std::string ReadGeoJsonObjects(InputReader& input, const GeoJsonObjectReader& read,
                                const GeoJsonTopCheck& check);
 
 // The text of member `key` of `object`, or "" when it is missing or not a text (json's value()

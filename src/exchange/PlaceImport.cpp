@@ -304,6 +304,43 @@ bool LooksLikeGeoJson(std::string_view bytes) {
     const std::size_t first = bytes.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && (bytes[first] == '{' || bytes[first] == '\x1E');
 }
+
+// The start of `input` up to its first byte that is not a blank (or all of it), which it stays at.
+std::string_view Leading(InputReader& input) {
+    std::size_t count = 4096;
+    std::string_view start = input.Ahead(count);
+    while (start.size() == count && start.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        count *= 2;
+        start = input.Ahead(count);
+    }
+    return start;
+}
+
+PlaceReading ReadPlacesGeoJson(InputReader& input, const PlaceSink& take) {
+    const bool looksLikeGeoJson = LooksLikeGeoJson(Leading(input));
+    PlaceReading result;
+    std::string error = ReadGeoJsonObjects(
+        input,
+        [&](const nlohmann::json& object, std::size_t, std::string& why) {
+            return ReadFeature(object, take, result.Count, why);
+        },
+        [](const nlohmann::json& members) {
+            const std::string crs = ForeignCrs(members);
+            return crs.empty() ? crs
+                               : "the file's coordinates are in " + crs +
+                                     ", not in WGS84 longitude and latitude (CRS84 or EPSG:4326)";
+        });
+    if (error.empty() && result.Count == 0) {
+        error = "the file holds no place";
+    }
+    if (!error.empty()) {
+        if (error.rfind("the file is not JSON", 0) == 0 && !looksLikeGeoJson) {
+            error += " (it looks like CSV)";
+        }
+        return Failure(std::move(error));
+    }
+    return result;
+}
 }  // namespace
 
 bool ReadAngle(const std::string& utf8, const char* what, long double& value, std::string& why) {
@@ -384,45 +421,37 @@ PlaceReading ReadPlacesCsv(std::string_view bytes, const PlaceSink& take) {
 }
 
 PlaceReading ReadPlacesGeoJson(std::string_view bytes, const PlaceSink& take) {
-    PlaceReading result;
-    std::string error = ReadGeoJsonObjects(
-        bytes,
-        [&](const nlohmann::json& object, std::size_t, std::string& why) {
-            return ReadFeature(object, take, result.Count, why);
-        },
-        [](const nlohmann::json& members) {
-            const std::string crs = ForeignCrs(members);
-            return crs.empty() ? crs
-                               : "the file's coordinates are in " + crs +
-                                     ", not in WGS84 longitude and latitude (CRS84 or EPSG:4326)";
-        });
-    if (error.empty() && result.Count == 0) {
-        error = "the file holds no place";
-    }
-    if (!error.empty()) {
-        if (error.rfind("the file is not JSON", 0) == 0 && !LooksLikeGeoJson(bytes)) {
-            error += " (it looks like CSV)";
-        }
-        return Failure(std::move(error));
-    }
-    return result;
+    InputReader input(bytes);
+    return ReadPlacesGeoJson(input, take);
 }
 
+// A GeoJSON file is read a piece at a time as it is parsed; a CSV file is read whole.
 PlaceReading ReadPlacesFile(const std::string& path, const PlaceSink& take) {
-    std::string bytes;
-    if (!ReadInput(path, bytes)) {
+    const auto input = InputReader::Open(path);
+    if (input == nullptr) {
         return Failure("cannot read " + path);
     }
+    const auto reading = [&path, &input](const PlaceReading& result) {
+        return input->Failed() ? Failure("cannot read " + path) : result;
+    };
+    bool geoJson = false;
+    const bool csv = EndsWith(path, ".csv") || EndsWith(path, ".tsv");
     for (const char* extension :
          {".json", ".geojson", ".geojsonl", ".geojsons", ".jsonl", ".ndjson"}) {
-        if (EndsWith(path, extension)) {
-            return ReadPlacesGeoJson(bytes, take);
-        }
+        geoJson = geoJson || EndsWith(path, extension);
     }
-    if (EndsWith(path, ".csv") || EndsWith(path, ".tsv")) {
-        return ReadPlacesCsv(bytes, take);
+    const std::string_view start = Leading(*input);
+    if (input->Failed()) {
+        return reading({});
     }
-    return LooksLikeGeoJson(bytes) ? ReadPlacesGeoJson(bytes, take) : ReadPlacesCsv(bytes, take);
+    if (geoJson || (!csv && LooksLikeGeoJson(start))) {
+        return reading(ReadPlacesGeoJson(*input, take));
+    }
+    std::string bytes;
+    if (!input->ReadRest(bytes)) {
+        return reading({});
+    }
+    return ReadPlacesCsv(bytes, take);
 }
 
 std::string ImportSummary(const ImportedPlaces& result, const std::string& path,

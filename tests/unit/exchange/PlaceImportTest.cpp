@@ -446,3 +446,48 @@ TEST(PlaceImport, SummaryCountsPlacesOutsideTheBitmap) {
     const std::vector<PixelPosition> pixels = {{0, 0}, {9, 4}, {10, 4}, {9, 5}, {-1, 0}, {0, -1}};
     EXPECT_EQ(CountOutsideBitmap(pixels, 10, 5), 4u);
 }
+
+// A first line longer than what is looked at ahead is told from a sequence's by reading it
+// through, from a file and from memory alike.
+TEST(PlaceImport, GeoJsonWhoseFirstLineIsLongerThanTheLookAhead) {
+    const std::size_t count = 30000;  // some 2 MB on one line
+    std::string features;
+    std::string points;
+    for (std::size_t k = 0; k < count; ++k) {
+        features += std::string(k == 0 ? "" : ",") +
+                    R"({"type":"Feature","properties":{"name":"P)" + std::to_string(k) +
+                    R"("},"geometry":{"type":"Point","coordinates":[-100.5,40.25]}})";
+        points += std::string(k == 0 ? "" : ",") + "[-100.5,40.25]";
+    }
+    const std::string collection = R"({"type":"FeatureCollection","features":[)" + features + "]}";
+    const std::string feature =
+        R"({"type":"Feature","properties":{"name":"Last"},"geometry":{"type":"Point","coordinates":[2,1]}})";
+    const std::string multiPoint =
+        R"({"type":"Feature","properties":{"name":"M"},"geometry":{"type":"MultiPoint","coordinates":[)" +
+        points + "]}}";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::size_t places;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"one-line collection", collection + "\n", count, ""},
+        {"sequence with a long first line", multiPoint + "\n" + feature + "\n", count + 1, ""},
+        {"one-line collection with more after it", collection + "\n" + feature + "\n", 0,
+         "feature 1: its geometry is a FeatureCollection, not a Point or a MultiPoint"},
+    };
+    TempFolder folder;
+    for (const Case& row : cases) {
+        folder.Write("long.geojson", row.text);
+        for (const ImportedPlaces& result :
+             {ReadPlacesFile(folder.File("long.geojson")), ReadPlacesGeoJson(row.text)}) {
+            EXPECT_EQ(result.Error, row.error) << row.label;
+            ASSERT_EQ(result.Places.size(), row.places) << row.label;
+            if (row.places > 0) {
+                EXPECT_EQ(result.Places.back().LocName, row.places > count ? "Last" : "P29999")
+                    << row.label;
+            }
+        }
+    }
+}
