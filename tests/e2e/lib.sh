@@ -34,8 +34,11 @@ e2e_under_xvfb() {
         mkdir "/tmp/quillmap-display-$number" 2>/dev/null || continue
         claim="/tmp/quillmap-display-$number"
         # shellcheck disable=SC2086  # the extra options are words of their own
-        # The server itself writes its number to the file once it listens (-displayfd).
-        Xvfb ":$number" -displayfd 3 -nolisten tcp -screen 0 "$E2E_SCREEN" $E2E_SERVER_ARGS \
+        # The server itself writes its number to the file once it listens (-displayfd). Without
+        # -noreset it would reset whenever its last client leaves, as when a test stops the
+        # program before starting it (or openbox) again, and a client connecting during the reset
+        # is refused: Qt then aborts, openbox exits.
+        Xvfb ":$number" -displayfd 3 -noreset -nolisten tcp -screen 0 "$E2E_SCREEN" $E2E_SERVER_ARGS \
             3>"$claim/ready" 2>"$claim/server.log" &
         server=$!
         started=false
@@ -59,6 +62,12 @@ e2e_under_xvfb() {
         claim=""
     done
     [[ -n "$server" ]] || { echo "FAIL: no X server could be started" >&2; exit 1; }
+    # The number is reported once the server listens; its first client is let in once it has
+    # set up its screen.
+    for ((tries = E2E_TIMEOUT * 20; tries > 0; --tries)); do
+        DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.05
+    done
     QUILLMAP_E2E_INNER=1 DISPLAY=":$number" bash "$0" "$@" || status=$?
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
@@ -176,8 +185,13 @@ menus_open() { (($(program_windows | grep -cvx "$WINDOW") >= $1)); }
 
 # Waits until the program's window, just shown, has the keyboard and has drawn its first page
 # (the Introduction, whose help text has its own colour).
+# The window is shown, or the program has ended without showing one (which a failure reports
+# at once, with the program's output, instead of waiting out the timeout).
+window_or_exit() { have_window "Quillmap" || { [[ -n "$APP_PID" ]] && ! kill -0 "$APP_PID" 2>/dev/null; }; }
+
 wait_for_start() {
-    wait_until "the window titled Quillmap" have_window "Quillmap"
+    wait_until "the window titled Quillmap" window_or_exit
+    have_window "Quillmap" || fail "the program ended before its window showed"
     WINDOW=$(visible_window "Quillmap")
     wait_until "the keyboard in the main window" give_keyboard "$WINDOW"
     wait_until "the Introduction page drawn" colour_shown "$MEMO_COLOUR"
