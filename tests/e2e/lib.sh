@@ -72,6 +72,10 @@ e2e_under_xvfb() {
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
     server=""
+    if ((status != 0)) && [[ -s "$claim/server.log" ]]; then
+        echo "--- X server :$number output:" >&2
+        cat "$claim/server.log" >&2
+    fi
     exit "$status"
 }
 
