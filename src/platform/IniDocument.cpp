@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -85,13 +86,14 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-// Whether `text` holds a line break or NUL, in one pass without a branch per byte.
+// Whether `text` holds a line break or NUL. Nearly every text holds no control character at
+// all, which one comparison per byte (a loop the compiler turns into few instructions) tells.
 bool HoldsBreak(std::string_view text) {
-    bool found = false;
+    bool control = false;
     for (const char c : text) {
-        found |= LineBreakOrNul(c);
+        control |= static_cast<unsigned char>(c) <= '\r';
     }
-    return found;
+    return control && std::any_of(text.begin(), text.end(), LineBreakOrNul);
 }
 
 // The text as stored: on one line and well-formed UTF-8. Nearly every text already is, and is
@@ -149,37 +151,61 @@ std::string_view LineEnd(std::uint8_t length) {
 
 }  // namespace
 
-// Classifies a line's text (see the header for the layout) and records where its name is.
-void IniDocument::Shape(std::string_view text, Line& line) {
-    line.kind = Kind::Other;
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+namespace {
+bool Blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Where a header's section name is in its text: after the blanks and the "[", up to the last
+// "]"; npos for a text that is no header.
+std::pair<std::size_t, std::size_t> HeaderName(std::string_view text) {
     std::size_t lead = 0;  // the blanks before the first character
-    while (lead < text.size() && blank(text[lead])) {
+    while (lead < text.size() && Blank(text[lead])) {
         ++lead;
     }
     if (lead < text.size() && text[lead] == '[') {
         // A "]" found is past the "[", since blanks come before it.
         if (const auto close = text.rfind(']'); close != std::string_view::npos) {
-            line.kind = Kind::Header;
-            line.nameBegin = lead + 1;
-            line.nameLength = close - lead - 1;
-            return;
+            return {lead + 1, close};
         }
     }
-    const std::size_t equals = text.find('=');
+    return {std::string_view::npos, 0};
+}
+
+// Where a key line's key is in its text: without the blanks around it, before the first "=";
+// an empty span when the text is no key line.
+std::pair<std::size_t, std::size_t> KeyName(std::string_view text) {
+    std::size_t lead = 0;
+    while (lead < text.size() && Blank(text[lead])) {
+        ++lead;
+    }
+    const std::size_t equals = text.find('=', lead);
     if (equals == std::string_view::npos) {
-        return;
+        return {lead, lead};
     }
     std::size_t end = equals;
-    while (end > lead && blank(text[end - 1])) {
+    while (end > lead && Blank(text[end - 1])) {
         --end;
     }
-    if (end == lead || text[lead] == ';') {
-        return;
+    if (end > lead && text[lead] == ';') {
+        return {lead, lead};
     }
-    line.kind = Kind::Key;
-    line.nameBegin = lead;
-    line.nameLength = end - lead;
+    return {lead, end};
+}
+}  // namespace
+
+// Classifies a line's text (see the header for the layout).
+IniDocument::Kind IniDocument::Shape(std::string_view text) {
+    if (HeaderName(text).first != std::string_view::npos) {
+        return Kind::Header;
+    }
+    const auto [begin, end] = KeyName(text);
+    return end > begin ? Kind::Key : Kind::Other;
+}
+
+std::string_view IniDocument::NameIn(std::string_view text, Kind kind) {
+    const auto [begin, end] = kind == Kind::Header ? HeaderName(text) : KeyName(text);
+    return text.substr(begin, end - begin);
 }
 
 IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
@@ -196,15 +222,18 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
          at = source_.find('\n', at + 1)) {
         ++ends;
     }
-    if (ends >= NameIndex::Empty - 1) {
-        throw std::length_error("too many lines for a settings file");  // no index could hold them
+    // Lines hold 32-bit places: no index could hold more lines, and no settings file is as
+    // large as that.
+    if (ends >= NameIndex::Empty - 1 || source_.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("too large for a settings file");
     }
     lines_.reserve(ends + 1);
     for (std::size_t pos = bomLength_; pos < source_.size();) {
         const std::size_t newline = source_.find('\n', pos);
         Line line;
-        line.begin = pos;
-        line.length = (newline == std::string::npos ? source_.size() : newline) - pos;
+        line.begin = static_cast<std::uint32_t>(pos);
+        line.length =
+            static_cast<std::uint32_t>((newline == std::string::npos ? source_.size() : newline) - pos);
         if (newline != std::string::npos) {
             line.endLength = line.length > 0 && source_[newline - 1] == '\r' ? 2 : 1;
             line.length -= line.endLength - 1u;
@@ -215,7 +244,7 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
         }
         pos += line.length + line.endLength;
         const std::string_view text(source_.data() + line.begin, line.length);
-        Shape(text, line);
+        line.kind = Shape(text);
         // A file is a UTF-8 file when every line is valid UTF-8: an LF cannot be part of a
         // character, so that is the same as the whole file being valid UTF-8.
         if (!IsValidUtf8(text)) {
@@ -225,14 +254,13 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
         const std::size_t index = lines_.size();
         if (line.kind == Kind::Header) {
             sections_.back().end = index;
-            line.section = sections_.size();
+            line.section = static_cast<std::uint32_t>(sections_.size());
             Section& section = sections_.emplace_back();
             section.header = section.first = index;
-            const NameKey key =
-                KeyOf(text.substr(line.nameBegin, line.nameLength), line.cp1252, nameBuffer_);
+            const NameKey key = KeyOf(NameIn(text, Kind::Header), line.cp1252, nameBuffer_);
             shadowed = PutFirst(sectionsByName_, key, index) != None;
         } else {
-            line.section = sections_.size() - 1;
+            line.section = static_cast<std::uint32_t>(sections_.size() - 1);
             if (line.kind == Kind::Key && line.section == 0) {
                 line.kind = Kind::Other;  // keys before any header belong to no section
             } else if (line.kind == Kind::Key && !shadowed) {
@@ -246,20 +274,17 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
 }
 
 std::string_view IniDocument::Text(const Line& line) const {
-    if (line.text != nullptr) {
-        return std::string_view(line.text, line.length);
-    }
-    return std::string_view(source_).substr(line.begin, line.length);
+    return std::string_view(line.edited ? edits_ : source_).substr(line.begin, line.length);
 }
 
 std::string_view IniDocument::Name(const Line& line) const {
-    return Text(line).substr(line.nameBegin, line.nameLength);
+    return NameIn(Text(line), line.kind);
 }
 
 // The value of a key line: everything after the first "=", which follows the name and blanks.
 std::string_view IniDocument::Value(const Line& line) const {
     const std::string_view text = Text(line);
-    return text.substr(text.find('=', line.nameBegin + line.nameLength) + 1);
+    return text.substr(text.find('=') + 1);
 }
 
 IniDocument::NameKey IniDocument::KeyOf(std::string_view name, bool cp1252, std::string& buffer) {
@@ -389,8 +414,7 @@ const IniDocument::Section& IniDocument::Indexed(std::size_t s) const {
         if (head != None) {
             // A copy: reachable from the first, so that a write or delete removes it.
             line.copy = true;
-            line.nextCopy = lines_[head].nextCopy;
-            lines_[head].nextCopy = i;
+            copies_[head].push_back(i);
         }
     }
     return section;
@@ -569,11 +593,12 @@ long double IniDocument::ReadFloat(std::string_view section, std::string_view ke
 
 bool IniDocument::SameForm(const Line& line) const {
     const std::string_view text = Text(line);
-    return line.nameBegin == 0 && text.size() > line.nameLength && text[line.nameLength] == '=';
+    const std::string_view name = Name(line);
+    return name.data() == text.data() && text.size() > name.size() && text[name.size()] == '=';
 }
 
 std::string_view IniDocument::Held(const Line& line) const {
-    return Text(line).substr(line.nameLength + 1);
+    return Text(line).substr(Name(line).size() + 1);
 }
 
 std::size_t IniDocument::SectionForWrite(std::string_view section) {
@@ -593,19 +618,14 @@ std::size_t IniDocument::SectionForWrite(std::string_view section) {
 // line, placed after the section's last key so that comments and blank lines after it (which
 // usually introduce the next section) stay where they are.
 void IniDocument::SetText(Line& line, std::string_view text) {
-    if (text.size() > textsFree_) {
-        constexpr std::size_t kBlock = std::size_t{1} << 20;
-        const std::size_t size = text.size() > kBlock ? text.size() : kBlock;
-        texts_.push_back(std::make_unique_for_overwrite<char[]>(size));
-        textsEnd_ = texts_.back().get();
-        textsFree_ = size;
+    if (text.size() > std::numeric_limits<std::uint32_t>::max() - edits_.size()) {
+        throw std::length_error("too large for a settings file");
     }
-    std::copy(text.begin(), text.end(), textsEnd_);
-    line.text = textsEnd_;
-    line.length = text.size();
-    textsEnd_ += text.size();
-    textsFree_ -= text.size();
-    Shape(text, line);
+    line.kind = Shape(text);
+    line.edited = true;
+    line.begin = static_cast<std::uint32_t>(edits_.size());
+    line.length = static_cast<std::uint32_t>(text.size());
+    edits_ += text;
 }
 
 std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
@@ -614,7 +634,7 @@ std::size_t IniDocument::AddLine(std::size_t s, std::string_view text) {
         throw std::length_error("too many lines for a settings file");
     }
     Line& line = lines_.emplace_back();
-    line.section = s;
+    line.section = static_cast<std::uint32_t>(s);
     line.endLength = static_cast<std::uint8_t>(newLineEnd_.size());
     SetText(line, text);
     const NameKey key = KeyOf(Name(line), false, nameBuffer_);
@@ -645,11 +665,13 @@ void IniDocument::PlaceAdded(std::size_t s, std::size_t index) {
 
 void IniDocument::DeleteCopies(std::size_t head, bool headToo) {
     Section& section = sections_[lines_[head].section];
-    for (std::size_t i = lines_[head].nextCopy; i != None; i = lines_[i].nextCopy) {
-        lines_[i].deleted = true;
-        --section.keyLines;
+    if (const auto copies = copies_.find(head); copies != copies_.end()) {
+        for (const std::size_t i : copies->second) {
+            lines_[i].deleted = true;
+            --section.keyLines;
+        }
+        copies_.erase(copies);
     }
-    lines_[head].nextCopy = None;
     if (headToo) {
         // The index keeps the line, which a lookup finds deleted, until the key is written again.
         lines_[head].deleted = true;
@@ -760,7 +782,7 @@ bool IniDocument::WritesUtf8() const {
         return true;
     }
     for (const Line& line : lines_) {
-        if (line.text != nullptr && !line.deleted && !FitsCp1252(Text(line))) {
+        if (line.edited && !line.deleted && !FitsCp1252(Text(line))) {
             return true;  // the one-time upgrade of a CP1252 file
         }
     }
@@ -808,7 +830,8 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
     };
     emit(std::string_view(source_).substr(0, bomLength_));
     std::string converted;
-    const auto put = [&](const Line& line, std::string_view end) {
+    // `text` is the line's text, or the text of a key of a run (an edited line of no place).
+    const auto put = [&](const Line& line, std::string_view text, std::string_view end) {
         const bool pending = runEnd > runBegin;
         if ((pending ? source_[runEnd - 1] : last) != '\n' && (pending || written > bomLength_)) {
             // The line before had no line end (the file's last line). A CR at the end of a text
@@ -816,8 +839,7 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
             const char before = pending ? source_[runEnd - 1] : last;
             emit(before == '\r' ? std::string_view("\r\n") : std::string_view(newLineEnd_));
         }
-        const std::string_view text = Text(line);
-        if (line.text != nullptr && !utf8) {
+        if (line.edited && !utf8) {
             // WritesUtf8() found that every text fits. CP1252 bytes that happen to be valid
             // UTF-8 (such as "Ã©") would read back as other characters: such a line keeps its
             // UTF-8 form, which reads back right, since each line is decoded on its own.
@@ -827,7 +849,7 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
             converted.clear();
             AppendCp1252AsUtf8(converted, text);
             emit(converted);
-        } else if (line.text == nullptr && end == LineEnd(line.endLength)) {
+        } else if (!line.edited && end == LineEnd(line.endLength)) {
             // The file's own bytes and line end: the run of such lines goes on.
             if (runEnd != line.begin || runEnd == runBegin) {
                 flush();
@@ -847,32 +869,31 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
                 continue;
             }
             if (lines_[i].kind != Kind::Run) {
-                put(lines_[i], newLineEnd_);
+                put(lines_[i], Text(lines_[i]), newLineEnd_);
                 continue;
             }
             // Each key of the run as WriteString would have given it a line.
             const Run& run = runs_[RunAt(i)];
             const NumberedKeys keys{run.prefix, run.minDigits};
             Line line;
+            line.edited = true;
             for (std::size_t k = 0; k < run.count; ++k) {
                 runText = keys.Name(run.first + k);
                 runText += '=';
                 runText += run.Stored(k);
-                line.text = runText.data();
-                line.length = runText.size();
-                put(line, newLineEnd_);
+                put(line, runText, newLineEnd_);
             }
         }
     };
     for (std::size_t i = 0; i < fileLines_; ++i) {
         const Line& line = lines_[i];
         const Section& section = sections_[line.section];
-        if (line.text == nullptr && !line.deleted && !(line.cp1252 && utf8) &&
+        if (!line.edited && !line.deleted && !(line.cp1252 && utf8) &&
             runEnd == line.begin && runEnd > runBegin && source_[runEnd - 1] == '\n') {
             // Most lines: the file's own, right after the line before, which ended.
             runEnd += line.length + line.endLength;
         } else if (!line.deleted) {
-            put(line, LineEnd(line.endLength));
+            put(line, Text(line), LineEnd(line.endLength));
         }
         if (section.anchor == i) {
             putAdded(section);
@@ -880,7 +901,7 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
     }
     for (const Section& section : sections_) {
         if (section.first == None) {
-            put(lines_[section.header], newLineEnd_);
+            put(lines_[section.header], Text(lines_[section.header]), newLineEnd_);
             putAdded(section);
         }
     }

@@ -42,10 +42,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class IniDocument {
@@ -168,20 +168,18 @@ class IniDocument {
     };
     // Run: where the keys of a run of WriteNumberedRun stand among the lines added.
     enum class Kind : std::uint8_t { Other, Header, Key, Run };
+    // A line, kept small: a document holds one per line of the file, and a save or a load of a
+    // long section reads them all into fresh memory. The name of a header or key line is found
+    // again in its text when it is asked for (Name): it is short, and searched in any case.
     struct Line {
-        std::size_t begin = 0;   // the file's bytes of the line, without its end, in source_
-        std::size_t length = 0;  // of those bytes, or of `text`
-        // The UTF-8 text an edit gave the line, held in texts_; nullptr for the file's bytes.
-        const char* text = nullptr;
-        std::size_t nameBegin = 0;  // the key or section name as spelt, in the text
-        std::size_t nameLength = 0;
-        std::size_t section = 0;  // index into sections_
-        // Set when the section is indexed: a later line of the same key in the section, and
-        // whether this line is such a later one.
-        mutable std::size_t nextCopy = None;
+        std::uint32_t begin = 0;   // the line's bytes, without its end: in source_, or in edits_
+        std::uint32_t length = 0;  // when an edit gave the line its text (UTF-8)
+        std::uint32_t section = 0;   // index into sections_
         std::uint8_t endLength = 0;  // 0 (last line without one), 1 (LF), 2 (CR LF)
         Kind kind = Kind::Other;
+        bool edited = false;
         bool cp1252 = false;  // the file's bytes are CP1252 (they are not valid UTF-8)
+        // Set when the section is indexed: a later line of a key the section holds before.
         mutable bool copy = false;
         bool deleted = false;
     };
@@ -196,7 +194,9 @@ class IniDocument {
         NameIndex keys;  // the first line of each key
     };
 
-    static void Shape(std::string_view text, Line& line);
+    static Kind Shape(std::string_view text);
+    // The section name of a header's text, or the key of a key line's, as spelt.
+    static std::string_view NameIn(std::string_view text, Kind kind);
     static NameKey KeyOf(std::string_view name, bool cp1252, std::string& buffer);
     // Where `key` is in `index`, or the free slot where it would go; the table is not empty.
     std::size_t Probe(const NameIndex& index, const NameKey& key) const;
@@ -244,12 +244,10 @@ class IniDocument {
     void PlaceAdded(std::size_t section, std::size_t index);
 
     std::string source_;  // the parsed bytes
-    // The texts edits gave lines, packed into large blocks: a line of its own string would cost
-    // a heap block and a string object besides its characters, over a million times for a large
-    // import. A block never moves, so a line's text stays where it is.
-    std::vector<std::unique_ptr<char[]>> texts_;
-    std::size_t textsFree_ = 0;  // bytes left at the end of the last block
-    char* textsEnd_ = nullptr;   // where they begin
+    // The texts edits gave lines, one after another: a line of its own string would cost a heap
+    // block and a string object besides its characters, over a million times for a large
+    // import. Lines hold where their text is, so the texts may move as they grow.
+    std::string edits_;
     std::size_t bomLength_ = 0;
     bool utf8File_ = true;
     std::string newLineEnd_ = "\r\n";
@@ -259,6 +257,9 @@ class IniDocument {
     // The text before the first header, then each section. Mutable for the key indexes, which
     // lookups build.
     mutable std::vector<Section> sections_;
+    // The later lines of a key a section holds more than once, by the key's first line: set
+    // when the section is indexed, so that a write or delete of the key removes them.
+    mutable std::unordered_map<std::size_t, std::vector<std::size_t>> copies_;
     NameIndex sectionsByName_;  // the header of the first section of each name
     // The section found last, spelt as asked, and the key line found last.
     mutable std::string lastSectionName_;

@@ -97,7 +97,7 @@ void IniDocument::WriteNumberedRun(std::string_view section, const NumberedKeys&
     const std::size_t s = SectionForWrite(section);
     const std::size_t index = lines_.size();
     Line& line = lines_.emplace_back();
-    line.section = s;
+    line.section = static_cast<std::uint32_t>(s);
     line.kind = Kind::Run;
     line.endLength = static_cast<std::uint8_t>(newLineEnd_.size());
     PlaceAdded(s, index);
