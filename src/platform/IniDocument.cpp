@@ -86,14 +86,14 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-// Whether `text` holds a line break or NUL. Nearly every text holds no control character at
-// all, which one comparison per byte (a loop the compiler turns into few instructions) tells.
+// Whether `text` holds a line break or NUL. Nearly every text holds no byte as small as a CR,
+// which its smallest byte tells (a loop the compiler makes go through many bytes at a time).
 bool HoldsBreak(std::string_view text) {
-    bool control = false;
+    unsigned char smallest = 0xFF;
     for (const char c : text) {
-        control |= static_cast<unsigned char>(c) <= '\r';
+        smallest = std::min(smallest, static_cast<unsigned char>(c));
     }
-    return control && std::any_of(text.begin(), text.end(), LineBreakOrNul);
+    return smallest <= '\r' && std::any_of(text.begin(), text.end(), LineBreakOrNul);
 }
 
 // The text as stored: on one line and well-formed UTF-8. Nearly every text already is, and is
@@ -195,17 +195,15 @@ std::pair<std::size_t, std::size_t> KeyName(std::string_view text) {
 }  // namespace
 
 // Classifies a line's text (see the header for the layout).
-IniDocument::Kind IniDocument::Shape(std::string_view text) {
-    if (HeaderName(text).first != std::string_view::npos) {
-        return Kind::Header;
+void IniDocument::Shape(std::string_view text, Line& line) {
+    if (const auto [begin, end] = HeaderName(text); begin != std::string_view::npos) {
+        line.kind = Kind::Header;
+        line.nameLength = static_cast<std::uint32_t>(end - begin);
+        return;
     }
     const auto [begin, end] = KeyName(text);
-    return end > begin ? Kind::Key : Kind::Other;
-}
-
-std::string_view IniDocument::NameIn(std::string_view text, Kind kind) {
-    const auto [begin, end] = kind == Kind::Header ? HeaderName(text) : KeyName(text);
-    return text.substr(begin, end - begin);
+    line.kind = end > begin ? Kind::Key : Kind::Other;
+    line.nameLength = static_cast<std::uint32_t>(end - begin);
 }
 
 IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
@@ -244,7 +242,7 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
         }
         pos += line.length + line.endLength;
         const std::string_view text(source_.data() + line.begin, line.length);
-        line.kind = Shape(text);
+        Shape(text, line);
         // A file is a UTF-8 file when every line is valid UTF-8: an LF cannot be part of a
         // character, so that is the same as the whole file being valid UTF-8.
         if (!IsValidUtf8(text)) {
@@ -257,7 +255,7 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
             line.section = static_cast<std::uint32_t>(sections_.size());
             Section& section = sections_.emplace_back();
             section.header = section.first = index;
-            const NameKey key = KeyOf(NameIn(text, Kind::Header), line.cp1252, nameBuffer_);
+            const NameKey key = KeyOf(Name(line), line.cp1252, nameBuffer_);
             shadowed = PutFirst(sectionsByName_, key, index) != None;
         } else {
             line.section = static_cast<std::uint32_t>(sections_.size() - 1);
@@ -278,7 +276,12 @@ std::string_view IniDocument::Text(const Line& line) const {
 }
 
 std::string_view IniDocument::Name(const Line& line) const {
-    return NameIn(Text(line), line.kind);
+    const std::string_view text = Text(line);
+    std::size_t begin = 0;
+    while (begin < text.size() && Blank(text[begin])) {
+        ++begin;
+    }
+    return text.substr(line.kind == Kind::Header ? begin + 1 : begin, line.nameLength);
 }
 
 // The value of a key line: everything after the first "=", which follows the name and blanks.
@@ -302,7 +305,7 @@ IniDocument::NameKey IniDocument::KeyOf(std::string_view name, bool cp1252, std:
     bool plain = true;
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || LineBreakOrNul(c)) {
+        if (byte >= 0x80 || (byte <= '\r' && LineBreakOrNul(c))) {
             plain = false;
             break;
         }
@@ -621,7 +624,7 @@ void IniDocument::SetText(Line& line, std::string_view text) {
     if (text.size() > std::numeric_limits<std::uint32_t>::max() - edits_.size()) {
         throw std::length_error("too large for a settings file");
     }
-    line.kind = Shape(text);
+    Shape(text, line);
     line.edited = true;
     line.begin = static_cast<std::uint32_t>(edits_.size());
     line.length = static_cast<std::uint32_t>(text.size());

@@ -169,12 +169,13 @@ class IniDocument {
     // Run: where the keys of a run of WriteNumberedRun stand among the lines added.
     enum class Kind : std::uint8_t { Other, Header, Key, Run };
     // A line, kept small: a document holds one per line of the file, and a save or a load of a
-    // long section reads them all into fresh memory. The name of a header or key line is found
-    // again in its text when it is asked for (Name): it is short, and searched in any case.
+    // long section reads them all into fresh memory. The name of a header or key line starts
+    // after the blanks that begin its text (and the "[" of a header).
     struct Line {
         std::uint32_t begin = 0;   // the line's bytes, without its end: in source_, or in edits_
         std::uint32_t length = 0;  // when an edit gave the line its text (UTF-8)
-        std::uint32_t section = 0;   // index into sections_
+        std::uint32_t nameLength = 0;  // the section or key name as spelt
+        std::uint32_t section = 0;     // index into sections_
         std::uint8_t endLength = 0;  // 0 (last line without one), 1 (LF), 2 (CR LF)
         Kind kind = Kind::Other;
         bool edited = false;
@@ -194,9 +195,8 @@ class IniDocument {
         NameIndex keys;  // the first line of each key
     };
 
-    static Kind Shape(std::string_view text);
-    // The section name of a header's text, or the key of a key line's, as spelt.
-    static std::string_view NameIn(std::string_view text, Kind kind);
+    // Sets the line's kind and name length from its text.
+    static void Shape(std::string_view text, Line& line);
     static NameKey KeyOf(std::string_view name, bool cp1252, std::string& buffer);
     // Where `key` is in `index`, or the free slot where it would go; the table is not empty.
     std::size_t Probe(const NameIndex& index, const NameKey& key) const;
