@@ -136,11 +136,8 @@ bool SameAsciiCase(std::string_view a, std::string_view b) {
 
 void CheckKeyName(std::string_view key) {
     const std::string_view t = TrimBlanks(key);
-    bool refused = t.empty() || t.front() == '[' || t.front() == ';';
-    for (const char c : t) {
-        refused |= c == '=' || LineBreakOrNul(c);
-    }
-    if (refused) {
+    if (t.empty() || t.front() == '[' || t.front() == ';' || t.find('=') != t.npos ||
+        std::any_of(t.begin(), t.end(), LineBreakOrNul)) {
         throw std::invalid_argument("invalid settings key name");
     }
 }
@@ -595,13 +592,13 @@ long double IniDocument::ReadFloat(std::string_view section, std::string_view ke
 }
 
 bool IniDocument::SameForm(const Line& line) const {
+    // The name starts where the text does, unless blanks come first.
     const std::string_view text = Text(line);
-    const std::string_view name = Name(line);
-    return name.data() == text.data() && text.size() > name.size() && text[name.size()] == '=';
+    return !Blank(text[0]) && text.size() > line.nameLength && text[line.nameLength] == '=';
 }
 
 std::string_view IniDocument::Held(const Line& line) const {
-    return Text(line).substr(Name(line).size() + 1);
+    return Text(line).substr(line.nameLength + 1);
 }
 
 std::size_t IniDocument::SectionForWrite(std::string_view section) {
@@ -668,7 +665,8 @@ void IniDocument::PlaceAdded(std::size_t s, std::size_t index) {
 
 void IniDocument::DeleteCopies(std::size_t head, bool headToo) {
     Section& section = sections_[lines_[head].section];
-    if (const auto copies = copies_.find(head); copies != copies_.end()) {
+    if (const auto copies = copies_.empty() ? copies_.end() : copies_.find(head);
+        copies != copies_.end()) {
         for (const std::size_t i : copies->second) {
             lines_[i].deleted = true;
             --section.keyLines;
