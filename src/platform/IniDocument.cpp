@@ -223,6 +223,10 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
         throw std::length_error("too large for a settings file");
     }
     lines_.reserve(ends + 1);
+    // A file is a UTF-8 file when every line is valid UTF-8: an LF cannot be part of a
+    // character, so that is the same as the whole file being valid UTF-8, which one pass over it
+    // tells. Only the lines of another file are looked at one by one.
+    utf8File_ = IsValidUtf8(std::string_view(source_).substr(bomLength_));
     for (std::size_t pos = bomLength_; pos < source_.size();) {
         const std::size_t newline = source_.find('\n', pos);
         Line line;
@@ -240,12 +244,7 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
         pos += line.length + line.endLength;
         const std::string_view text(source_.data() + line.begin, line.length);
         Shape(text, line);
-        // A file is a UTF-8 file when every line is valid UTF-8: an LF cannot be part of a
-        // character, so that is the same as the whole file being valid UTF-8.
-        if (!IsValidUtf8(text)) {
-            line.cp1252 = true;
-            utf8File_ = false;
-        }
+        line.cp1252 = !utf8File_ && !IsValidUtf8(text);
         const std::size_t index = lines_.size();
         if (line.kind == Kind::Header) {
             sections_.back().end = index;
@@ -301,8 +300,9 @@ IniDocument::NameKey IniDocument::KeyOf(std::string_view name, bool cp1252, std:
     std::uint64_t hash = kHashStart;
     bool plain = true;
     for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80 || (byte <= '\r' && LineBreakOrNul(c))) {
+        // Anything from CR down (NUL, LF, and a few that need no care) and above 0x7F takes
+        // the longer way, which gives a plain name the same key.
+        if (static_cast<unsigned char>(c - '\r' - 1) >= 0x80 - '\r' - 1) {
             plain = false;
             break;
         }
