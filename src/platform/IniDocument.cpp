@@ -219,7 +219,8 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
     }
     // Lines hold 32-bit places: no index could hold more lines, and no settings file is as
     // large as that.
-    if (ends >= NameIndex::Empty - 1 || source_.size() > std::numeric_limits<std::uint32_t>::max()) {
+    if (ends >= NameIndex::Empty - 1 ||
+        source_.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("too large for a settings file");
     }
     lines_.reserve(ends + 1);
@@ -231,8 +232,8 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
         const std::size_t newline = source_.find('\n', pos);
         Line line;
         line.begin = static_cast<std::uint32_t>(pos);
-        line.length =
-            static_cast<std::uint32_t>((newline == std::string::npos ? source_.size() : newline) - pos);
+        line.length = static_cast<std::uint32_t>(
+            (newline == std::string::npos ? source_.size() : newline) - pos);
         if (newline != std::string::npos) {
             line.endLength = line.length > 0 && source_[newline - 1] == '\r' ? 2 : 1;
             line.length -= line.endLength - 1u;
@@ -300,9 +301,10 @@ IniDocument::NameKey IniDocument::KeyOf(std::string_view name, bool cp1252, std:
     std::uint64_t hash = kHashStart;
     bool plain = true;
     for (const char c : name) {
-        // Anything from CR down (NUL, LF, and a few that need no care) and above 0x7F takes
-        // the longer way, which gives a plain name the same key.
-        if (static_cast<unsigned char>(c - '\r' - 1) >= 0x80 - '\r' - 1) {
+        // A byte from CR down (NUL, LF, and a few that need no care) or above 0x7F takes the
+        // longer way, which gives a plain name the same key.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= '\r' || byte >= 0x80) {
             plain = false;
             break;
         }
@@ -889,8 +891,8 @@ void IniDocument::WriteBytes(const std::function<void(std::string_view)>& out) c
     for (std::size_t i = 0; i < fileLines_; ++i) {
         const Line& line = lines_[i];
         const Section& section = sections_[line.section];
-        if (!line.edited && !line.deleted && !(line.cp1252 && utf8) &&
-            runEnd == line.begin && runEnd > runBegin && source_[runEnd - 1] == '\n') {
+        if (!line.edited && !line.deleted && !(line.cp1252 && utf8) && runEnd == line.begin &&
+            runEnd > runBegin && source_[runEnd - 1] == '\n') {
             // Most lines: the file's own, right after the line before, which ended.
             runEnd += line.length + line.endLength;
         } else if (!line.deleted) {

@@ -172,11 +172,13 @@ class IniDocument {
     // long section reads them all into fresh memory. The name of a header or key line starts
     // after the blanks that begin its text (and the "[" of a header).
     struct Line {
-        std::uint32_t begin = 0;   // the line's bytes, without its end: in source_, or in edits_
-        std::uint32_t length = 0;  // when an edit gave the line its text (UTF-8)
+        // The line's bytes without its end: in source_, or in edits_ when an edit gave the line
+        // its text (UTF-8).
+        std::uint32_t begin = 0;
+        std::uint32_t length = 0;
         std::uint32_t nameLength = 0;  // the section or key name as spelt
         std::uint32_t section = 0;     // index into sections_
-        std::uint8_t endLength = 0;  // 0 (last line without one), 1 (LF), 2 (CR LF)
+        std::uint8_t endLength = 0;    // 0 (last line without one), 1 (LF), 2 (CR LF)
         Kind kind = Kind::Other;
         bool edited = false;
         bool cp1252 = false;  // the file's bytes are CP1252 (they are not valid UTF-8)
