@@ -122,6 +122,12 @@ ControlPointsTool::ControlPointsTool(const WindowParts& parts)
         }
         Dock->move(at);
     });
+    connect(Dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && figuresBehind_) {
+            ShowFigures();
+            UpdateEnabled();
+        }
+    });
     WindowAction = Dock->toggleViewAction();
     WindowAction->setText(QStringLiteral("Control points &window"));
     WindowAction->setObjectName(QStringLiteral("ControlPointsWindowAction"));
@@ -359,6 +365,20 @@ void ControlPointsTool::Refresh() {
     if (dragged_ && *dragged_ >= core_.ControlPoints.size()) {
         dragged_.reset();
     }
+    // The window's figures follow the core while it is shown, and catch up when it is shown
+    // again: measuring and filling a hidden table after every change was a noticeable part of
+    // the start-up, which changes the core a dozen times.
+    if (Dock->isVisible()) {
+        ShowFigures();
+    } else {
+        figuresBehind_ = true;
+    }
+    Redraw();
+    UpdateEnabled();
+}
+
+void ControlPointsTool::ShowFigures() {
+    figuresBehind_ = false;
     FillTable();
     TransformBox->setCurrentIndex(
         static_cast<int>(std::find(std::begin(Transforms), std::end(Transforms), core_.Transform) -
@@ -373,8 +393,6 @@ void ControlPointsTool::Refresh() {
                              "what the transform needs."));
     ProblemLabel->setText(FromCore(core_.FitProblem));
     ProblemLabel->setVisible(!core_.FitProblem.empty());
-    Redraw();
-    UpdateEnabled();
 }
 
 void ControlPointsTool::FillTable() {

@@ -60,7 +60,7 @@ class ControlPointsTool : public QObject {
     PlanePoint ProgramPointAt(QPoint point) const;
     // How many times the residual vectors are drawn longer than they are.
     long double VectorScale() const { return vectorScale_; }
-    // Follows the core: the table, the choices, the marks.
+    // Follows the core: the marks at once, the window's table and choices once it is shown.
     void Refresh();
 
   protected:
@@ -70,6 +70,8 @@ class ControlPointsTool : public QObject {
     bool Claim();
     // The control point whose mark lies within reach of widget point `point`, if any.
     std::optional<std::size_t> MarkAt(QPoint point) const;
+    // The window's table, choices and figures from the core.
+    void ShowFigures();
     void FillTable();
     void Redraw();
     void UpdateEnabled();
@@ -83,5 +85,6 @@ class ControlPointsTool : public QObject {
     PlanePoint dragAt_;
     long double vectorScale_ = 1;
     std::string mapName_;
-    bool placed_ = false;  // the floating window has been placed on the screen
+    bool placed_ = false;         // the floating window has been placed on the screen
+    bool figuresBehind_ = false;  // the core changed while the window was hidden
 };
