@@ -26,7 +26,7 @@ e2e_under_xvfb() {
     if [[ -n "${QUILLMAP_E2E_INNER:-}" ]]; then
         return 0
     fi
-    local claim="" server="" number status=0 started
+    local claim="" server="" number status=0
     trap '[[ -z "$server" ]] || kill "$server" 2>/dev/null || true; [[ -z "$claim" ]] || rm -rf "$claim"' EXIT
     trap 'exit 130' INT TERM
     for ((k = 0; k < 800; ++k)); do
@@ -37,22 +37,13 @@ e2e_under_xvfb() {
         # The server itself writes its number to the file once it listens (-displayfd). Without
         # -noreset it would reset whenever its last client leaves, as when a test stops the
         # program before starting it (or openbox) again, and a client connecting during the reset
-        # is refused: Qt then aborts, openbox exits.
-        Xvfb ":$number" -displayfd 3 -noreset -nolisten tcp -screen 0 "$E2E_SCREEN" $E2E_SERVER_ARGS \
+        # is refused: Qt then aborts, openbox exits. With -audit 2 it logs each client it lets in
+        # or refuses, which a failed run prints.
+        Xvfb ":$number" -displayfd 3 -noreset -nolisten tcp -audit 2 -screen 0 "$E2E_SCREEN" $E2E_SERVER_ARGS \
             3>"$claim/ready" 2>"$claim/server.log" &
         server=$!
-        started=false
-        for ((tries = E2E_TIMEOUT * 20; tries > 0; --tries)); do
-            if grep -q . "$claim/ready"; then
-                started=true
-                break
-            fi
-            if ! kill -0 "$server" 2>/dev/null; then
-                break  # the number is taken by a server of another program
-            fi
-            sleep 0.05
-        done
-        if $started; then
+        wait_until "the X server on :$number to start or give up" server_ready_or_gone
+        if grep -q . "$claim/ready"; then
             break
         fi
         kill "$server" 2>/dev/null || true
@@ -64,10 +55,7 @@ e2e_under_xvfb() {
     [[ -n "$server" ]] || { echo "FAIL: no X server could be started" >&2; exit 1; }
     # The number is reported once the server listens; its first client is let in once it has
     # set up its screen.
-    for ((tries = E2E_TIMEOUT * 20; tries > 0; --tries)); do
-        DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.05
-    done
+    wait_until "the X server on :$number to let a client in" client_let_in
     QUILLMAP_E2E_INNER=1 DISPLAY=":$number" bash "$0" "$@" || status=$?
     kill "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
@@ -78,6 +66,12 @@ e2e_under_xvfb() {
     fi
     exit "$status"
 }
+
+# For e2e_under_xvfb's waits (its locals are seen here): the server has written its number,
+# which it does once it listens, or it has exited (its number is taken by a server of another
+# program); the server lets a client in, which it does once it has set up its screen.
+server_ready_or_gone() { grep -q . "$claim/ready" || ! kill -0 "$server" 2>/dev/null; }
+client_let_in() { DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; }
 
 fail() {
     echo "FAIL: $*" >&2
