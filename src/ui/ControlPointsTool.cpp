@@ -97,10 +97,43 @@ ControlPointsTool::ControlPointsTool(const WindowParts& parts)
     AddAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     connect(AddAction, &QAction::triggered, this, [this] { Start(); });
 
-    Dock = new QDockWidget(QStringLiteral("Control points"), &form);
+    // The window is built when it is first shown: hidden, it would only cost the start-up.
+    WindowAction = new QAction(QStringLiteral("Control points &window"), this);
+    WindowAction->setObjectName(QStringLiteral("ControlPointsWindowAction"));
+    WindowAction->setCheckable(true);
+    WindowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    connect(WindowAction, &QAction::triggered, this, [this] {
+        BuildWindow();
+        Dock->toggleViewAction()->trigger();
+    });
+    menu->addAction(WindowAction);
+
+    StatusLabel = new QLabel(&form);
+    StatusLabel->setObjectName(QStringLiteral("ControlPointStatusLabel"));
+    StatusLabel->hide();
+    parts.Menus.ToolRow->insertWidget(0, StatusLabel, 1);
+
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), &form);
+    escape_->setObjectName(QStringLiteral("ControlPointEscapeShortcut"));
+    escape_->setEnabled(false);
+    connect(escape_, &QShortcut::activated, this, [this] { Cancel(); });
+    connect(escape_, &QShortcut::activatedAmbiguously, this, [this] { Cancel(); });
+
+    form.ClaimMapClicks([this](std::int32_t, std::int32_t) { return Claim(); });
+    map_.installEventFilter(this);
+    connect(&map_, &MapCanvas::viewChanged, this, [this] { Redraw(); });
+    connect(&form, &TForm1::coreChanged, this, [this] { Refresh(); });
+    Refresh();
+}
+
+void ControlPointsTool::BuildWindow() {
+    if (Dock != nullptr) {
+        return;
+    }
+    Dock = new QDockWidget(QStringLiteral("Control points"), &window_);
     Dock->setObjectName(QStringLiteral("ControlPointsDock"));
     Dock->hide();
-    form.addDockWidget(Qt::RightDockWidgetArea, Dock);
+    window_.addDockWidget(Qt::RightDockWidgetArea, Dock);
     // It first opens as a window of its own: docked beside the map it would widen the main
     // window, whose page has a fixed layout, past many screens. The user may dock it.
     Dock->setFloating(true);
@@ -122,11 +155,12 @@ ControlPointsTool::ControlPointsTool(const WindowParts& parts)
         }
         Dock->move(at);
     });
-    WindowAction = Dock->toggleViewAction();
-    WindowAction->setText(QStringLiteral("Control points &window"));
-    WindowAction->setObjectName(QStringLiteral("ControlPointsWindowAction"));
-    WindowAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
-    menu->addAction(WindowAction);
+    connect(Dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && figuresBehind_) {
+            ShowFigures();
+            UpdateEnabled();
+        }
+    });
 
     auto* page = new QWidget(Dock);
     auto* layout = new QVBoxLayout(page);
@@ -199,22 +233,10 @@ ControlPointsTool::ControlPointsTool(const WindowParts& parts)
         window_.RunHandler([this, index] { core_.SetProjection(AllProjections[index]); });
     });
 
-    StatusLabel = new QLabel(&form);
-    StatusLabel->setObjectName(QStringLiteral("ControlPointStatusLabel"));
-    StatusLabel->hide();
-    parts.Menus.ToolRow->insertWidget(0, StatusLabel, 1);
-
-    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), &form);
-    escape_->setObjectName(QStringLiteral("ControlPointEscapeShortcut"));
-    escape_->setEnabled(false);
-    connect(escape_, &QShortcut::activated, this, [this] { Cancel(); });
-    connect(escape_, &QShortcut::activatedAmbiguously, this, [this] { Cancel(); });
-
-    form.ClaimMapClicks([this](std::int32_t, std::int32_t) { return Claim(); });
-    map_.installEventFilter(this);
-    connect(&map_, &MapCanvas::viewChanged, this, [this] { Redraw(); });
-    connect(&form, &TForm1::coreChanged, this, [this] { Refresh(); });
-    Refresh();
+    // The menu's action shows whether the window is shown, also after its own close button.
+    connect(Dock->toggleViewAction(), &QAction::toggled, WindowAction, &QAction::setChecked);
+    ShowVectorScale();
+    UpdateEnabled();
 }
 
 void ControlPointsTool::Start() {
@@ -279,7 +301,8 @@ PlanePoint ControlPointsTool::ProgramPointAt(QPoint point) const {
 }
 
 void ControlPointsTool::RemoveSelected() {
-    const QList<QTableWidgetSelectionRange> ranges = Table->selectedRanges();
+    const QList<QTableWidgetSelectionRange> ranges =
+        Table != nullptr ? Table->selectedRanges() : QList<QTableWidgetSelectionRange>();
     if (ranges.isEmpty()) {
         return;
     }
@@ -359,6 +382,20 @@ void ControlPointsTool::Refresh() {
     if (dragged_ && *dragged_ >= core_.ControlPoints.size()) {
         dragged_.reset();
     }
+    // The window's figures follow the core while it is shown, and catch up when it is shown
+    // again: measuring and filling a hidden table after every change was a noticeable part of
+    // the start-up, which changes the core a dozen times.
+    if (Dock != nullptr && Dock->isVisible()) {
+        ShowFigures();
+    } else {
+        figuresBehind_ = true;
+    }
+    Redraw();
+    UpdateEnabled();
+}
+
+void ControlPointsTool::ShowFigures() {
+    figuresBehind_ = false;
     FillTable();
     TransformBox->setCurrentIndex(
         static_cast<int>(std::find(std::begin(Transforms), std::end(Transforms), core_.Transform) -
@@ -373,8 +410,6 @@ void ControlPointsTool::Refresh() {
                              "what the transform needs."));
     ProblemLabel->setText(FromCore(core_.FitProblem));
     ProblemLabel->setVisible(!core_.FitProblem.empty());
-    Redraw();
-    UpdateEnabled();
 }
 
 void ControlPointsTool::FillTable() {
@@ -440,11 +475,8 @@ void ControlPointsTool::Redraw() {
     }
     const QSize size = map_.Bitmap().size();
     vectorScale_ = RoundScale(longest, VectorShare * std::max(size.width(), size.height()));
-    VectorScaleLabel->setText(
-        vectors ? QStringLiteral("On the map each residual is drawn %1 times its length, "
-                                 "from the point towards where the fit puts its place.")
-                      .arg(static_cast<double>(vectorScale_))
-                : QString());
+    vectors_ = vectors;
+    ShowVectorScale();
     for (std::size_t i = 0; i < table.Points.size(); ++i) {
         const FitPoint& point = table.Points[i];
         const bool dragging = dragged_ && i >= scalePoints && i - scalePoints == *dragged_;
@@ -486,10 +518,24 @@ void ControlPointsTool::Redraw() {
     map_.SetLayer(LayerName, std::move(layer));
 }
 
+void ControlPointsTool::ShowVectorScale() {
+    if (VectorScaleLabel == nullptr) {
+        return;
+    }
+    VectorScaleLabel->setText(
+        vectors_ ? QStringLiteral("On the map each residual is drawn %1 times its length, "
+                                  "from the point towards where the fit puts its place.")
+                       .arg(static_cast<double>(vectorScale_))
+                 : QString());
+}
+
 void ControlPointsTool::UpdateEnabled() {
     AddAction->setEnabled(core_.Calibrated() && !placing_);
     escape_->setEnabled(placing_.has_value());
     StatusLabel->setVisible(placing_.has_value());
+    if (Table == nullptr) {
+        return;
+    }
     const QList<QTableWidgetSelectionRange> ranges = Table->selectedRanges();
     const std::size_t scalePoints = core_.CalibrationPoints().size() - core_.ControlPoints.size();
     const bool control =

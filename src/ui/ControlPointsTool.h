@@ -36,17 +36,18 @@ class ControlPointsTool : public QObject {
 
     QAction* AddAction;     // Tools > Add control point
     QAction* WindowAction;  // Tools > Control points: shows or hides the dock
-    QAction* RemoveAction;  // the table's context menu and the Remove button
-    QDockWidget* Dock;
-    QTableWidget* Table;
-    QLabel* PlainRmsLabel;
-    QLabel* CorrectedRmsLabel;
-    QLabel* ComparisonLabel;
-    QLabel* ProblemLabel;
-    QLabel* VectorScaleLabel;
-    QComboBox* TransformBox;
-    QComboBox* ProjectionBox;
-    QPushButton* RemoveButton;
+    // The window and its parts, none until Tools > Control points window first shows it.
+    QAction* RemoveAction = nullptr;  // the table's context menu and the Remove button
+    QDockWidget* Dock = nullptr;
+    QTableWidget* Table = nullptr;
+    QLabel* PlainRmsLabel = nullptr;
+    QLabel* CorrectedRmsLabel = nullptr;
+    QLabel* ComparisonLabel = nullptr;
+    QLabel* ProblemLabel = nullptr;
+    QLabel* VectorScaleLabel = nullptr;
+    QComboBox* TransformBox = nullptr;
+    QComboBox* ProjectionBox = nullptr;
+    QPushButton* RemoveButton = nullptr;
     QLabel* StatusLabel;  // in the status bar's tool row, what placing asks for
 
     // Begins adding a control point: takes the place, then waits for the click.
@@ -60,7 +61,7 @@ class ControlPointsTool : public QObject {
     PlanePoint ProgramPointAt(QPoint point) const;
     // How many times the residual vectors are drawn longer than they are.
     long double VectorScale() const { return vectorScale_; }
-    // Follows the core: the table, the choices, the marks.
+    // Follows the core: the marks at once, the window's table and choices once it is shown.
     void Refresh();
 
   protected:
@@ -70,6 +71,10 @@ class ControlPointsTool : public QObject {
     bool Claim();
     // The control point whose mark lies within reach of widget point `point`, if any.
     std::optional<std::size_t> MarkAt(QPoint point) const;
+    // The window's table, choices and figures from the core.
+    void BuildWindow();
+    void ShowFigures();
+    void ShowVectorScale();
     void FillTable();
     void Redraw();
     void UpdateEnabled();
@@ -82,6 +87,8 @@ class ControlPointsTool : public QObject {
     std::optional<std::size_t> dragged_;
     PlanePoint dragAt_;
     long double vectorScale_ = 1;
+    bool vectors_ = false;  // the residual vectors are drawn
     std::string mapName_;
-    bool placed_ = false;  // the floating window has been placed on the screen
+    bool placed_ = false;         // the floating window has been placed on the screen
+    bool figuresBehind_ = false;  // the core changed while the window was hidden
 };

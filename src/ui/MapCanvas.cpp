@@ -25,6 +25,7 @@
 
 #include "platform/ImageCheck.h"
 #include "ui/CoreText.h"
+#include "ui/PlainBmp.h"
 #include "window/NameLayout.h"
 
 namespace {
@@ -166,8 +167,8 @@ MapCanvas::DecodedMap MapCanvas::DecodeMapFile(const MapFileCheck& check, QIODev
         map.error = CannotLoad(check.file, device.errorString());
         return map;
     }
-    QImage image;
-    {
+    QImage image = check.reader == "bmp" ? ReadPlainBmp(device) : QImage();
+    if (image.isNull()) {
         QImageReader reader(&device, check.reader);
         reader.setDecideFormatFromContent(false);
         reader.setAutoDetectImageFormat(false);
