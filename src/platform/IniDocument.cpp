@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <stdexcept>
@@ -87,13 +88,18 @@ std::string OneLine(std::string_view text) {
 }
 
 // Whether `text` holds a line break or NUL. Nearly every text holds no byte as small as a CR,
-// which its smallest byte tells (a loop the compiler makes go through many bytes at a time).
+// which a word of eight bytes tells at once: a byte below 0x0E borrows when 0x0E is taken from
+// it, which sets its top bit, where the byte's own top bit is clear.
 bool HoldsBreak(std::string_view text) {
-    unsigned char smallest = 0xFF;
-    for (const char c : text) {
-        smallest = std::min(smallest, static_cast<unsigned char>(c));
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (((word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull) != 0) {
+            break;
+        }
     }
-    return smallest <= '\r' && std::any_of(text.begin(), text.end(), LineBreakOrNul);
+    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), LineBreakOrNul);
 }
 
 // The text as stored: on one line and well-formed UTF-8. Nearly every text already is, and is
@@ -110,22 +116,47 @@ char SmallAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
-constexpr std::uint64_t kHashStart = 14695981039346656037ull;
-constexpr std::uint64_t kHashFactor = 1099511628211ull;
+// Names hash eight bytes at a time, each byte with bit 0x20 set, which makes ASCII capitals
+// small (and some other bytes alike, which only costs a comparison): names that match hash
+// alike. A multiply by an odd constant of well-spread bits and a fold of the high half onto the
+// low one per word. A fixed function, so that a table is probed the same way in every run.
+constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
 
-// FNV-1a over the bytes with bit 0x20 set, which makes ASCII capitals small (and some other
-// bytes alike, which only costs a comparison): names that match hash alike. A fixed function,
-// so that a table is probed the same way in every run.
-std::uint64_t HashStep(std::uint64_t hash, char c) {
-    return (hash ^ (static_cast<unsigned char>(c) | 0x20u)) * kHashFactor;
+std::uint64_t HashStep(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ (word | kCaseBits)) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 32);
+}
+
+// The word of `name`'s eight bytes from `at` (< its size) on, or of its last eight bytes when
+// fewer follow (a word that overlaps the one before: the same bytes make the same words); a name
+// shorter than a word fills a word of blanks.
+std::uint64_t WordAt(std::string_view name, std::size_t at) {
+    std::uint64_t word = kCaseBits;
+    if (name.size() >= sizeof word) {
+        std::memcpy(&word, name.data() + std::min(at, name.size() - sizeof word), sizeof word);
+    } else {
+        char bytes[sizeof word] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+        std::copy(name.begin(), name.end(), bytes);
+        std::memcpy(&word, bytes, sizeof word);
+    }
+    return word;
+}
+
+// Whether a word holds a byte from CR down (NUL, LF and a few that need no care) or above 0x7F:
+// one that takes the longer way. A byte below 0x0E borrows, which sets its top bit.
+bool HoldsSpecialByte(std::uint64_t word) {
+    return (((word - 0x0E0E0E0E0E0E0E0Eull) | word) & 0x8080808080808080ull) != 0;
 }
 
 std::uint64_t NameHash(std::string_view name) {
-    std::uint64_t hash = kHashStart;
-    for (const char c : name) {
-        hash = HashStep(hash, c);
+    std::uint64_t hash = 14695981039346656037ull ^ name.size();
+    for (std::size_t at = 0; at < name.size(); at += 8) {
+        hash = HashStep(hash, WordAt(name, at));
     }
-    return hash;
+    // A byte high in a word reaches only the high bits of a product: one more multiply and
+    // fold after the high bits came down spreads it over the low bits, which the index uses.
+    hash *= 0xFF51AFD7ED558CCDull;
+    return hash ^ (hash >> 32);
 }
 
 bool SameAsciiCase(std::string_view a, std::string_view b) {
@@ -135,9 +166,7 @@ bool SameAsciiCase(std::string_view a, std::string_view b) {
 }
 
 void CheckKeyName(std::string_view key) {
-    const std::string_view t = TrimBlanks(key);
-    if (t.empty() || t.front() == '[' || t.front() == ';' || t.find('=') != t.npos ||
-        std::any_of(t.begin(), t.end(), LineBreakOrNul)) {
+    if (!IniDocument::StorableKey(key)) {
         throw std::invalid_argument("invalid settings key name");
     }
 }
@@ -297,21 +326,13 @@ IniDocument::NameKey IniDocument::KeyOf(std::string_view name, bool cp1252, std:
         --end;
     }
     name = name.substr(begin, end - begin);
-    // One pass hashes the name while it is plain ASCII, as nearly every name is.
-    std::uint64_t hash = kHashStart;
+    // Nearly every name is plain ASCII: that name is its own key.
     bool plain = true;
-    for (const char c : name) {
-        // A byte from CR down (NUL, LF, and a few that need no care) or above 0x7F takes the
-        // longer way, which gives a plain name the same key.
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= '\r' || byte >= 0x80) {
-            plain = false;
-            break;
-        }
-        hash = HashStep(hash, c);
+    for (std::size_t at = 0; plain && at < name.size(); at += 8) {
+        plain = !HoldsSpecialByte(WordAt(name, at));
     }
     if (plain) {
-        return {name, hash};
+        return {name, NameHash(name)};
     }
     buffer = Folded(name, cp1252);
     return {buffer, NameHash(buffer)};
@@ -441,6 +462,85 @@ std::size_t IniDocument::FindKey(std::string_view section, std::string_view key)
         return None;
     }
     return cursor_ = found;
+}
+
+bool IniDocument::StorableKey(std::string_view key) {
+    const std::string_view t = TrimBlanks(key);
+    return !t.empty() && t.front() != '[' && t.front() != ';' && t.find('=') == t.npos &&
+           std::none_of(t.begin(), t.end(), LineBreakOrNul);
+}
+
+std::size_t IniDocument::NextNumbered(std::string_view section, const NumberedKeys& keys,
+                                      std::size_t number) const {
+    if (cursor_ == None || cursor_ + 1 >= lines_.size() || section != lastSectionName_) {
+        return None;
+    }
+    // The same line FindKey tries first, its name compared where the line holds it, when it
+    // starts the line (the longer way finds any other).
+    const Line& next = lines_[cursor_ + 1];
+    if (next.kind != Kind::Key || next.section != lastSection_ || next.deleted || next.copy ||
+        next.cp1252) {
+        return None;
+    }
+    const std::string_view name = Text(next).substr(0, next.nameLength);
+    const std::size_t at = keys.prefix.size();
+    if (name.size() <= at || !name.starts_with(keys.prefix)) {
+        return None;
+    }
+    // The digits as Name() spells them: the number with zeros in front up to minDigits digits,
+    // and no zero in front of a longer one.
+    const std::string_view digits = name.substr(at);
+    const std::size_t fewest = std::max(keys.minDigits, 1u);
+    if (digits.size() < fewest || (digits.size() > fewest && digits.front() == '0') ||
+        digits.size() > 19) {
+        return None;
+    }
+    std::size_t read = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') {
+            return None;
+        }
+        read = read * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return read == number ? cursor_ + 1 : None;
+}
+
+bool IniDocument::HoldsNext(std::string_view section, const NumberedKeys& keys,
+                            std::size_t number, std::string_view value) {
+    // A run's keys, or another copy of the key to remove, take the longer way.
+    if (!runs_.empty()) {
+        return false;
+    }
+    const std::size_t found = NextNumbered(section, keys, number);
+    if (found == None || (!copies_.empty() && copies_.contains(found))) {
+        return false;
+    }
+    const Line& line = lines_[found];
+    if (!SameForm(line) || Held(line) != value || HoldsBreak(value)) {
+        return false;
+    }
+    cursor_ = found;
+    return true;
+}
+
+void IniDocument::ReadNumbered(std::string_view section, const NumberedKeys& keys,
+                               std::size_t first,
+                               const std::function<bool(std::string_view value)>& take) const {
+    std::string name;
+    std::string buffer;
+    for (std::size_t k = first;; ++k) {
+        if (const std::size_t found = NextNumbered(section, keys, k); found != None) {
+            cursor_ = found;
+            if (!take(Value(lines_[found]))) {
+                return;
+            }
+            continue;
+        }
+        const std::optional<std::string_view> value = ReadText(section, keys.Name(k, name), buffer);
+        if (!value || !take(*value)) {
+            return;
+        }
+    }
 }
 
 bool IniDocument::SectionExists(std::string_view section) const {

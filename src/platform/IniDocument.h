@@ -125,10 +125,20 @@ class IniDocument {
     void WriteNumbered(std::string_view section, const NumberedKeys& keys, std::size_t first,
                        std::size_t count, Value&& value) {
         std::string name;
+        // The names share their validity: the digits are storable.
+        const bool inPlace = count > 0 && StorableKey(keys.Name(first, name));
         for (std::size_t i = 0; i < count; ++i) {
-            WriteString(section, keys.Name(first + i, name), value(i));
+            const auto& text = value(i);
+            if (!inPlace || !HoldsNext(section, keys, first + i, text)) {
+                WriteString(section, keys.Name(first + i, name), text);
+            }
         }
     }
+    // The values of the keys keys.Name(first), keys.Name(first + 1), ... as ReadText gives them,
+    // handed to `take` in that order up to the first key missing or until `take` returns false.
+    // Each text stays valid until `take` returns.
+    void ReadNumbered(std::string_view section, const NumberedKeys& keys, std::size_t first,
+                      const std::function<bool(std::string_view value)>& take) const;
     // The same writes, except that the keys the section does not hold yet get no lines of their
     // own: they stand as one run, in the place their lines would take, whose values `value`
     // gives each time the document is read or written. So a long list is written into a
@@ -140,6 +150,8 @@ class IniDocument {
                           std::size_t count, NumberedValue value);
     // Removes the key's lines; nothing happens when there is no such key. True when there was.
     bool DeleteKey(std::string_view section, std::string_view key);
+    // Whether a write takes `key` as a name (see WriteString).
+    static bool StorableKey(std::string_view key);
 
   private:
     static constexpr std::size_t None = ~std::size_t{0};
@@ -221,6 +233,17 @@ class IniDocument {
     std::size_t FindSection(std::string_view section) const;
     const Section& Indexed(std::size_t section) const;
     std::size_t FindKey(std::string_view section, std::string_view key) const;
+    // The key line FindKey(section, keys.Name(number)) finds by trying the line after the one
+    // found last, when that line is the key spelt as Name() spells it; None when it is not.
+    // A save or a load of a list goes through its keys so, and needs no name made, hashed or
+    // looked up for each.
+    std::size_t NextNumbered(std::string_view section, const NumberedKeys& keys,
+                             std::size_t number) const;
+    // Whether WriteString(section, keys.Name(number), value), a name it takes, would leave the
+    // document as it is because the next key line (NextNumbered) holds the value already in that
+    // form; it is then the line found last.
+    bool HoldsNext(std::string_view section, const NumberedKeys& keys, std::size_t number,
+                   std::string_view value);
     std::size_t SectionForWrite(std::string_view section);
     std::size_t AddLine(std::size_t section, std::string_view text);
     // Gives `line` the text `text`, kept in texts_.

@@ -185,22 +185,18 @@ std::optional<StoredMapSection> ReadMapSection(const std::string& iniPath,
 
 namespace {
 
-// The values of keys..1, keys..2, ... up to the first one missing or empty. One key name and
-// one decoding buffer serve every value: a list of many lines is read without a string per line
-// unless the lines themselves are wanted.
+// The values of keys..1, keys..2, ... up to the first one missing or empty. A list of many lines
+// is read without a string per line unless the lines themselves are wanted.
 void ForEachNumberedValue(const IniDocument& document, const std::string& section,
                           const IniDocument::NumberedKeys& keys,
                           const std::function<void(std::string_view value)>& take) {
-    std::string key;
-    std::string buffer;
-    for (std::size_t k = 1;; ++k) {
-        const std::optional<std::string_view> value =
-            document.ReadText(section, keys.Name(k, key), buffer);
-        if (!value || value->empty()) {
-            break;
+    document.ReadNumbered(section, keys, 1, [&take](std::string_view value) {
+        if (value.empty()) {
+            return false;
         }
-        take(*value);
-    }
+        take(value);
+        return true;
+    });
 }
 
 }  // namespace
