@@ -102,6 +102,15 @@ bool HoldsBreak(std::string_view text) {
     return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), LineBreakOrNul);
 }
 
+// How often `c` is in `text`.
+std::size_t CountOf(std::string_view text, char c) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(c); at != std::string_view::npos; at = text.find(c, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 // The text as stored: on one line and well-formed UTF-8. Nearly every text already is, and is
 // then taken as it is; any other is made so in `buffer`.
 std::string_view StoredText(std::string_view text, std::string& buffer) {
@@ -148,10 +157,17 @@ bool HoldsSpecialByte(std::uint64_t word) {
     return (((word - 0x0E0E0E0E0E0E0E0Eull) | word) & 0x8080808080808080ull) != 0;
 }
 
-std::uint64_t NameHash(std::string_view name) {
+// The hash of `name`; when `plain` is given, whether the name is plain ASCII (no word of it holds
+// a special byte), its hash complete only then.
+std::uint64_t NameHash(std::string_view name, bool* plain = nullptr) {
     std::uint64_t hash = 14695981039346656037ull ^ name.size();
     for (std::size_t at = 0; at < name.size(); at += 8) {
-        hash = HashStep(hash, WordAt(name, at));
+        const std::uint64_t word = WordAt(name, at);
+        if (plain != nullptr && HoldsSpecialByte(word)) {
+            *plain = false;
+            return hash;
+        }
+        hash = HashStep(hash, word);
     }
     // A byte high in a word reaches only the high bits of a product: one more multiply and
     // fold after the high bits came down spreads it over the low bits, which the index uses.
@@ -241,11 +257,7 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
     // read or written, so its keys are not counted.
     bool shadowed = true;
     // One line more than there are line ends, so that the vector is never moved while it fills.
-    std::size_t ends = 0;
-    for (std::size_t at = source_.find('\n'); at != std::string::npos;
-         at = source_.find('\n', at + 1)) {
-        ++ends;
-    }
+    const std::size_t ends = CountOf(source_, '\n');
     // Lines hold 32-bit places: no index could hold more lines, and no settings file is as
     // large as that.
     if (ends >= NameIndex::Empty - 1 ||
@@ -265,6 +277,7 @@ IniDocument::IniDocument(std::string bytes) : source_(std::move(bytes)) {
             (newline == std::string::npos ? source_.size() : newline) - pos);
         if (newline != std::string::npos) {
             line.endLength = line.length > 0 && source_[newline - 1] == '\r' ? 2 : 1;
+            crLfEnds_ += line.endLength - 1u;
             line.length -= line.endLength - 1u;
             if (!endSeen) {
                 newLineEnd_ = LineEnd(line.endLength);  // new lines follow the file's
@@ -328,11 +341,9 @@ IniDocument::NameKey IniDocument::KeyOf(std::string_view name, bool cp1252, std:
     name = name.substr(begin, end - begin);
     // Nearly every name is plain ASCII: that name is its own key.
     bool plain = true;
-    for (std::size_t at = 0; plain && at < name.size(); at += 8) {
-        plain = !HoldsSpecialByte(WordAt(name, at));
-    }
+    const std::uint64_t hash = NameHash(name, &plain);
     if (plain) {
-        return {name, NameHash(name)};
+        return {name, hash};
     }
     buffer = Folded(name, cp1252);
     return {buffer, NameHash(buffer)};
@@ -475,14 +486,13 @@ std::size_t IniDocument::NextNumbered(std::string_view section, const NumberedKe
     if (cursor_ == None || cursor_ + 1 >= lines_.size() || section != lastSectionName_) {
         return None;
     }
-    // The same line FindKey tries first, its name compared where the line holds it, when it
-    // starts the line (the longer way finds any other).
+    // The same line FindKey tries first, its name compared where the line holds it.
     const Line& next = lines_[cursor_ + 1];
     if (next.kind != Kind::Key || next.section != lastSection_ || next.deleted || next.copy ||
         next.cp1252) {
         return None;
     }
-    const std::string_view name = Text(next).substr(0, next.nameLength);
+    const std::string_view name = Name(next);
     const std::size_t at = keys.prefix.size();
     if (name.size() <= at || !name.starts_with(keys.prefix)) {
         return None;
@@ -505,8 +515,8 @@ std::size_t IniDocument::NextNumbered(std::string_view section, const NumberedKe
     return read == number ? cursor_ + 1 : None;
 }
 
-bool IniDocument::HoldsNext(std::string_view section, const NumberedKeys& keys,
-                            std::size_t number, std::string_view value) {
+bool IniDocument::HoldsNext(std::string_view section, const NumberedKeys& keys, std::size_t number,
+                            std::string_view value) {
     // A run's keys, or another copy of the key to remove, take the longer way.
     if (!runs_.empty()) {
         return false;
@@ -516,11 +526,26 @@ bool IniDocument::HoldsNext(std::string_view section, const NumberedKeys& keys,
         return false;
     }
     const Line& line = lines_[found];
-    if (!SameForm(line) || Held(line) != value || HoldsBreak(value)) {
+    if (!SameForm(line) || Held(line) != value) {
+        return false;
+    }
+    // The value is the text the line holds: an edit stored it on one line, and a line of the file
+    // holds a break only when the file holds one inside a line.
+    if (!line.edited && SourceHoldsBreak() && HoldsBreak(value)) {
         return false;
     }
     cursor_ = found;
     return true;
+}
+
+bool IniDocument::SourceHoldsBreak() const {
+    if (!sourceHoldsBreak_) {
+        // Every CR is part of a CR LF line end, and no NUL: no line's text holds either.
+        const std::string_view lines = std::string_view(source_).substr(bomLength_);
+        sourceHoldsBreak_ =
+            CountOf(lines, '\r') != crLfEnds_ || lines.find('\0') != std::string_view::npos;
+    }
+    return *sourceHoldsBreak_;
 }
 
 void IniDocument::ReadNumbered(std::string_view section, const NumberedKeys& keys,

@@ -277,8 +277,12 @@ class IniDocument {
     bool utf8File_ = true;
     std::string newLineEnd_ = "\r\n";
     std::size_t fileLines_ = 0;  // lines_ up to here are the file's own
-    std::vector<Line> lines_;    // the file's lines in order, then the lines edits added
-    std::vector<Run> runs_;      // of WriteNumberedRun; a materialized one has no line
+    std::size_t crLfEnds_ = 0;   // of the file's lines
+    // Whether the file holds a CR or NUL inside a line: asked for the first time it is needed.
+    bool SourceHoldsBreak() const;
+    mutable std::optional<bool> sourceHoldsBreak_;
+    std::vector<Line> lines_;  // the file's lines in order, then the lines edits added
+    std::vector<Run> runs_;    // of WriteNumberedRun; a materialized one has no line
     // The text before the first header, then each section. Mutable for the key indexes, which
     // lookups build.
     mutable std::vector<Section> sections_;

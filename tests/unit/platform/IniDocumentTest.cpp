@@ -301,3 +301,67 @@ TEST(IniDocumentNumbered, NamesPadTheNumberWithZeros) {
 }
 
 }  // namespace
+
+namespace {
+// Numbered keys taken in file order, each key line next to the one before, as ReadText and
+// WriteString take them one by one: names with blanks around them, a hidden copy, a CP1252
+// line, a name spelt otherwise ("Item05" is not key 5) and a value with a CR inside.
+const std::string kNumberedFile =
+    "[M]\r\nItem1=a\r\n Item2 =b\r\nItem3=c\r\nitem1=hidden\r\nItem4=\xE9\r\nItem05=x\r\n"
+    "Item5=e\rf\r\nItem6=g\r\n";
+
+TEST(IniDocumentNumbered, ReadInFileOrderAsKeyByKey) {
+    const IniDocument document(kNumberedFile);
+    const IniDocument::NumberedKeys keys{"Item", 1};
+    for (const std::size_t first : {0u, 1u, 2u, 4u}) {
+        std::vector<std::string> expected;
+        std::string buffer;
+        for (std::size_t k = first;; ++k) {
+            const auto value = document.ReadText("M", keys.Name(k), buffer);
+            if (!value) {
+                break;
+            }
+            expected.emplace_back(*value);
+        }
+        std::vector<std::string> read;
+        document.ReadNumbered("M", keys, first, [&read](std::string_view value) {
+            read.emplace_back(value);
+            return true;
+        });
+        EXPECT_EQ(read, expected) << first;
+    }
+    std::vector<std::string> upToB;
+    document.ReadNumbered("M", keys, 1, [&upToB](std::string_view value) {
+        upToB.emplace_back(value);
+        return value != "b";
+    });
+    EXPECT_EQ(upToB, (std::vector<std::string>{"a", "b"}));
+    // " Item1" is the name "Item1", which the next line's blank and "Item10" do not make.
+    const IniDocument blanks("[M]\r\nA=1\r\n Item10 =b\r\n");
+    EXPECT_EQ(blanks.ReadString("M", "A", ""), "1");
+    std::vector<std::string> blankPrefix;
+    blanks.ReadNumbered("M", {" Item", 1}, 1, [&blankPrefix](std::string_view value) {
+        blankPrefix.emplace_back(value);
+        return true;
+    });
+    EXPECT_EQ(blankPrefix, std::vector<std::string>{});
+}
+
+// The values the file holds: only the hidden copy goes, and the line whose name has blanks
+// around it takes the plain form, as key-by-key writes give.
+TEST(IniDocumentNumbered, WritingTheHeldValuesIsWritingKeyByKey) {
+    const IniDocument::NumberedKeys keys{"Item", 1};
+    const std::vector<std::string> values = {"a", "b", "c", "\xC3\xA9", "e\rf", "g"};
+    IniDocument document(kNumberedFile);
+    document.WriteNumbered("M", keys, 1, values.size(),
+                           [&values](std::size_t i) -> std::string_view { return values[i]; });
+    IniDocument keyByKey(kNumberedFile);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        keyByKey.WriteString("M", keys.Name(i + 1), values[i]);
+    }
+    EXPECT_EQ(document.Bytes(), keyByKey.Bytes());
+    EXPECT_EQ(document.Bytes(),
+              "[M]\r\nItem1=a\r\nItem2=b\r\nItem3=c\r\nItem4=\xE9\r\n"
+              "Item05=x\r\nItem5=e f\r\nItem6=g\r\n");
+}
+}  // namespace
