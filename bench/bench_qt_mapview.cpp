@@ -236,9 +236,10 @@ void BM_StatusUpdatePerMouseMove(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusUpdatePerMouseMove)->Unit(benchmark::kMicrosecond);
 
-// Runs `program` in `folder` with QT_QPA_PLATFORM=`platform` and waits for it; false unless it
-// exited with status 0.
-bool RunProcess(const std::string& program, const std::string& folder, const char* platform) {
+// Runs `program` in `folder` with QT_QPA_PLATFORM=`platform` (and `setting`, NAME=value, when
+// given) and waits for it; false unless it exited with status 0.
+bool RunProcess(const std::string& program, const std::string& folder, const char* platform,
+                const char* setting = nullptr) {
     // Spawned rather than forked: a fork copies this process's page tables, which after the
     // 100-megapixel benchmarks would add tens of milliseconds to each start-up measured.
     std::vector<std::string> settings;
@@ -250,6 +251,9 @@ bool RunProcess(const std::string& program, const std::string& folder, const cha
     const bool offscreen = std::strcmp(platform, "offscreen") == 0;
     settings.push_back(std::string("QT_QPA_PLATFORM=") +
                        (offscreen ? QUILLMAP_BENCH_OFFSCREEN : platform));
+    if (setting != nullptr) {
+        settings.emplace_back(setting);
+    }
     std::vector<char*> environment;
     for (std::string& setting : settings) {
         environment.push_back(setting.data());
@@ -290,21 +294,24 @@ std::string ProbeFolder() {
 // Start-up of the program to its calibrated map shown, beside the yardstick: each iteration
 // runs the program (timed) and then the yardstick (recorded beside it), so both see the same
 // machine at the same moment. Both end the same way, with _Exit once their first paint is done.
-// x_yardstick is the median of the per-iteration ratios of the two.
-void Startup(benchmark::State& state, const char* platform) {
+// x_yardstick is the median of the per-iteration ratios of the two. With `firstScreen` the
+// program ends on the screen it starts with (the probe's QUILLMAP_PROBE_FIRST_SCREEN).
+void Startup(benchmark::State& state, const char* platform, bool firstScreen) {
     const std::string program = ProbeFolder() + "quillmap";
     const std::string yardstickFolder = Scratch().path;
     std::vector<double> yardstick;
     std::vector<double> ratios;
-    const auto timed = [platform](const std::string& binary, const std::string& folder) {
+    const char* const probeSetting = firstScreen ? "QUILLMAP_PROBE_FIRST_SCREEN=1" : nullptr;
+    const auto timed = [platform](const std::string& binary, const std::string& folder,
+                                  const char* setting) {
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = RunProcess(binary, folder, platform);
+        const bool ok = RunProcess(binary, folder, platform, setting);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         return ok ? took.count() : -1.0;
     };
     for (auto _ : state) {
-        const double took = timed(program, ProbeFolder());
-        const double floor = timed(QUILLMAP_STARTUP_YARDSTICK, yardstickFolder);
+        const double took = timed(program, ProbeFolder(), probeSetting);
+        const double floor = timed(QUILLMAP_STARTUP_YARDSTICK, yardstickFolder, nullptr);
         if (took < 0 || floor < 0) {
             state.SkipWithError("the process failed");
             return;
@@ -334,12 +341,17 @@ int main(int argc, char** argv) {
         platforms.push_back("xcb");
     }
     for (const char* platform : platforms) {
-        const std::string name = std::string("BM_Startup/") + platform;
-        benchmark::RegisterBenchmark(
-            name.c_str(), [platform](benchmark::State& state) { Startup(state, platform); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime()
-            ->Iterations(40);
+        for (const bool firstScreen : {false, true}) {
+            const std::string name =
+                std::string(firstScreen ? "BM_StartupFirstScreen/" : "BM_Startup/") + platform;
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [platform, firstScreen](benchmark::State& state) {
+                                             Startup(state, platform, firstScreen);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(40);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
