@@ -37,8 +37,10 @@
 // get a name index the first time the section is asked for, and a lookup tries the key line
 // after the one found last before that index, since saves and loads go through a section's keys
 // in file order. The indexes hold line numbers, not names: a plain ASCII name is compared where
-// the line holds it, so indexing a section of many keys makes no string per key. A document is
-// not safe to use from two threads at once, even for reading.
+// the line holds it, so indexing a section of many keys makes no string per key. Numbered keys
+// written or read in order (WriteNumbered, ReadNumbered) take that next line without a lookup
+// when its name is the next number's. A document is not safe to use from two threads at once,
+// even for reading.
 
 #include <cstdint>
 #include <functional>
@@ -244,6 +246,8 @@ class IniDocument {
     // form; it is then the line found last.
     bool HoldsNext(std::string_view section, const NumberedKeys& keys, std::size_t number,
                    std::string_view value);
+    // Whether the file holds a CR or NUL inside a line: found out the first time it is asked.
+    bool SourceHoldsBreak() const;
     std::size_t SectionForWrite(std::string_view section);
     std::size_t AddLine(std::size_t section, std::string_view text);
     // Gives `line` the text `text`, kept in texts_.
@@ -276,11 +280,9 @@ class IniDocument {
     std::size_t bomLength_ = 0;
     bool utf8File_ = true;
     std::string newLineEnd_ = "\r\n";
-    std::size_t fileLines_ = 0;  // lines_ up to here are the file's own
-    std::size_t crLfEnds_ = 0;   // of the file's lines
-    // Whether the file holds a CR or NUL inside a line: asked for the first time it is needed.
-    bool SourceHoldsBreak() const;
-    mutable std::optional<bool> sourceHoldsBreak_;
+    std::size_t fileLines_ = 0;                     // lines_ up to here are the file's own
+    std::size_t crLfEnds_ = 0;                      // of the file's lines
+    mutable std::optional<bool> sourceHoldsBreak_;  // of SourceHoldsBreak()
     std::vector<Line> lines_;  // the file's lines in order, then the lines edits added
     std::vector<Run> runs_;    // of WriteNumberedRun; a materialized one has no line
     // The text before the first header, then each section. Mutable for the key indexes, which
