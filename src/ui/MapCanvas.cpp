@@ -25,7 +25,6 @@
 
 #include "platform/ImageCheck.h"
 #include "ui/CoreText.h"
-#include "ui/PlainBmp.h"
 #include "window/NameLayout.h"
 
 namespace {
@@ -167,8 +166,8 @@ MapCanvas::DecodedMap MapCanvas::DecodeMapFile(const MapFileCheck& check, QIODev
         map.error = CannotLoad(check.file, device.errorString());
         return map;
     }
-    QImage image = check.reader == "bmp" ? ReadPlainBmp(device) : QImage();
-    if (image.isNull()) {
+    QImage image;
+    {
         QImageReader reader(&device, check.reader);
         reader.setDecideFormatFromContent(false);
         reader.setAutoDetectImageFormat(false);
