@@ -87,19 +87,13 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-// Whether `text` holds a line break or NUL. Nearly every text holds no byte as small as a CR,
-// which a word of eight bytes tells at once: a byte below 0x0E borrows when 0x0E is taken from
-// it, which sets its top bit, where the byte's own top bit is clear.
+// Whether `text` holds a line break or NUL, in one pass without a branch per byte.
 bool HoldsBreak(std::string_view text) {
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if (((word - 0x0E0E0E0E0E0E0E0Eull) & ~word & 0x8080808080808080ull) != 0) {
-            break;
-        }
+    bool found = false;
+    for (const char c : text) {
+        found |= LineBreakOrNul(c);
     }
-    return std::any_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), LineBreakOrNul);
+    return found;
 }
 
 // How often `c` is in `text`.

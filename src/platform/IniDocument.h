@@ -250,7 +250,7 @@ class IniDocument {
     bool SourceHoldsBreak() const;
     std::size_t SectionForWrite(std::string_view section);
     std::size_t AddLine(std::size_t section, std::string_view text);
-    // Gives `line` the text `text`, kept in texts_.
+    // Gives `line` the text `text`, kept in edits_.
     void SetText(Line& line, std::string_view text);
     void DeleteCopies(std::size_t head, bool headToo);
     bool WritesUtf8() const;
