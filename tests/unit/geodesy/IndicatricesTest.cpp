@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "geodesy/RegionRaster.h"
 #include "unit/geodesy/MapFixtures.h"
 
 namespace {
@@ -27,21 +28,6 @@ class IndicatrixMaps : public ::testing::TestWithParam<MapCase> {
         return PlanIndicatrices(GetParam().map.ref, GetParam().map.width, GetParam().map.height);
     }
 };
-
-struct Extent {
-    long double minX, maxX, minY, maxY;
-};
-
-Extent ExtentOf(const OverlayPolyline& outline) {
-    Extent e{outline.front().X, outline.front().X, outline.front().Y, outline.front().Y};
-    for (const BitmapPoint& p : outline) {
-        e.minX = std::min(e.minX, p.X);
-        e.maxX = std::max(e.maxX, p.X);
-        e.minY = std::min(e.minY, p.Y);
-        e.maxY = std::max(e.maxY, p.Y);
-    }
-    return e;
-}
 
 TEST_P(IndicatrixMaps, OneCircleAtEachCrossingOnTheMap) {
     const IndicatrixSet set = Plan();
@@ -82,21 +68,21 @@ TEST_P(IndicatrixMaps, RadiiGrowWithTheSecantOfTheLatitude) {
     for (const Indicatrix& c : set.Circles) {
         const std::string where = std::to_string(static_cast<double>(c.Centre.Latitude)) + "," +
                                   std::to_string(static_cast<double>(c.Centre.Longitude));
-        const Extent e = ExtentOf(c.Outline);
+        const BitmapBounds e = BoundsOf(c.Outline);
         const long double secant =
             1.0L / std::cos(c.Centre.Latitude * 3.14159265358979323846L / 180);
-        const long double eastWest = (e.maxX - e.minX) / 2;
-        const long double northSouth = (e.maxY - e.minY) / 2;
+        const long double eastWest = (e.Right - e.Left) / 2;
+        const long double northSouth = (e.Bottom - e.Top) / 2;
         EXPECT_NEAR(eastWest, set.GroundRadius / a * secant * perRadianX, 0.01L * eastWest)
             << where;
         EXPECT_NEAR(northSouth, set.GroundRadius / a * secant * perRadianY, 0.01L * northSouth)
             << where;
-        EXPECT_NEAR((e.minX + e.maxX) / 2, c.CentrePixel.X, 1e-6L) << where;
+        EXPECT_NEAR((e.Left + e.Right) / 2, c.CentrePixel.X, 1e-6L) << where;
         // Poleward of the crossing the map's scale is larger, so the circle's middle lies a
         // little poleward of its centre: by about tan(latitude) times the radius over the
         // earth's, in radii.
         const long double tangent = std::tan(c.Centre.Latitude * 3.14159265358979323846L / 180);
-        const long double northward = c.CentrePixel.Y - (e.minY + e.maxY) / 2;
+        const long double northward = c.CentrePixel.Y - (e.Top + e.Bottom) / 2;
         EXPECT_GE(northward * tangent, 0) << where;
         EXPECT_LE(std::fabs(northward),
                   northSouth * (set.GroundRadius / a) * std::fabs(tangent) * 1.5L + 0.01L)
@@ -109,11 +95,11 @@ TEST_P(IndicatrixMaps, RadiiGrowWithTheSecantOfTheLatitude) {
 TEST_P(IndicatrixMaps, CirclesDoNotTouch) {
     const IndicatrixSet set = Plan();
     for (std::size_t i = 0; i < set.Circles.size(); ++i) {
-        const Extent a = ExtentOf(set.Circles[i].Outline);
+        const BitmapBounds a = BoundsOf(set.Circles[i].Outline);
         for (std::size_t j = i + 1; j < set.Circles.size(); ++j) {
-            const Extent b = ExtentOf(set.Circles[j].Outline);
+            const BitmapBounds b = BoundsOf(set.Circles[j].Outline);
             const bool apart =
-                a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
+                a.Right < b.Left || b.Right < a.Left || a.Bottom < b.Top || b.Bottom < a.Top;
             EXPECT_TRUE(apart) << i << " and " << j;
         }
     }
